@@ -1,0 +1,124 @@
+// Files.h - files, folders and file specifications.
+//
+// A FileSpec names a file by value: the folder that holds it, its type and
+// creator as text, and its name (empty for the folder itself); it may name a
+// file that does not exist yet. The Mac form (FilesMac.cpp) works on the
+// File Manager with HFS path rules ("Disk:Folder:File"); the Windows form
+// (win/adapt/FilesWin.cpp) works on path strings ("D:\Folder\File") and the
+// Win32 file calls. Both keep one interface; statuses are the platform's
+// numbers (see VXTypes.h).
+//
+// Names are matched ignoring case, as on both target systems.
+#pragma once
+
+#include "foundation/VXTypes.h"
+
+#if VX_WINDOWS
+// A folder path of at most 255 characters ("D:\Folder", no trailing
+// backslash; a drive root may be "D:"), and a reserved word copied along.
+struct Directory {
+  char path[256];    // zero-terminated; invalid when the first 4 bytes are 0
+  uint16_t reserved; // copied with the path, otherwise unused
+};
+inline constexpr size_t kFileSpecTypeSize = 24; // type text: up to 23 characters
+inline constexpr size_t kFileSpecCreatorSize = 6;
+#else
+// A folder reference: the 80 opaque bytes of the folder's FSRef. All zero
+// means no folder.
+struct Directory {
+  uint8_t ref[80];
+};
+inline constexpr size_t kFileSpecTypeSize = 5; // four characters and a terminator
+inline constexpr size_t kFileSpecCreatorSize = 5;
+#endif
+
+inline constexpr size_t kFileSpecNameSize = 256; // at most 255 characters
+
+struct FileSpec {
+  Directory directory;                  // the folder that holds the item
+  char type[kFileSpecTypeSize];         // file type text ("Fldr" for folders on the Mac)
+  char creator[kFileSpecCreatorSize];   // creator text ("MACS" for folders on the Mac)
+  char name[kFileSpecNameSize];         // the item's name; empty = the folder itself
+};
+
+// An open data file: the fork reference number (Mac) or the file HANDLE
+// (Windows), in a pointer-sized slot. 0 = none.
+typedef intptr_t FileRef;
+inline constexpr FileRef kNoFileRef = 0;
+
+// --- File specifications and folders ---------------------------------------
+
+bool IsDirectoryInvalid(const Directory *dir);
+/// 1 when spec names an existing folder, with *dir that folder; else *dir
+/// is emptied and 0. spec and dir may overlap.
+int FolderSpecToDirectory(const FileSpec *spec, Directory *dir);
+/// 1 with the folder's own name in name (256 bytes), 0 when dir is no folder.
+int GetDirectoryName(const Directory *dir, char *name);
+bool EqualDirectories(const Directory *a, const Directory *b);
+/// True when the item exists; *isFolder (optional) tells whether it is a folder.
+bool VXFileExists(const FileSpec *spec, bool *isFolder);
+/// Resolves an alias (Mac) or shortcut (.lnk, Windows) in place.
+[[nodiscard]] VXErrorCode ResolveFileSpec(FileSpec *spec, bool *wasAlias, bool *isFolder);
+/// Creates the folder spec names; on success spec becomes the new folder.
+[[nodiscard]] VXErrorCode VXCreateDirectory(FileSpec *spec);
+/// The running application (left unchanged when unknown).
+void GetApplicationFileSpec(FileSpec *spec);
+/// The spec of fileName in the preferences folder (optionally in subfolder,
+/// created when create is set). Failures zero the spec.
+[[nodiscard]] VXErrorCode VXBuildPreferenceFileSpec(const char *fileName, const char *subfolder,
+                                                    bool create, FileSpec *spec);
+
+// --- Paths ------------------------------------------------------------------
+
+/// 1 with spec filled, 0 on failure. Relative paths need base.
+int PathNameToFileSpec(const Directory *base, const char *path, FileSpec *spec);
+int PathNameToDirectory(const Directory *base, const char *path, Directory *dir);
+/// The full path of spec (of its folder alone with folderOnly) into buf;
+/// answers the size needed including the terminator, 0 on failure. A buffer
+/// that is too small is left empty.
+int32_t FileSpecToFullPath(const FileSpec *spec, char *buf, bool folderOnly, int32_t bufSize);
+int16_t DirectoryToPathName(const Directory *dir, char *buf, int32_t bufSize);
+
+// --- Open files (the position is the mark) -------------------------------------
+
+/// Opens the data file read-only, or for reading and writing while denying
+/// other writers. On failure *ref = 0.
+[[nodiscard]] VXErrorCode OpenDataFile(const FileSpec *spec, bool readOnly, FileRef *ref);
+/// Flushes (flushVolume) and/or closes. With close set the file is closed
+/// even when the flush fails; the flush error is then returned.
+[[nodiscard]] VXErrorCode CloseAndOrFlushDataFile(FileRef ref, bool close, bool flushVolume);
+/// Reads up to *count bytes; *count = bytes read; end-of-file status when short.
+[[nodiscard]] VXErrorCode ReadFromFile(FileRef ref, void *buf, int32_t *count);
+[[nodiscard]] VXErrorCode WriteToFile(FileRef ref, const void *buf, int32_t *count);
+[[nodiscard]] VXErrorCode GetFileMark(FileRef ref, int32_t *pos);
+[[nodiscard]] VXErrorCode SetFileMark(FileRef ref, int32_t pos, bool fromMark);
+[[nodiscard]] VXErrorCode GetFileEOF(FileRef ref, int32_t *length);
+[[nodiscard]] VXErrorCode SetFileEOF(FileRef ref, int32_t length);
+/// Creates an empty data file with the given codes (null = none). An existing
+/// file is kept (Mac: when the type matches and keepIfSameType is set or the
+/// creator matches; Windows: always); otherwise it is replaced by an empty
+/// one with its creation date, and never lost when the new one cannot be made.
+[[nodiscard]] VXErrorCode CreateDataFile(FileSpec *spec, const char *creator, const char *type,
+                                         bool keepIfSameType);
+
+// --- Replacing files safely ------------------------------------------------------
+
+/// A spec for a fresh, unused name in target's folder, for writing a file
+/// that will replace target.
+[[nodiscard]] VXErrorCode MakeTemporaryFileSpec(const FileSpec *target, FileSpec *temp);
+/// Puts temp in the place of target in one step (target may not exist); the
+/// old target is gone only once the new one is in place.
+[[nodiscard]] VXErrorCode ReplaceDataFile(const FileSpec *temp, const FileSpec *target);
+/// Deletes a file (not a folder).
+[[nodiscard]] VXErrorCode DeleteDataFile(const FileSpec *spec);
+
+// --- Enumeration ------------------------------------------------------------------
+
+/// Called for each item; catalogBlock is the platform's record of the item.
+/// Returns true to go on.
+typedef bool (*EnumFilesProc)(const FileSpec *spec, bool isFolder, bool wasAlias,
+                              const void *catalogBlock, void *userData);
+/// Walks dir's items. 0 at the end, the cancelled status when proc answered
+/// false, else the error.
+[[nodiscard]] VXErrorCode EnumFiles(const Directory *dir, EnumFilesProc proc, bool resolveAliases,
+                                    void *userData);

@@ -1,0 +1,41 @@
+// TicksTest.cpp - the tick clock: elapsed time across the wrap, delays.
+#include "foundation/Ticks.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+uint32_t gFakeNow;
+uint32_t fakeClock() { return gFakeNow; }
+
+struct FakeClockGuard {
+  FakeClockGuard() { SetTickSource(fakeClock); }
+  ~FakeClockGuard() { SetTickSource(nullptr); }
+};
+
+TEST(Ticks, ElapsedIsModularAcrossTheWrap) {
+  FakeClockGuard fake;
+  struct Case {
+    const char *name;
+    uint32_t start, now, elapsed;
+  } const cases[] = {
+      {"same tick", 1000, 1000, 0},
+      {"plain", 1000, 1060, 60},
+      {"wrapped", 0xFFFFFFF0u, 0x10, 0x20},
+      {"one past the wrap", 0xFFFFFFFFu, 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    gFakeNow = c.now;
+    EXPECT_EQ(GetElapsedTicks(c.start), c.elapsed);
+  }
+}
+
+TEST(Ticks, DelayWaitsAtLeastItsTicks) {
+  VXDelay(0);
+  uint32_t start = VXGetTicks();
+  VXDelay(3);
+  EXPECT_GE(GetElapsedTicks(start), 3u);
+}
+
+} // namespace
