@@ -1,0 +1,37 @@
+// ServerContext.cpp - the engine record and the calls out to the host.
+#include "server/ServerContext.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+void InitServerEngine(ServerEngine *engine, const ServerHostProcs *host, void *hostData,
+                      DirPathList *directories) {
+  std::memset(engine, 0, sizeof(*engine));
+  engine->host = host;
+  engine->hostData = hostData;
+  engine->directories = directories;
+}
+
+void LogOut(ServerEngine *engine, const char *format, ...) {
+  if (!engine->host || !engine->host->logText || !format || !*format)
+    return;
+  char text[kMaxLogTextLength + 1];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  if (n <= 0)
+    return;
+  engine->host->logText(engine->hostData, text);
+}
+
+void RecordPrinterChar(ServerEngine *engine, int8_t ch) {
+  if (engine->host && engine->host->recordPrinterChar)
+    engine->host->recordPrinterChar(engine->hostData, ch);
+}
+
+void InvalDirectoryList(ServerEngine *engine) {
+  if (engine->host && engine->host->invalDirectoryList)
+    engine->host->invalDirectoryList(engine->hostData);
+}
