@@ -1,0 +1,24 @@
+// Gestalt.h - the Gestalt Manager: answers about the running system.
+#pragma once
+
+#include <cstdint>
+
+typedef int16_t OSErr;
+typedef uint32_t OSType;
+typedef int32_t SInt32;
+
+inline constexpr OSType gestaltSystemVersion = 0x73797376; // 'sysv': version as 0xMMmb
+inline constexpr OSErr gestaltUndefSelectorErr = -5551;
+
+/// Stores the answer to selector in *response; gestaltUndefSelectorErr for
+/// a selector the system does not know.
+OSErr Gestalt(OSType selector, SInt32 *response);
+
+// --- Stand-in test interface ---------------------------------------------
+
+/// Makes selector answer value from now on.
+void StandinSetGestalt(OSType selector, SInt32 value);
+/// Makes selector unknown (Gestalt fails for it).
+void StandinRemoveGestalt(OSType selector);
+/// Restores the stand-in's own answers ('sysv' 0x1049).
+void StandinResetGestalt();

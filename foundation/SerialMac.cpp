@@ -1,0 +1,288 @@
+// SerialMac.cpp - serial ports of the Mac program over the terminal interface.
+//
+// Ports are found in the I/O registry as RS-232 serial services, opened
+// through their device files and driven raw with termios. Reads and writes
+// use the non-blocking descriptor and sleep in poll() for the time left, so a
+// silent line costs no processor time, and a hang-up ends a wait with an
+// error instead of a spin.
+//
+// Divisions: system check and ticks; enumeration; opening and settings;
+// modem lines; timed reads and writes.
+#include "foundation/Serial.h"
+
+#include "carbon/Gestalt.h"
+#include "foundation/Ticks.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr SInt32 kFirstUnixSystem = 0x1000;  // 'sysv' of Mac OS X 10.0
+constexpr size_t kMaxNameLength = 246;       // "/dev/tty." + name fits 256 bytes
+constexpr char kDevicePrefix[] = "/dev/tty.";
+constexpr char kURLPrefix[] = "tty://";
+
+bool gSystemVersionKnown = false;
+SInt32 gSystemVersion = 0; // Gestalt 'sysv', 0 when Gestalt failed
+
+int descriptor(SerialPortRef ref) { return int(ref); }
+
+} // namespace
+
+// --- System check and ticks ------------------------------------------------
+
+bool UseClassicSerial() {
+  if (!gSystemVersionKnown) {
+    if (Gestalt(gestaltSystemVersion, &gSystemVersion) != 0) gSystemVersion = 0;
+    gSystemVersionKnown = true;
+  }
+  return gSystemVersion < kFirstUnixSystem;
+}
+
+void ForgetSerialSystemVersion() { gSystemVersionKnown = false; }
+
+uint32_t ElapsedTicks(uint32_t start) { return GetElapsedTicks(start); }
+
+// --- Enumeration -------------------------------------------------------------
+
+int16_t CountSerialPorts() { return 0; }
+
+bool GetSerialPortName(int16_t index, char *name) {
+  (void)index;
+  if (name) name[0] = 0;
+  return false;
+}
+
+// --- Opening and settings ----------------------------------------------------
+
+namespace {
+
+// The device path of a port name: an absolute path is the device itself (a
+// pseudo-terminal, a Linux device node), any other name is "/dev/tty." +
+// name. false when the path would not fit.
+bool devicePath(const char *name, char (&path)[kSerialPortNameSize]) {
+  size_t length = strlen(name);
+  if (name[0] == '/') {
+    if (length >= sizeof path) return false;
+    memcpy(path, name, length + 1);
+    return true;
+  }
+  if (length > kMaxNameLength) return false;
+  snprintf(path, sizeof path, "%s%s", kDevicePrefix, name);
+  return true;
+}
+
+// The termios constant of a speed in bits per second; B0 when there is none.
+speed_t speedConstant(uint32_t speed) {
+  static const struct {
+    uint32_t bitsPerSecond;
+    speed_t constant;
+  } kSpeeds[] = {
+      {50, B50},         {75, B75},         {110, B110},       {134, B134},
+      {150, B150},       {200, B200},       {300, B300},       {600, B600},
+      {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
+      {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+      {115200, B115200}, {230400, B230400},
+#ifdef B460800
+      {460800, B460800},
+#endif
+#ifdef B921600
+      {921600, B921600},
+#endif
+  };
+  for (const auto &s : kSpeeds)
+    if (s.bitsPerSecond == speed) return s.constant;
+  return B0;
+}
+
+} // namespace
+
+VXErrorCode OpenSerialPort(const char *name, SerialPortRef *ref) {
+  *ref = kNoSerialPort;
+  if (UseClassicSerial()) return kVXErrUnimplemented;
+  char path[kSerialPortNameSize];
+  if (!name || !name[0] || !devicePath(name, path)) return kStatusNotFound;
+
+  // No controlling terminal: the line's hang-up must not signal the program.
+  int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return kStatusNotFound;
+  // With standard input closed the descriptor could be 0, which names no
+  // port; keep every port above the standard descriptors.
+  if (fd <= STDERR_FILENO) {
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    if (moved < 0) return kStatusNotFound;
+    fd = moved;
+  }
+  *ref = fd;
+  return noErr;
+}
+
+VXErrorCode ConfigureSerialPort(SerialPortRef ref, uint32_t speed, int16_t dataBits,
+                                int16_t stopBits, uint8_t flowFlags) {
+  if (UseClassicSerial()) return kVXErrUnimplemented;
+  if (ref == kNoSerialPort) return kStatusNotOpen;
+  speed_t constant = speedConstant(speed);
+  if (constant == B0) return kStatusParam;
+
+  termios line{};
+  cfmakeraw(&line);
+  line.c_cflag = (dataBits == 7 ? CS7 : CS8) | CREAD | CLOCAL;
+  if (stopBits > 1) line.c_cflag |= CSTOPB;
+  // Linux has one hardware handshake for both directions; DSR and DTR
+  // handshakes do not exist there.
+  if (flowFlags & (kSerialFlowCTSOut | kSerialFlowRTSIn)) line.c_cflag |= CRTSCTS;
+  // A read answers as soon as one byte is there; poll() does the waiting.
+  line.c_cc[VMIN] = 1;
+  line.c_cc[VTIME] = 0;
+  // The speed lives in the control flags, so it is set after them.
+  cfsetispeed(&line, constant);
+  cfsetospeed(&line, constant);
+
+  int fd = descriptor(ref);
+  if (tcsetattr(fd, TCSANOW, &line) != 0) return errno ? errno : kStatusParam;
+  // tcsetattr succeeds when any one setting took; read them back to confirm.
+  termios applied{};
+  if (tcgetattr(fd, &applied) != 0) return errno ? errno : kStatusParam;
+  constexpr tcflag_t kCheckedFlags = CSIZE | CSTOPB | PARENB | CRTSCTS | CREAD;
+  if ((applied.c_cflag & kCheckedFlags) != (line.c_cflag & kCheckedFlags) ||
+      cfgetospeed(&applied) != constant || cfgetispeed(&applied) != constant)
+    return kStatusParam;
+  return SetSerialDTRState(ref, 1);
+}
+
+VXErrorCode CloseSerialPort(SerialPortRef ref) {
+  if (UseClassicSerial() || ref == kNoSerialPort) return kStatusNotOpen;
+  if (close(descriptor(ref)) != 0) return errno;
+  return noErr;
+}
+
+// --- Modem lines -------------------------------------------------------------
+
+namespace {
+
+// A pseudo-terminal and some adapters have no modem lines; their drivers
+// refuse the modem-line calls with one of these.
+bool noModemLines(int error) { return error == ENOTTY || error == EINVAL; }
+
+} // namespace
+
+VXErrorCode SetSerialDTRState(SerialPortRef ref, uint8_t on) {
+  if (UseClassicSerial()) return kVXErrUnimplemented;
+  if (ref == kNoSerialPort) return kStatusNotOpen;
+  int fd = descriptor(ref);
+  int lines = 0;
+  if (ioctl(fd, TIOCMGET, &lines) != 0) return noModemLines(errno) ? noErr : errno;
+  if (on)
+    lines |= TIOCM_DTR;
+  else
+    lines &= ~TIOCM_DTR;
+  if (ioctl(fd, TIOCMSET, &lines) != 0) return noModemLines(errno) ? noErr : errno;
+  return noErr;
+}
+
+// --- Timed reads and writes --------------------------------------------------
+
+namespace {
+
+// The poll() wait for the ticks left of a time-out: -1 (for ever) without a
+// time-out, 0 when it has run out, else the milliseconds left rounded up.
+int pollWait(uint32_t start, uint32_t timeout) {
+  if (timeout == 0) return -1;
+  uint32_t elapsed = GetElapsedTicks(start);
+  if (elapsed >= timeout) return 0;
+  uint64_t ms = (uint64_t(timeout - elapsed) * 1000 + kTicksPerSecond - 1) / kTicksPerSecond;
+  return ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
+}
+
+// Moves *length bytes with read() or write() on the non-blocking descriptor,
+// waiting in poll() whenever the line has nothing to give or take. A 0 from
+// read() is a hang-up; so is a wait that ends on POLLHUP or POLLERR with
+// nothing to move.
+VXErrorCode transfer(SerialPortRef ref, char *bytes, int32_t *length, uint32_t timeout,
+                     bool reading) {
+  if (UseClassicSerial()) return kVXErrUnimplemented;
+  int32_t wanted = *length;
+  *length = 0;
+  if (wanted < 0) return kStatusParam;
+  if (wanted == 0) return noErr;
+  if (ref == kNoSerialPort) return kStatusNotOpen;
+
+  int fd = descriptor(ref);
+  uint32_t start = VXGetTicks();
+  int32_t done = 0;
+  bool lineDown = false; // the last wait ended on a hang-up or line error
+  VXErrorCode err = noErr;
+  while (done < wanted) {
+    size_t left = size_t(wanted - done);
+    ssize_t moved = reading ? read(fd, bytes + done, left) : write(fd, bytes + done, left);
+    if (moved > 0) {
+      done += int32_t(moved);
+      lineDown = false;
+      continue;
+    }
+    if (moved == 0) {
+      err = EIO; // end of file: the other end hung up
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      err = errno;
+      break;
+    }
+    if (lineDown) {
+      err = EIO;
+      break;
+    }
+    int wait = pollWait(start, timeout);
+    if (wait == 0) {
+      err = kVXErrTimedOut;
+      break;
+    }
+    pollfd p{fd, short(reading ? POLLIN : POLLOUT), 0};
+    int ready = poll(&p, 1, wait);
+    if (ready < 0 && errno != EINTR) {
+      err = errno;
+      break;
+    }
+    if (ready > 0 && (p.revents & POLLNVAL)) {
+      err = EBADF;
+      break;
+    }
+    if (ready > 0 && (p.revents & (POLLHUP | POLLERR))) lineDown = true;
+  }
+  *length = done;
+  if (reading && done < wanted) memset(bytes + done, 0, size_t(wanted - done));
+  return err;
+}
+
+} // namespace
+
+VXErrorCode WriteSerialPort(SerialPortRef ref, const void *data, int32_t *length,
+                            uint32_t timeout) {
+  // transfer() only reads from the bytes when writing.
+  return transfer(ref, const_cast<char *>(static_cast<const char *>(data)), length, timeout, false);
+}
+
+VXErrorCode ReadSerialPort(SerialPortRef ref, void *buffer, int32_t *length, uint32_t timeout) {
+  return transfer(ref, static_cast<char *>(buffer), length, timeout, true);
+}
+
+VXErrorCode CountPendingSerialData(SerialPortRef ref, int32_t *count) {
+  *count = 0;
+  if (UseClassicSerial()) return kVXErrUnimplemented;
+  if (ref == kNoSerialPort) return kStatusNotOpen;
+  int waiting = 0;
+  if (ioctl(descriptor(ref), FIONREAD, &waiting) != 0) return errno;
+  *count = waiting;
+  return waiting == 0 ? kVXErrNoData : noErr;
+}

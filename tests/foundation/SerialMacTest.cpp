@@ -1,0 +1,395 @@
+// SerialMacTest.cpp - the Mac program's serial ports on a real pseudo-terminal.
+//
+// The port under test is the slave side of a pty pair, opened by its absolute
+// path; the test plays the other end of the line on the master side.
+#include "foundation/Serial.h"
+
+#include "carbon/Gestalt.h"
+#include "foundation/Ticks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/resource.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// CPU time the calling thread has used, in milliseconds.
+double threadCPUMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3 +
+         usage.ru_stime.tv_usec / 1e3;
+}
+
+// A pty pair: the master is the far end of the line, the slave's path the
+// port name.
+class PtyPair {
+public:
+  PtyPair() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    if (const char *name = ptsname(master_)) slavePath_ = name;
+  }
+  ~PtyPair() { closeMaster(); }
+  PtyPair(const PtyPair &) = delete;
+  PtyPair &operator=(const PtyPair &) = delete;
+
+  bool ok() const { return master_ >= 0 && !slavePath_.empty(); }
+  int master() const { return master_; }
+  const std::string &slavePath() const { return slavePath_; }
+  void closeMaster() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+  void send(const std::string &bytes) const {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  // What arrives at the far end within the wait (up to count bytes).
+  std::string receive(size_t count, std::chrono::milliseconds wait = 2000ms) const {
+    std::string got;
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buffer[256];
+      ssize_t n = read(master_, buffer, std::min(sizeof buffer, count - got.size()));
+      if (n <= 0) break;
+      got.append(buffer, size_t(n));
+    }
+    return got;
+  }
+
+private:
+  int master_ = -1;
+  std::string slavePath_;
+};
+
+// A configured port on the slave side of a fresh pty pair.
+class SerialLine : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(OpenSerialPort(pty.slavePath().c_str(), &port), noErr);
+    ASSERT_NE(port, kNoSerialPort);
+    ASSERT_EQ(ConfigureSerialPort(port, 38400, 8, 1, 0), noErr);
+  }
+  void TearDown() override {
+    if (port != kNoSerialPort) {
+      EXPECT_EQ(CloseSerialPort(port), noErr);
+    }
+  }
+
+  // Waits until the port has count bytes waiting (the pty hands bytes on
+  // asynchronously).
+  int32_t waitForPending(int32_t count) {
+    int32_t pending = 0;
+    auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      VXErrorCode err = CountPendingSerialData(port, &pending);
+      if (err == noErr && pending >= count) break;
+      std::this_thread::sleep_for(5ms);
+    }
+    return pending;
+  }
+
+  termios lineSettings() {
+    termios t{};
+    EXPECT_EQ(tcgetattr(pty.master(), &t), 0);
+    return t;
+  }
+
+  PtyPair pty;
+  SerialPortRef port = kNoSerialPort;
+};
+
+TEST_F(SerialLine, ConfiguresRawLineAtTheAskedSpeed) {
+  termios t = lineSettings();
+  EXPECT_EQ(cfgetospeed(&t), speed_t(B38400));
+  EXPECT_EQ(cfgetispeed(&t), speed_t(B38400));
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(t.c_oflag & OPOST, 0u);
+  EXPECT_EQ(t.c_iflag & (ICRNL | IXON | ISTRIP), 0u);
+  EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
+  EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+  EXPECT_EQ(t.c_cflag & (CREAD | CLOCAL), tcflag_t(CREAD | CLOCAL));
+}
+
+TEST_F(SerialLine, SetsFrameAndFlowControl) {
+  static const struct {
+    const char *name;
+    uint32_t speed;
+    int16_t dataBits, stopBits;
+    uint8_t flow;
+    speed_t expectSpeed;
+    tcflag_t expectFlags; // of CSIZE | CSTOPB | CRTSCTS
+  } kCases[] = {
+      {"2 stop bits", 9600, 8, 2, 0, B9600, CS8 | CSTOPB},
+      {"CTS output handshake", 115200, 8, 1, kSerialFlowCTSOut, B115200, CS8 | CRTSCTS},
+      {"RTS input handshake", 1200, 8, 1, kSerialFlowRTSIn, B1200, CS8 | CRTSCTS},
+      {"DSR and DTR handshakes do not exist", 57600, 8, 1, kSerialFlowDSROut | kSerialFlowDTRIn,
+       B57600, CS8},
+      {"other data bits mean 8", 2400, 5, 0, 0x33, B2400, CS8},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(ConfigureSerialPort(port, c.speed, c.dataBits, c.stopBits, c.flow), noErr);
+    termios t = lineSettings();
+    EXPECT_EQ(cfgetospeed(&t), c.expectSpeed);
+    EXPECT_EQ(t.c_cflag & (CSIZE | CSTOPB | CRTSCTS), c.expectFlags);
+    EXPECT_EQ(t.c_cflag & PARENB, 0u);
+  }
+}
+
+TEST_F(SerialLine, ReportsASettingTheLineDoesNotTake) {
+  // A pseudo-terminal always runs 8 data bits: the read-back catches it.
+  EXPECT_EQ(ConfigureSerialPort(port, 9600, 7, 1, 0), kStatusParam);
+}
+
+TEST_F(SerialLine, RefusesASpeedTheLineCannotRun) {
+  EXPECT_EQ(ConfigureSerialPort(port, 12345, 8, 1, 0), kStatusParam);
+  EXPECT_EQ(ConfigureSerialPort(port, 0, 8, 1, 0), kStatusParam);
+  // The line keeps its settings.
+  termios t = lineSettings();
+  EXPECT_EQ(cfgetospeed(&t), speed_t(B38400));
+}
+
+TEST_F(SerialLine, DTROnALineWithoutModemLinesIsNoError) {
+  EXPECT_EQ(SetSerialDTRState(port, 0), noErr);
+  EXPECT_EQ(SetSerialDTRState(port, 1), noErr);
+}
+
+TEST_F(SerialLine, WrittenBytesArriveAtTheOtherEnd) {
+  const std::string message = "!L\x01\x02\x00\xffHELLO";
+  int32_t length = int32_t(message.size());
+  ASSERT_EQ(WriteSerialPort(port, message.data(), &length, 60), noErr);
+  EXPECT_EQ(length, int32_t(message.size()));
+  EXPECT_EQ(pty.receive(message.size()), message);
+}
+
+TEST_F(SerialLine, WriteIntoAFullLineTimesOutWithTheBytesWritten) {
+  // Nobody reads the far end: the pty's buffers fill and the write must stop
+  // at its time-out, sleeping meanwhile.
+  std::string block(1 << 20, 'x');
+  int32_t length = int32_t(block.size());
+  uint32_t start = VXGetTicks();
+  EXPECT_EQ(WriteSerialPort(port, block.data(), &length, 12), kVXErrTimedOut);
+  EXPECT_GE(GetElapsedTicks(start), 12u);
+  EXPECT_GT(length, 0);
+  EXPECT_LT(length, int32_t(block.size()));
+}
+
+TEST_F(SerialLine, CountsPendingBytes) {
+  int32_t pending = -1;
+  EXPECT_EQ(CountPendingSerialData(port, &pending), kVXErrNoData);
+  EXPECT_EQ(pending, 0);
+
+  pty.send("abc");
+  EXPECT_EQ(waitForPending(3), 3);
+  EXPECT_EQ(CountPendingSerialData(port, &pending), noErr);
+  EXPECT_EQ(pending, 3);
+
+  char buffer[3];
+  int32_t length = 3;
+  ASSERT_EQ(ReadSerialPort(port, buffer, &length, 60), noErr);
+  EXPECT_EQ(CountPendingSerialData(port, &pending), kVXErrNoData);
+  EXPECT_EQ(pending, 0);
+}
+
+TEST_F(SerialLine, ShortReadTimesOutWithTheBytesThatArrived) {
+  pty.send("12345");
+  ASSERT_EQ(waitForPending(5), 5);
+  char buffer[10];
+  memset(buffer, 0x5A, sizeof buffer);
+  int32_t length = 10;
+  uint32_t start = VXGetTicks();
+  EXPECT_EQ(ReadSerialPort(port, buffer, &length, 15), kVXErrTimedOut);
+  EXPECT_GE(GetElapsedTicks(start), 15u);
+  EXPECT_EQ(length, 5);
+  EXPECT_EQ(std::string(buffer, 5), "12345");
+  // No stale bytes behind the ones that arrived.
+  EXPECT_EQ(std::string(buffer + 5, 5), std::string(5, '\0'));
+}
+
+TEST_F(SerialLine, WaitingForASilentLineSleeps) {
+  char buffer[4];
+  int32_t length = 4;
+  double cpuBefore = threadCPUMilliseconds();
+  auto wallBefore = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadSerialPort(port, buffer, &length, 30), kVXErrTimedOut);
+  auto wall = std::chrono::steady_clock::now() - wallBefore;
+  EXPECT_GE(wall, 450ms);
+  EXPECT_LT(threadCPUMilliseconds() - cpuBefore, 100.0) << "the wait spins";
+  EXPECT_EQ(length, 0);
+}
+
+TEST_F(SerialLine, ReadWithoutTimeOutWaitsForEveryByte) {
+  std::thread far([this] {
+    std::this_thread::sleep_for(100ms);
+    pty.send("ABCD");
+    std::this_thread::sleep_for(100ms);
+    pty.send("EFGH");
+  });
+  char buffer[8];
+  int32_t length = 8;
+  EXPECT_EQ(ReadSerialPort(port, buffer, &length, 0), noErr);
+  far.join();
+  EXPECT_EQ(length, 8);
+  EXPECT_EQ(std::string(buffer, 8), "ABCDEFGH");
+}
+
+TEST_F(SerialLine, ZeroLengthReadAndWriteReturnAtOnce) {
+  int32_t length = 0;
+  EXPECT_EQ(ReadSerialPort(port, nullptr, &length, 0), noErr);
+  EXPECT_EQ(WriteSerialPort(port, nullptr, &length, 0), noErr);
+  EXPECT_EQ(length, 0);
+  // Not even a closed port is touched.
+  EXPECT_EQ(ReadSerialPort(kNoSerialPort, nullptr, &length, 0), noErr);
+}
+
+TEST_F(SerialLine, HangUpEndsAReadWithoutTimeOut) {
+  static const struct {
+    const char *name;
+    std::string sentBeforeHangUp;
+  } kCases[] = {{"idle line", ""}, {"bytes before the hang-up", "xyz"}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    PtyPair line;
+    ASSERT_TRUE(line.ok());
+    SerialPortRef ref = kNoSerialPort;
+    ASSERT_EQ(OpenSerialPort(line.slavePath().c_str(), &ref), noErr);
+    ASSERT_EQ(ConfigureSerialPort(ref, 38400, 8, 1, 0), noErr);
+    std::thread far([&] {
+      if (!c.sentBeforeHangUp.empty()) line.send(c.sentBeforeHangUp);
+      std::this_thread::sleep_for(100ms);
+      line.closeMaster();
+    });
+    char buffer[16];
+    int32_t length = 16;
+    double cpuBefore = threadCPUMilliseconds();
+    VXErrorCode err = ReadSerialPort(ref, buffer, &length, 0);
+    far.join();
+    EXPECT_NE(err, noErr);
+    EXPECT_NE(err, kVXErrTimedOut);
+    EXPECT_EQ(length, int32_t(c.sentBeforeHangUp.size()));
+    EXPECT_EQ(std::string(buffer, size_t(length)), c.sentBeforeHangUp);
+    EXPECT_LT(threadCPUMilliseconds() - cpuBefore, 100.0) << "the wait spins";
+    EXPECT_EQ(CloseSerialPort(ref), noErr);
+  }
+}
+
+TEST(SerialPort, RefIsNeverZeroWithStandardInputClosed) {
+  PtyPair line;
+  ASSERT_TRUE(line.ok());
+  int savedInput = dup(STDIN_FILENO);
+  ASSERT_GE(savedInput, 0);
+  close(STDIN_FILENO);
+  SerialPortRef ref = kNoSerialPort;
+  VXErrorCode err = OpenSerialPort(line.slavePath().c_str(), &ref);
+  dup2(savedInput, STDIN_FILENO);
+  close(savedInput);
+  ASSERT_EQ(err, noErr);
+  EXPECT_GT(ref, SerialPortRef(STDERR_FILENO));
+  EXPECT_EQ(CloseSerialPort(ref), noErr);
+}
+
+TEST(SerialPort, OpenFailsForPortsThatCannotExist) {
+  static const struct {
+    const char *name;
+    std::string portName;
+  } kCases[] = {
+      {"empty name", ""},
+      {"no such device", "no-such-port-here"},
+      {"no such absolute path", "/dev/no-such-serial-device"},
+      {"name too long for a device path", std::string(247, 'a')},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    SerialPortRef ref = 12345;
+    EXPECT_EQ(OpenSerialPort(c.portName.c_str(), &ref), kStatusNotFound);
+    EXPECT_EQ(ref, kNoSerialPort);
+  }
+}
+
+TEST(SerialPort, CallsOnAClosedPortFail) {
+  int32_t count = 7;
+  char byte = 0;
+  int32_t length = 1;
+  EXPECT_EQ(CloseSerialPort(kNoSerialPort), kStatusNotOpen);
+  EXPECT_EQ(ConfigureSerialPort(kNoSerialPort, 9600, 8, 1, 0), kStatusNotOpen);
+  EXPECT_EQ(SetSerialDTRState(kNoSerialPort, 1), kStatusNotOpen);
+  EXPECT_EQ(CountPendingSerialData(kNoSerialPort, &count), kStatusNotOpen);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(ReadSerialPort(kNoSerialPort, &byte, &length, 1), kStatusNotOpen);
+  EXPECT_EQ(length, 0);
+}
+
+uint32_t gFakeNow = 0;
+uint32_t fakeTicks() { return gFakeNow; }
+
+TEST(SerialPort, ElapsedTicksSurvivesTheWrap) {
+  static const struct {
+    uint32_t start, now, elapsed;
+  } kCases[] = {{100, 160, 60}, {0xFFFFFFF0u, 0x10, 0x20}, {0xFFFFFFFFu, 0, 1}, {5, 5, 0}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.start);
+    gFakeNow = c.now;
+    SetTickSource(fakeTicks);
+    EXPECT_EQ(ElapsedTicks(c.start), c.elapsed);
+  }
+  SetTickSource(nullptr);
+}
+
+// Restores the stand-in system's version and the layer's cache.
+struct SystemVersionGuard {
+  ~SystemVersionGuard() {
+    StandinResetGestalt();
+    ForgetSerialSystemVersion();
+  }
+};
+
+TEST(SerialPort, ClassicSystemHasNoSerialPorts) {
+  PtyPair line;
+  ASSERT_TRUE(line.ok());
+  SystemVersionGuard restore;
+  static const struct {
+    const char *name;
+    bool gestaltKnows;
+    SInt32 version;
+  } kCases[] = {{"Mac OS 9.2.2", true, 0x0922}, {"last classic version", true, 0x0FFF},
+                {"Gestalt fails", false, 0}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.gestaltKnows)
+      StandinSetGestalt(gestaltSystemVersion, c.version);
+    else
+      StandinRemoveGestalt(gestaltSystemVersion);
+    ForgetSerialSystemVersion();
+    EXPECT_TRUE(UseClassicSerial());
+    SerialPortRef ref = 99;
+    EXPECT_EQ(OpenSerialPort(line.slavePath().c_str(), &ref), kVXErrUnimplemented);
+    EXPECT_EQ(ref, kNoSerialPort);
+    EXPECT_EQ(CountSerialPorts(), 0);
+    char name[kSerialPortNameSize] = "stale";
+    EXPECT_FALSE(GetSerialPortName(0, name));
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(CloseSerialPort(5), kStatusNotOpen);
+  }
+  StandinSetGestalt(gestaltSystemVersion, 0x1000);
+  ForgetSerialSystemVersion();
+  EXPECT_FALSE(UseClassicSerial());
+}
+
+} // namespace
