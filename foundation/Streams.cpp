@@ -644,9 +644,9 @@ VXErrorCode StreamToStream(Stream *src, Stream *dst, int32_t *count) {
       VXErrorCode readErr = StreamRead(src, bytes, &n);
       if (readErr != noErr && readErr != kStatusEndOfFile)
         Signal(readErr);
-      copied += n;
       if (n > 0)
         Signal(StreamWrite(dst, bytes, n));
+      copied += n; // only bytes that reached dst count as copied
       if (readErr != noErr || n == 0)
         Signal(kStatusEndOfFile);
     }
