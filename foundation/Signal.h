@@ -35,10 +35,13 @@ extern SignalFrame *gTopSignal; // top of the frame stack, null when empty
 extern int32_t gSignalDepth;    // frames on the stack
 
 /// Sets up the frame pool with room for n frames (16 when n <= 0); once per
-/// run, later calls do nothing. Returns 1.
+/// run, later calls do nothing. Returns 1. It already runs before main with
+/// the default count, so a catch never finds the frames missing.
 int InitSignals(int32_t n);
-/// Pushes a frame (status 0). When no frame can be had the program stops:
-/// a catch without a frame would lose its caller's errors.
+/// Pushes a frame (status 0): a popped frame, else a new block of the frame
+/// pool, else the one frame kept in reserve. When none can be had the
+/// program stops with a message: a catch without a frame would lose its
+/// caller's errors.
 SignalFrame *PushSignalFrame();
 /// Moves the top frame to the free list.
 void PopTopSignal();
