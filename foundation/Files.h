@@ -122,3 +122,31 @@ typedef bool (*EnumFilesProc)(const FileSpec *spec, bool isFolder, bool wasAlias
 /// false, else the error.
 [[nodiscard]] VXErrorCode EnumFiles(const Directory *dir, EnumFilesProc proc, bool resolveAliases,
                                     void *userData);
+
+#if VX_WINDOWS
+// --- Windows paths ------------------------------------------------------------
+// The Windows form touches an item by its name relative to the process's
+// current directory: each call makes the spec's folder current and restores
+// the previous one before it returns.
+
+/// Makes spec's folder the current directory ("D:" means the drive's root).
+/// With previous, the current directory is stored there first (without its
+/// trailing backslash; left empty when it is longer than 255 characters).
+/// 3 for an invalid folder, else 0 or the system's error.
+[[nodiscard]] VXErrorCode SetCurrentDirectoryToSpec(const FileSpec *spec, Directory *previous);
+/// Joins relative onto base, a path ending in its separator ("\" in
+/// backslash mode, ":" in the Mac form) held in baseSize bytes. An absolute
+/// relative path replaces base; "..\" (an empty element in the Mac form)
+/// climbs one folder but never above the drive, share or volume. 1, or 0
+/// with base emptied (no separator at its end, a climb past the root, an
+/// empty element in backslash mode, an element above 255 characters, no room).
+int AppendRelativePath(char *base, int32_t baseSize, const char *relative, bool backslashMode);
+/// The length of a network prefix "\\server\share\" at the start of path,
+/// its last backslash included; 0 when path has none.
+int32_t VDRGetUNCPrefixLength(const char *path);
+/// Where GetApplicationFileSpec finds the application: the directory spec
+/// of its folder (borrowed: it must stay valid until replaced) and its name
+/// (at most 63 characters, copied). Until this is called, or after a null
+/// folder, the folder and file name of the running executable are used.
+void SetApplicationDirSpec(Handle folder, const char *name);
+#endif
