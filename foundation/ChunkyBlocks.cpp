@@ -6,7 +6,8 @@
 // the header's capacity always matches the handle's size.
 #include "foundation/ChunkyBlocks.h"
 
-#include <cctype>
+#include "foundation/Strings.h"
+
 #include <cstring>
 
 namespace {
@@ -17,19 +18,8 @@ constexpr int32_t kNameTablePerChunk = 32;
 constexpr int32_t kNameTableTextSize = 256;
 constexpr int32_t kNameCompareMax = 32767; // characters a case-folding compare looks at
 
-// FIXME: stand-ins until the shared byte-order and string helpers land.
+// FIXME: the shared three-way compare of the byte-order module once it lands.
 int32_t CompareInt32(int32_t a, int32_t b) { return a > b ? 1 : (a < b ? -1 : 0); }
-int StrCINCmp(const char *a, const char *b, uint16_t n) {
-  for (; n > 0; --n, ++a, ++b) {
-    int ca = std::tolower(static_cast<unsigned char>(*a));
-    int cb = std::tolower(static_cast<unsigned char>(*b));
-    if (ca != cb)
-      return ca < cb ? -1 : 1;
-    if (!ca)
-      break;
-  }
-  return 0;
-}
 
 // --- Header and sizing ----------------------------------------------------------
 
@@ -334,7 +324,9 @@ void VXDestroyNameTable(NameTable table) {
 // VXNameTableLookupProc: names are compared whole (a spec holds at most 1023
 // bytes), so names that differ late are never taken for one another.
 int32_t VXNameTableLookupProc(const void *key, const void *entry, ChunkySearchContext *context) {
-  NameTableDescriptor *descriptor = lookupDescriptor(context->block);
+  NameTableDescriptor *descriptor = context ? lookupDescriptor(context->block) : nullptr;
+  if (!descriptor || !key || !entry)
+    return 1;
   char name[kStringSpecMaxLength + 1];
   ExtractStringSpec(entrySpec(entry), descriptor->names, name, int32_t(sizeof name));
   const char *text = static_cast<const char *>(key);
