@@ -1,0 +1,619 @@
+// ResourceCompiler.cpp - the resource compiler's parser and its two writers.
+//
+// Divisions: reading the source text (tokens, declarations, data fields);
+// checking a set of resources; the Mac resource image and its embedding as
+// C++; the Windows resource script.
+#include "ResourceCompiler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace rescomp {
+namespace {
+
+constexpr uint32_t kTypeStringList = 0x53545223; // 'STR#'
+constexpr uint32_t kTypeString = 0x53545220;     // 'STR '
+
+// --- Reading the source text ---------------------------------------------
+
+enum class TokenKind { Word, Code, Text };
+
+struct Token {
+  TokenKind kind;
+  std::string text; // a word as written; the bytes of a code or a text
+};
+
+std::string fourCharName(uint32_t type) {
+  std::string s;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    s += char((type >> shift) & 0xFF);
+  return s;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// Splits one line into tokens. A '#' outside quotes starts a comment.
+bool tokenize(std::string_view line, std::vector<Token> &tokens, std::string &error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    unsigned char c = line[i];
+    if (c >= 0x80) {
+      error = "characters above 0x7F must be written as \\xHH escapes";
+      return false;
+    }
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#')
+      return true;
+    if (c == '"' || c == '\'') {
+      char quote = char(c);
+      std::string bytes;
+      ++i;
+      for (;;) {
+        if (i >= line.size()) {
+          error = "unterminated quoted text";
+          return false;
+        }
+        unsigned char d = line[i];
+        if (d == uint8_t(quote)) {
+          ++i;
+          break;
+        }
+        if (d >= 0x80) {
+          error = "characters above 0x7F must be written as \\xHH escapes";
+          return false;
+        }
+        if (d < 0x20) {
+          error = "control characters must be written as escapes";
+          return false;
+        }
+        if (d != '\\') {
+          bytes += char(d);
+          ++i;
+          continue;
+        }
+        if (i + 1 >= line.size()) {
+          error = "unterminated escape";
+          return false;
+        }
+        char e = line[i + 1];
+        i += 2;
+        switch (e) {
+        case '\\': bytes += '\\'; break;
+        case '"': bytes += '"'; break;
+        case '\'': bytes += '\''; break;
+        case 'n': bytes += '\n'; break;
+        case 'r': bytes += '\r'; break;
+        case 't': bytes += '\t'; break;
+        case 'x': {
+          int hi = i < line.size() ? hexValue(line[i]) : -1;
+          int lo = i + 1 < line.size() ? hexValue(line[i + 1]) : -1;
+          if (hi < 0 || lo < 0) {
+            error = "\\x needs two hexadecimal digits";
+            return false;
+          }
+          bytes += char(hi * 16 + lo);
+          i += 2;
+          break;
+        }
+        default:
+          error = std::string("unknown escape \\") + e;
+          return false;
+        }
+      }
+      tokens.push_back({quote == '"' ? TokenKind::Text : TokenKind::Code, bytes});
+      continue;
+    }
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+           line[i] != '#' && line[i] != '"' && line[i] != '\'')
+      ++i;
+    tokens.push_back({TokenKind::Word, std::string(line.substr(start, i - start))});
+  }
+  return true;
+}
+
+// A decimal or 0x hexadecimal number with an optional minus sign, within
+// [lo, hi].
+bool parseNumber(const Token &t, int64_t lo, int64_t hi, int64_t &value, std::string &error) {
+  if (t.kind != TokenKind::Word) {
+    error = "a number is expected";
+    return false;
+  }
+  std::string_view s = t.text;
+  bool negative = !s.empty() && s[0] == '-';
+  if (negative)
+    s.remove_prefix(1);
+  int base = 10;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    s.remove_prefix(2);
+  }
+  if (s.empty()) {
+    error = "bad number '" + t.text + "'";
+    return false;
+  }
+  int64_t v = 0;
+  for (char c : s) {
+    int d = hexValue(c);
+    if (d < 0 || d >= base) {
+      error = "bad number '" + t.text + "'";
+      return false;
+    }
+    v = v * base + d;
+    if (v > (int64_t(1) << 33)) {
+      error = "number out of range '" + t.text + "'";
+      return false;
+    }
+  }
+  if (negative)
+    v = -v;
+  if (v < lo || v > hi) {
+    error = "number out of range '" + t.text + "'";
+    return false;
+  }
+  value = v;
+  return true;
+}
+
+bool parseCode(const Token &t, uint32_t &code, std::string &error) {
+  if (t.kind != TokenKind::Code || t.text.size() != 4) {
+    error = "a four-character code in single quotes is expected";
+    return false;
+  }
+  code = 0;
+  for (char c : t.text)
+    code = (code << 8) | uint8_t(c);
+  return true;
+}
+
+void putBig(std::vector<uint8_t> &out, uint64_t v, int bytes) {
+  for (int k = bytes - 1; k >= 0; --k)
+    out.push_back(uint8_t(v >> (8 * k)));
+}
+
+void putLittle(std::vector<uint8_t> &out, uint64_t v, int bytes) {
+  for (int k = 0; k < bytes; ++k)
+    out.push_back(uint8_t(v >> (8 * k)));
+}
+
+void putBoth(Resource &r, uint64_t v, int bytes) {
+  putBig(r.bigEndian, v, bytes);
+  putLittle(r.littleEndian, v, bytes);
+}
+
+void putBytes(Resource &r, std::string_view bytes) {
+  r.bigEndian.insert(r.bigEndian.end(), bytes.begin(), bytes.end());
+  r.littleEndian.insert(r.littleEndian.end(), bytes.begin(), bytes.end());
+}
+
+// One data field of a resource of a type without its own body syntax.
+bool parseField(const std::vector<Token> &tokens, const std::string &baseDir, Resource &r,
+                std::string &error) {
+  const std::string &field = tokens[0].text;
+  if (tokens[0].kind != TokenKind::Word) {
+    error = "a field name (u8, u16, u32, type, pstring, cstring, hex, file) is expected";
+    return false;
+  }
+  if (tokens.size() < 2) {
+    error = "field '" + field + "' needs a value";
+    return false;
+  }
+  int width = field == "u8" ? 1 : field == "u16" ? 2 : field == "u32" ? 4 : 0;
+  if (width != 0) {
+    int64_t lo = -(int64_t(1) << (8 * width - 1));
+    int64_t hi = (int64_t(1) << (8 * width)) - 1;
+    for (size_t k = 1; k < tokens.size(); ++k) {
+      int64_t v;
+      if (!parseNumber(tokens[k], lo, hi, v, error))
+        return false;
+      putBoth(r, uint64_t(v), width);
+    }
+    return true;
+  }
+  if (field == "type") {
+    for (size_t k = 1; k < tokens.size(); ++k) {
+      uint32_t code;
+      if (!parseCode(tokens[k], code, error))
+        return false;
+      putBoth(r, code, 4);
+    }
+    return true;
+  }
+  if (field == "pstring" || field == "cstring" || field == "file") {
+    if (tokens.size() != 2 || tokens[1].kind != TokenKind::Text) {
+      error = "field '" + field + "' takes one quoted text";
+      return false;
+    }
+    const std::string &text = tokens[1].text;
+    if (field == "pstring") {
+      if (text.size() > 255) {
+        error = "a pstring holds at most 255 bytes";
+        return false;
+      }
+      putBoth(r, text.size(), 1);
+      putBytes(r, text);
+    } else if (field == "cstring") {
+      if (text.find('\0') != std::string::npos) {
+        error = "a cstring cannot hold a zero byte";
+        return false;
+      }
+      putBytes(r, text);
+      putBoth(r, 0, 1);
+    } else {
+      std::string bytes;
+      std::string path = text.empty() || text[0] == '/' ? text : baseDir + "/" + text;
+      if (!ReadFile(path, bytes)) {
+        error = "cannot read '" + path + "'";
+        return false;
+      }
+      putBytes(r, bytes);
+    }
+    return true;
+  }
+  if (field == "hex") {
+    std::string digits;
+    for (size_t k = 1; k < tokens.size(); ++k) {
+      if (tokens[k].kind != TokenKind::Word) {
+        error = "field 'hex' takes hexadecimal digits";
+        return false;
+      }
+      digits += tokens[k].text;
+    }
+    if (digits.size() % 2 != 0) {
+      error = "field 'hex' needs whole bytes (an even number of digits)";
+      return false;
+    }
+    std::string bytes;
+    for (size_t k = 0; k < digits.size(); k += 2) {
+      int hi = hexValue(digits[k]), lo = hexValue(digits[k + 1]);
+      if (hi < 0 || lo < 0) {
+        error = "field 'hex' takes hexadecimal digits";
+        return false;
+      }
+      bytes += char(hi * 16 + lo);
+    }
+    putBytes(r, bytes);
+    return true;
+  }
+  error = "unknown field '" + field + "'";
+  return false;
+}
+
+// The header line: resource 'TYPE' ID [mac|win] ["name"].
+bool parseHeader(const std::vector<Token> &tokens, Resource &r, std::string &error) {
+  if (tokens.size() < 3) {
+    error = "expected: resource 'TYPE' ID [mac|win] [\"name\"]";
+    return false;
+  }
+  int64_t id;
+  if (!parseCode(tokens[1], r.type, error) || !parseNumber(tokens[2], -32768, 32767, id, error))
+    return false;
+  r.id = int32_t(id);
+  size_t k = 3;
+  if (k < tokens.size() && tokens[k].kind == TokenKind::Word) {
+    if (tokens[k].text == "mac")
+      r.target = Target::Mac;
+    else if (tokens[k].text == "win")
+      r.target = Target::Win;
+    else {
+      error = "unknown program '" + tokens[k].text + "' (mac or win)";
+      return false;
+    }
+    ++k;
+  }
+  if (k < tokens.size() && tokens[k].kind == TokenKind::Text) {
+    if (tokens[k].text.size() > 255) {
+      error = "a resource name holds at most 255 bytes";
+      return false;
+    }
+    r.name = tokens[k].text;
+    ++k;
+  }
+  if (k != tokens.size()) {
+    error = "unexpected text after the resource header";
+    return false;
+  }
+  r.isStringList = r.type == kTypeStringList || r.type == kTypeString;
+  return true;
+}
+
+// --- Windows resource script ---------------------------------------------
+
+// A byte string in resource-script syntax: quotes doubled, backslashes and
+// anything outside printable ASCII as three-digit octal escapes.
+std::string scriptText(std::string_view bytes) {
+  std::string s = "\"";
+  for (unsigned char c : bytes) {
+    if (c == '"')
+      s += "\"\"";
+    else if (c == '\\')
+      s += "\\\\";
+    else if (c >= 0x20 && c < 0x7F)
+      s += char(c);
+    else {
+      char esc[5];
+      std::snprintf(esc, sizeof esc, "\\%03o", c);
+      s += esc;
+    }
+  }
+  return s + "\"";
+}
+
+// The string table entries of a 'STR#' (id + k - 1 for item k) or 'STR '
+// (entry id).
+std::vector<std::pair<int32_t, const std::string *>> tableEntries(const Resource &r) {
+  std::vector<std::pair<int32_t, const std::string *>> entries;
+  for (size_t k = 0; k < r.strings.size(); ++k)
+    entries.push_back({r.id + int32_t(k), &r.strings[k]});
+  return entries;
+}
+
+bool forMac(const Resource &r) { return r.target != Target::Win; }
+bool forWin(const Resource &r) { return r.target != Target::Mac; }
+
+std::string upper(std::string s) {
+  for (char &c : s)
+    if (c >= 'a' && c <= 'z')
+      c = char(c - 'a' + 'A');
+  return s;
+}
+
+} // namespace
+
+// --- Reading the source text -------------------------------------------------
+
+bool ReadFile(const std::string &path, std::string &bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool ParseSource(std::string_view text, const std::string &path, const std::string &baseDir,
+                 std::vector<Resource> &out, std::string &error) {
+  int lineNo = 0;
+  bool inResource = false;
+  Resource current;
+  size_t pos = 0;
+  auto fail = [&](const std::string &message) {
+    error = path + ":" + std::to_string(lineNo) + ": " + message;
+    return false;
+  };
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos)
+      end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    std::vector<Token> tokens;
+    std::string message;
+    if (!tokenize(line, tokens, message))
+      return fail(message);
+    if (tokens.empty())
+      continue;
+    bool keyword = tokens[0].kind == TokenKind::Word;
+    if (!inResource) {
+      if (!keyword || tokens[0].text != "resource")
+        return fail("expected a resource declaration");
+      current = Resource{};
+      current.origin = path + ":" + std::to_string(lineNo);
+      if (!parseHeader(tokens, current, message))
+        return fail(message);
+      inResource = true;
+      continue;
+    }
+    if (keyword && tokens[0].text == "end") {
+      if (tokens.size() != 1)
+        return fail("unexpected text after 'end'");
+      if (current.type == kTypeString && current.strings.size() != 1)
+        return fail("a 'STR ' resource holds exactly one text");
+      out.push_back(std::move(current));
+      inResource = false;
+      continue;
+    }
+    if (keyword && tokens[0].text == "resource")
+      return fail("'end' is missing before this declaration");
+    if (current.isStringList) {
+      if (tokens.size() != 1 || tokens[0].kind != TokenKind::Text)
+        return fail("a string list holds one quoted text per line");
+      if (tokens[0].text.size() > 255)
+        return fail("a text holds at most 255 bytes");
+      if (current.strings.size() == 65535)
+        return fail("a string list holds at most 65535 texts");
+      current.strings.push_back(tokens[0].text);
+      continue;
+    }
+    if (!parseField(tokens, baseDir, current, message))
+      return fail(message);
+  }
+  if (inResource) {
+    ++lineNo;
+    return fail("'end' is missing at the end of the file");
+  }
+  return true;
+}
+
+// --- Checking a set of resources -----------------------------------------------
+
+bool CheckResources(const std::vector<Resource> &resources, std::string &error) {
+  std::map<std::pair<uint32_t, int32_t>, const Resource *> mac;
+  std::map<std::pair<std::string, int32_t>, const Resource *> win;
+  std::map<int32_t, const Resource *> table;
+  for (const Resource &r : resources) {
+    std::string what = "'" + fourCharName(r.type) + "' " + std::to_string(r.id);
+    if (forMac(r)) {
+      auto [it, added] = mac.insert({{r.type, r.id}, &r});
+      if (!added) {
+        error = r.origin + ": " + what + " is already declared at " + it->second->origin;
+        return false;
+      }
+    }
+    if (!forWin(r))
+      continue;
+    if (!r.isStringList) {
+      // Windows resource type names ignore case, so 'XDlg' and 'XDLG' are one type.
+      for (char c : fourCharName(r.type))
+        if (c < 0x21 || c > 0x7E || c == '"') {
+          error = r.origin + ": " + what + " has no Windows type name (printable, no blanks)";
+          return false;
+        }
+      if (r.id < 1) {
+        error = r.origin + ": " + what + ": Windows resource numbers start at 1";
+        return false;
+      }
+      auto [it, added] = win.insert({{upper(fourCharName(r.type)), r.id}, &r});
+      if (!added) {
+        error = r.origin + ": " + what + " is the same Windows resource as " + it->second->origin;
+        return false;
+      }
+      continue;
+    }
+    for (auto [entry, text] : tableEntries(r)) {
+      if (entry < 0 || entry > 65535) {
+        error = r.origin + ": " + what + " needs string table entry " + std::to_string(entry) +
+                ", outside 0-65535";
+        return false;
+      }
+      auto [it, added] = table.insert({entry, &r});
+      if (!added) {
+        error = r.origin + ": " + what + " needs string table entry " + std::to_string(entry) +
+                ", already taken by " + it->second->origin;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// --- The Mac resource image ------------------------------------------------------
+
+std::vector<uint8_t> MacResourceData(const Resource &r) {
+  if (!r.isStringList)
+    return r.bigEndian;
+  std::vector<uint8_t> data;
+  if (r.type == kTypeStringList)
+    putBig(data, r.strings.size(), 2);
+  for (const std::string &s : r.strings) {
+    data.push_back(uint8_t(s.size()));
+    data.insert(data.end(), s.begin(), s.end());
+  }
+  return data;
+}
+
+// Layout (every number big-endian, offsets from the start of the image):
+//   0  u32 magic 'VXrf'   4  u16 version 1   6  u16 count n
+//   8  n index entries of 20 bytes:
+//        +0 u32 type  +4 i16 id  +6 u16 reserved (0)
+//        +8 u32 name offset (0: no name; else a length-byte string)
+//        +12 u32 data offset  +16 u32 data length
+//   then the data of each resource, then the names.
+std::vector<uint8_t> BuildMacImage(const std::vector<Resource> &resources) {
+  std::vector<const Resource *> chosen;
+  for (const Resource &r : resources)
+    if (forMac(r))
+      chosen.push_back(&r);
+  std::vector<uint8_t> image, data, names;
+  putBig(image, kImageMagic, 4);
+  putBig(image, kImageVersion, 2);
+  putBig(image, chosen.size(), 2);
+  uint32_t dataStart = kImageHeaderSize + kImageEntrySize * uint32_t(chosen.size());
+  std::vector<uint32_t> dataOffsets;
+  for (const Resource *r : chosen) {
+    dataOffsets.push_back(dataStart + uint32_t(data.size()));
+    std::vector<uint8_t> bytes = MacResourceData(*r);
+    data.insert(data.end(), bytes.begin(), bytes.end());
+  }
+  uint32_t namesStart = dataStart + uint32_t(data.size());
+  for (size_t k = 0; k < chosen.size(); ++k) {
+    const Resource &r = *chosen[k];
+    putBig(image, r.type, 4);
+    putBig(image, uint16_t(int16_t(r.id)), 2);
+    putBig(image, 0, 2);
+    if (r.name.empty()) {
+      putBig(image, 0, 4);
+    } else {
+      putBig(image, namesStart + names.size(), 4);
+      names.push_back(uint8_t(r.name.size()));
+      names.insert(names.end(), r.name.begin(), r.name.end());
+    }
+    putBig(image, dataOffsets[k], 4);
+    putBig(image, MacResourceData(r).size(), 4);
+  }
+  image.insert(image.end(), data.begin(), data.end());
+  image.insert(image.end(), names.begin(), names.end());
+  return image;
+}
+
+std::string EmbeddedImageSource(const std::vector<uint8_t> &image) {
+  std::ostringstream s;
+  s << "// The Mac program's resource image, read by the stand-in's Resource Manager.\n"
+       "// Made by rescomp from resources/*.rsrc.txt: edit those, not this file.\n"
+       "#include <cstddef>\n\n"
+       "extern const unsigned char gResourceImage[];\n"
+       "extern const size_t gResourceImageSize;\n\n"
+       "alignas(4) const unsigned char gResourceImage[] = {";
+  for (size_t k = 0; k < image.size(); ++k) {
+    if (k % 16 == 0)
+      s << "\n ";
+    char byte[8];
+    std::snprintf(byte, sizeof byte, " 0x%02X,", image[k]);
+    s << byte;
+  }
+  s << "\n};\n\nconst size_t gResourceImageSize = sizeof gResourceImage;\n";
+  return s.str();
+}
+
+// --- Windows resource script -------------------------------------------------------
+
+std::string WindowsScript(const std::vector<Resource> &resources) {
+  std::ostringstream s;
+  s << "// The Windows program's resources. Made by rescomp from resources/*.rsrc.txt:\n"
+       "// edit those, not this file.\n"
+       "#pragma code_page(1252)\n";
+  std::map<int32_t, const std::string *> table;
+  for (const Resource &r : resources)
+    if (forWin(r) && r.isStringList)
+      for (auto [entry, text] : tableEntries(r))
+        table[entry] = text;
+  if (!table.empty()) {
+    s << "\nSTRINGTABLE\nBEGIN\n";
+    for (auto [entry, text] : table)
+      s << "  " << entry << ", " << scriptText(*text) << "\n";
+    s << "END\n";
+  }
+  for (const Resource &r : resources) {
+    if (!forWin(r) || r.isStringList)
+      continue;
+    s << "\n" << r.id << " \"" << fourCharName(r.type) << "\"\nBEGIN\n";
+    constexpr size_t kBytesPerLine = 32;
+    if (r.littleEndian.empty())
+      s << "  \"\"\n";
+    for (size_t k = 0; k < r.littleEndian.size(); k += kBytesPerLine) {
+      size_t n = std::min(kBytesPerLine, r.littleEndian.size() - k);
+      std::string_view chunk(reinterpret_cast<const char *>(r.littleEndian.data()) + k, n);
+      s << "  " << scriptText(chunk) << "\n";
+    }
+    s << "END\n";
+  }
+  return s.str();
+}
+
+} // namespace rescomp

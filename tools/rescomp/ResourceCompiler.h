@@ -1,0 +1,66 @@
+// ResourceCompiler.h - reads the resource source texts and writes both programs' resources.
+//
+// The source texts (resources/*.rsrc.txt, described in resources/README.md)
+// declare typed, numbered resources. From them the compiler makes
+//  - the Mac program's resource image: a big-endian container of typed,
+//    numbered resources, embedded into the Mac program as a byte array;
+//  - the Windows program's resource script: string lists become string table
+//    entries, every other resource its little-endian bytes under its type name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rescomp {
+
+// Which program a resource is for.
+enum class Target { Both, Mac, Win };
+
+// One declared resource.
+struct Resource {
+  uint32_t type = 0;                // four-character code, first character in the top byte
+  int32_t id = 0;                   // resource number, -32768..32767
+  std::string name;                 // resource name (Mac only), at most 255 bytes
+  Target target = Target::Both;     // program(s) that get the resource
+  bool isStringList = false;        // 'STR#' or 'STR ': texts in strings
+  std::vector<std::string> strings; // 'STR#' items in order, or the one 'STR ' text
+  std::vector<uint8_t> bigEndian;   // other types: the data as the Mac program reads it
+  std::vector<uint8_t> littleEndian; // other types: the data as the Windows program reads it
+  std::string origin;               // "file:line" of the declaration, for messages
+};
+
+// The resource image's header: magic 'VXrf', version, count; then one index
+// entry per resource.
+inline constexpr uint32_t kImageMagic = 0x56587266; // 'VXrf'
+inline constexpr uint16_t kImageVersion = 1;
+inline constexpr uint32_t kImageHeaderSize = 8;     // bytes before the index
+inline constexpr uint32_t kImageEntrySize = 20;     // bytes of one index entry
+
+/// Reads a whole file into bytes; false when it cannot be read.
+bool ReadFile(const std::string &path, std::string &bytes);
+
+/// Parses one source text. path names it in messages; files named by "file"
+/// fields are read relative to baseDir. Appends the declared resources to out.
+/// Returns false with error set ("path:line: message") on the first fault.
+bool ParseSource(std::string_view text, const std::string &path, const std::string &baseDir,
+                 std::vector<Resource> &out, std::string &error);
+
+/// Checks a complete set of resources: no type and number declared twice for
+/// one program, and on Windows no string table entry given twice.
+bool CheckResources(const std::vector<Resource> &resources, std::string &error);
+
+/// The data of a resource in the Mac program's format.
+std::vector<uint8_t> MacResourceData(const Resource &r);
+
+/// The Mac program's resource image of every resource for the Mac.
+std::vector<uint8_t> BuildMacImage(const std::vector<Resource> &resources);
+
+/// C++ source defining gResourceImage and gResourceImageSize from an image.
+std::string EmbeddedImageSource(const std::vector<uint8_t> &image);
+
+/// The Windows program's resource script of every resource for Windows.
+std::string WindowsScript(const std::vector<Resource> &resources);
+
+} // namespace rescomp
