@@ -24,6 +24,7 @@
 //    bigger block fails (0) and leaves the handle as it was.
 #include "foundation/Memory.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Signal.h"
 
 #include <zlib.h>
@@ -704,8 +705,7 @@ Handle ExpandDataBytes(Pool pool, const void *data, int32_t *inOutLen) {
   if (!data || inLen < 4)
     return nullptr;
   const uint8_t *bytes = static_cast<const uint8_t *>(data);
-  uint32_t unpacked = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 |
-                      uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+  uint32_t unpacked = ReadBE32(bytes);
   uint64_t packed = uint64_t(inLen) - 4;
   if (unpacked > uint32_t(INT32_MAX) || unpacked > packed * kMaxInflateRatio)
     return nullptr;
