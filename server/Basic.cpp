@@ -57,9 +57,11 @@ VXErrorCode nextInputByte(Provider *provider, CrunchProviderData *state, uint8_t
     VXErrorCode err = ReadFromProvider(provider->next, state->input, int32_t(sizeof(state->input)),
                                        &got);
     state->inputPos = 0;
-    state->inputLength = got;
+    state->inputLength = err == noErr ? got : 0;
+    if (err != noErr)
+      return err; // an error fails the conversion, whatever came with it
     if (got == 0)
-      return err != noErr ? err : kStatusEndOfFile;
+      return kStatusEndOfFile;
   }
   *c = state->input[state->inputPos++];
   return noErr;
