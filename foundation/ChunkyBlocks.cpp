@@ -6,6 +6,7 @@
 // the header's capacity always matches the handle's size.
 #include "foundation/ChunkyBlocks.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Strings.h"
 
 #include <cstring>
@@ -17,9 +18,6 @@ constexpr int32_t kDefaultChunkBytes = 512;
 constexpr int32_t kNameTablePerChunk = 32;
 constexpr int32_t kNameTableTextSize = 256;
 constexpr int32_t kNameCompareMax = 32767; // characters a case-folding compare looks at
-
-// FIXME: the shared three-way compare of the byte-order module once it lands.
-int32_t CompareInt32(int32_t a, int32_t b) { return a > b ? 1 : (a < b ? -1 : 0); }
 
 // --- Header and sizing ----------------------------------------------------------
 
