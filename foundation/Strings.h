@@ -103,7 +103,9 @@ int16_t StrInsertP(ConstStr255Param src, StringPtr dst, int16_t pos);
 /// count <= 0 changes nothing.
 StringPtr StrDeleteP(StringPtr str, int16_t pos, int16_t count);
 /// out = the concatenation of the length-byte strings that follow, up to a
-/// null pointer, at most 255 characters. out may not be one of them.
+/// null pointer, at most 255 characters. out may itself be one of them.
+/// The list must end with a null pointer of the string type:
+/// StrConcatP(out, a, b, (ConstStr255Param) nullptr).
 StringPtr StrConcatP(StringPtr out, ...);
 /// StringToLongX with kStringToUnsigned.
 uint32_t StringToULong(const char *text, const char **end, int base);
