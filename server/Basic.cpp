@@ -5,6 +5,7 @@
 // the tokeniser provider; detokenising; the saver.
 #include "server/Basic.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Memory.h"
 #include "foundation/Streams.h"
 #include "server/ServerContext.h"
@@ -175,8 +176,10 @@ VXErrorCode tokeniseLine(CrunchProviderData *state) {
     return err;
   put(state, 'l');
   put(state, 'k');
-  put(state, uint8_t(number >> 8));
-  put(state, uint8_t(number));
+  uint8_t numberBytes[2];
+  WriteBE16(numberBytes, uint16_t(number));
+  put(state, numberBytes[0]);
+  put(state, numberBytes[1]);
   const int32_t bodyStart = state->tokenLength;
 
   bool inData = false;
@@ -354,7 +357,7 @@ VXErrorCode BinaryBasicToAscii(Handle program, Stream *out) {
     pos += 2;
     if (pos + 2 > size)
       break; // cut off inside the line number
-    unsigned number = unsigned(bytes[pos] << 8 | bytes[pos + 1]);
+    unsigned number = ReadBE16(bytes + pos);
     pos += 2;
     char numberText[8];
     std::snprintf(numberText, sizeof(numberText), "%u ", number);

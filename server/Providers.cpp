@@ -5,6 +5,7 @@
 // reading; saving through a temporary file; the plain-file saver.
 #include "server/Providers.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Memory.h"
 #include "foundation/Streams.h"
 
@@ -105,17 +106,15 @@ VXErrorCode AttachBlockProvider(FCB *fcb, int32_t blockSize) {
 SegmentHeader ParseSegmentHeader(const uint8_t bytes[kSegmentHeaderSize]) {
   SegmentHeader header;
   header.kind = bytes[0];
-  header.length = uint16_t(bytes[1] << 8 | bytes[2]);
-  header.address = uint16_t(bytes[3] << 8 | bytes[4]);
+  header.length = ReadBE16(bytes + 1);
+  header.address = ReadBE16(bytes + 3);
   return header;
 }
 
 void FormatSegmentHeader(const SegmentHeader &header, uint8_t bytes[kSegmentHeaderSize]) {
   bytes[0] = header.kind;
-  bytes[1] = uint8_t(header.length >> 8);
-  bytes[2] = uint8_t(header.length);
-  bytes[3] = uint8_t(header.address >> 8);
-  bytes[4] = uint8_t(header.address);
+  WriteBE16(bytes + 1, header.length);
+  WriteBE16(bytes + 3, header.address);
 }
 
 VXErrorCode SegGet(Provider *provider, void *dst, int32_t wanted, int32_t *delivered) {
@@ -162,8 +161,10 @@ VXErrorCode AttachSegFileProvider(FCB *fcb) {
 // --- Plain-file reading -------------------------------------------------------------
 
 VXErrorCode OpenRawFileProvider(const FileSpec *spec, FCB *fcb, FileKind *kind) {
-  Provider *provider = CreateProvider(sizeof(RawFileData), nullptr, RawFileDestructor, RawFileGet);
+  // The plain file is the bottom of a new chain; an old chain would leak.
+  DestroyProvider(fcb->provider);
   fcb->provider = nullptr;
+  Provider *provider = CreateProvider(sizeof(RawFileData), nullptr, RawFileDestructor, RawFileGet);
   if (!provider)
     return kStatusNoMemory;
   Stream **stream = &ProviderData<RawFileData>(provider)->stream;

@@ -205,6 +205,38 @@ TEST(BasicTokeniser, ErrorsFromBelowPassThrough) {
   CloseFCB(&fcb);
 }
 
+TEST(BasicTokeniser, TextFileLoadsThroughTheWholeChainInFullBlocks) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.ok());
+  std::string text;
+  for (int line = 1; line <= 200; ++line)
+    text += std::to_string(line * 10) + " PRINT \"LINE\";" + std::to_string(line) + "\r\n";
+  folder.write("PROG.BAS", text);
+  FCB fcb = {};
+  fcb.file = folder.spec("PROG.BAS");
+  FileKind kind;
+  ASSERT_EQ(OpenRawFileProvider(&fcb.file, &fcb, &kind), noErr);
+  EXPECT_EQ(kind, kFileKindBasicText);
+  ASSERT_EQ(AttachCrunchProvider(&fcb), noErr);
+  ASSERT_EQ(AttachBlockProvider(&fcb, kBlockSize), noErr);
+  Bytes all;
+  std::vector<int32_t> sizes;
+  VXErrorCode err = noErr;
+  for (int guard = 0; guard < 100 && err == noErr; ++guard) {
+    int32_t got = 0;
+    err = fcb.provider->get(fcb.provider, fcb.buffer, kBlockSize, &got);
+    if (got > 0)
+      sizes.push_back(got);
+    all.insert(all.end(), fcb.buffer, fcb.buffer + got);
+  }
+  EXPECT_EQ(err, kStatusEndOfFile);
+  EXPECT_EQ(hex(all), hex(crunch(text).bytes));
+  ASSERT_GE(sizes.size(), 2u);
+  for (size_t i = 0; i + 1 < sizes.size(); ++i)
+    EXPECT_EQ(sizes[i], kBlockSize);
+  CloseFCB(&fcb);
+}
+
 // --- Detokenising --------------------------------------------------------------------------
 
 TEST(BasicDetokeniser, WritesTextLines) {
