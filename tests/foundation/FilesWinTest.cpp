@@ -252,6 +252,24 @@ protected:
   std::string cwdBefore_;
 };
 
+TEST_F(FilesWin, SetCurrentDirectoryToSpecStoresThePreviousOne) {
+  FileSpec drive = {};
+  ASSERT_EQ(PathNameToFileSpec(nullptr, "C:", &drive), 1);
+  Directory previous;
+  ASSERT_EQ(SetCurrentDirectoryToSpec(&drive, &previous), noErr);
+  EXPECT_EQ(currentDirectory(), "C:\\"); // "C:" names the drive's root
+  std::string stored = cwdBefore_;
+  if (!stored.empty() && stored.back() == '\\')
+    stored.pop_back();
+  EXPECT_EQ(std::string(previous.path), stored);
+
+  FileSpec none = {};
+  Directory unchanged;
+  EXPECT_EQ(SetCurrentDirectoryToSpec(&none, &unchanged), kStatusFolderNotFound);
+  EXPECT_STREQ(unchanged.path, "C:");
+  ASSERT_TRUE(SetCurrentDirectoryA(cwdBefore_.c_str()));
+}
+
 TEST_F(FilesWin, CreateDataFileKeepsAnExistingFile) {
   folder_.write("old.bin", "hello");
   FileSpec old = spec("old.bin");

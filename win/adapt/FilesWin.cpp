@@ -31,13 +31,12 @@
 
 namespace {
 
-constexpr size_t kMaxPathChars = 255;      // longest folder path or name a spec holds
+constexpr size_t kMaxPathChars = 255; // longest folder path or name a spec holds
 constexpr size_t kTypeChars = kFileSpecTypeSize - 1;
 constexpr size_t kCreatorChars = 4;
-constexpr VXErrorCode kStatusNoMoreFiles = ERROR_NO_MORE_FILES;   // 18
-constexpr VXErrorCode kStatusAlreadyExists = ERROR_ALREADY_EXISTS; // 183
-constexpr VXErrorCode kStatusFileTooLarge = ERROR_FILE_TOO_LARGE; // 223
-constexpr VXErrorCode kStatusDiskFull = ERROR_HANDLE_DISK_FULL;     // 39
+constexpr VXErrorCode kStatusNoMoreFiles = ERROR_NO_MORE_FILES;  // 18: end of a listing
+constexpr VXErrorCode kStatusDiskFull = ERROR_HANDLE_DISK_FULL;  // 39: a write took fewer bytes
+constexpr VXErrorCode kStatusFileTooLarge = ERROR_FILE_TOO_LARGE; // 223: beyond the 32-bit mark
 
 // ===== Path text helpers ======================================================
 
@@ -63,7 +62,7 @@ void copyTruncated(char *dst, const char *src, size_t maxChars) {
   dst[n] = 0;
 }
 
-// Names and paths compare as the file system does, ignoring case.
+// Names and paths compare ignoring case, as the file system matches them.
 bool equalIgnoringCase(const char *a, const char *b) { return StrCINCmp(a, b, 32767) == 0; }
 
 bool hasDrive(const char *path) {
@@ -190,23 +189,28 @@ VXErrorCode setCurrentDirectory(const Directory *dir) {
   return SetCurrentDirectoryA(path) ? noErr : lastError();
 }
 
-// Makes a spec's folder current for the guard's lifetime and restores the
-// previous current directory on every exit.
+// Makes a spec's folder current for the guard's lifetime and puts the
+// previous current directory back on every exit. The previous one is kept
+// as the system gave it, so a path of any length is restored.
 class CurrentDirectoryGuard {
 public:
-  explicit CurrentDirectoryGuard(const FileSpec *spec)
-      : status_(SetCurrentDirectoryToSpec(spec, &previous_)) {}
+  explicit CurrentDirectoryGuard(const FileSpec *spec) {
+    DWORD n = GetCurrentDirectoryA(sizeof previous_, previous_);
+    if (n == 0 || n >= sizeof previous_)
+      previous_[0] = 0;
+    status_ = spec ? setCurrentDirectory(&spec->directory) : kStatusFolderNotFound;
+  }
   CurrentDirectoryGuard(const CurrentDirectoryGuard &) = delete;
   CurrentDirectoryGuard &operator=(const CurrentDirectoryGuard &) = delete;
   ~CurrentDirectoryGuard() {
-    if (status_ == noErr && !IsDirectoryInvalid(&previous_))
-      (void)setCurrentDirectory(&previous_);
+    if (status_ == noErr && previous_[0])
+      SetCurrentDirectoryA(previous_);
   }
   /// 0 when the folder became current, else why not.
   VXErrorCode status() const { return status_; }
 
 private:
-  Directory previous_;
+  char previous_[MAX_PATH + 1];
   VXErrorCode status_;
 };
 
@@ -432,9 +436,11 @@ VXErrorCode ResolveFileSpec(FileSpec *spec, bool *wasAlias, bool *isFolder) {
     char target[kShellLinkTargetSize];
     FileSpec resolved;
     if (!joinFolderAndName(&spec->directory, spec->name, linkPath, sizeof linkPath) ||
-        !ResolveShellLink(nullptr, linkPath, target, sizeof target) ||
-        !PathNameToFileSpec(nullptr, target, &resolved))
+        !ResolveShellLink(nullptr, linkPath, target, sizeof target))
       return kStatusNotFound;
+    // A target path that names no spec (a folder above 255 characters).
+    if (!PathNameToFileSpec(nullptr, target, &resolved))
+      return kStatusFolderNotFound;
     *spec = resolved;
     if (wasAlias)
       *wasAlias = true;
