@@ -16,6 +16,7 @@
 //  4. Handle streams keep end equal to the handle's length.
 #include "foundation/Streams.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Memory.h"
 #include "foundation/Signal.h"
 
@@ -550,7 +551,7 @@ VXErrorCode StreamReadLong(Stream *stream, uint32_t *dst) {
   int32_t n = 4;
   VXErrorCode err = StreamRead(stream, bytes, &n);
   if (err == noErr && (stream->flags & kStreamSwapOnRead))
-    std::reverse(bytes, bytes + 4);
+    (void)ByteSwapLong(bytes);
   std::memcpy(dst, bytes, 4);
   return err;
 }
@@ -567,7 +568,8 @@ bool EnableStreamReadByteSwap(Stream *stream, bool on) {
 
 // StreamWriteWordBE
 VXErrorCode StreamWriteWordBE(Stream *stream, uint16_t v) {
-  const uint8_t bytes[2] = {uint8_t(v >> 8), uint8_t(v)};
+  uint8_t bytes[2];
+  WriteBE16(bytes, v);
   return StreamWrite(stream, bytes, 2);
 }
 
@@ -589,7 +591,7 @@ VXErrorCode StreamReadString(Stream *stream, char *buf, int16_t size) {
   uint8_t lengthBytes[2] = {};
   int32_t n = 2;
   VXErrorCode err = StreamRead(stream, lengthBytes, &n);
-  int32_t length = (lengthBytes[0] << 8) | lengthBytes[1];
+  int32_t length = ReadBE16(lengthBytes);
   bool canStore = buf && size > 0;
   if (err != noErr || length == 0) {
     if (canStore)

@@ -2,11 +2,11 @@
 // the type and creator codes that its file system does not keep.
 #include "foundation/FileTypeHeader.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Streams.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 namespace {
 
@@ -14,28 +14,8 @@ constexpr int32_t kFixedHeaderSize = 16;
 constexpr uint32_t kCreatorHeaderSize = 20; // the creator is there from this length on
 constexpr uint16_t kBigEndianOrder = 0x0000;
 constexpr uint16_t kLittleEndianOrder = 0xFFFF;
-
-// FIXME: byte-order helpers of our own until foundation's swap templates
-// land; the fixed part is swapped as "WB2L3".
-void swapFixedHeader(uint8_t *h) {
-  std::swap(h[0], h[1]);
-  for (int offset = 4; offset < kFixedHeaderSize; offset += 4) {
-    std::swap(h[offset], h[offset + 3]);
-    std::swap(h[offset + 1], h[offset + 2]);
-  }
-}
-
-uint16_t hostU16(const uint8_t *p) {
-  uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-uint32_t hostU32(const uint8_t *p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+// Header word, byte-order word, type, magic and length.
+constexpr const char *kFixedHeaderTemplate = "WB2L3";
 
 // Reads the header; the outputs are set only on success.
 VXErrorCode readHeader(Stream *stream, FourCharCode *type, uint16_t *word, FourCharCode *creator) {
@@ -47,15 +27,16 @@ VXErrorCode readHeader(Stream *stream, FourCharCode *type, uint16_t *word, FourC
   int32_t n = kFixedHeaderSize;
   if (VXErrorCode err = StreamRead(stream, fixed, &n); err != noErr)
     return err;
-  // The byte-order word reads the same either way round.
-  uint16_t order = hostU16(fixed + 2);
+  // The byte-order word reads the same either way round. Once it is known,
+  // a big-endian header is swapped into the host's (little-endian) order.
+  uint16_t order = ReadLE16(fixed + 2);
   if (order != kBigEndianOrder && order != kLittleEndianOrder)
     return kVXErrFileLeaderMissing;
   bool bigEndian = order == kBigEndianOrder;
   if (bigEndian)
-    swapFixedHeader(fixed);
-  uint32_t length = hostU32(fixed + 12);
-  if (hostU32(fixed + 8) != kFileTypeHeaderMagic || length < uint32_t(kFixedHeaderSize))
+    ByteSwapTemplate(fixed, kFixedHeaderTemplate);
+  uint32_t length = ReadLE32(fixed + 12);
+  if (ReadLE32(fixed + 8) != kFileTypeHeaderMagic || length < uint32_t(kFixedHeaderSize))
     return kVXErrFileLeaderMissing;
 
   FourCharCode creatorCode = 0;
@@ -65,7 +46,7 @@ VXErrorCode readHeader(Stream *stream, FourCharCode *type, uint16_t *word, FourC
     n = 4;
     if (VXErrorCode err = StreamRead(stream, c, &n); err != noErr)
       return err;
-    creatorCode = FourCharCode(c[0]) << 24 | FourCharCode(c[1]) << 16 | FourCharCode(c[2]) << 8 | c[3];
+    creatorCode = ReadBE32(c); // four characters in reading order
     consumed = kCreatorHeaderSize;
   }
   if (length > consumed) {
@@ -73,8 +54,8 @@ VXErrorCode readHeader(Stream *stream, FourCharCode *type, uint16_t *word, FourC
     if (VXErrorCode err = OffsetStreamPosition(stream, int32_t(skip)); err != noErr)
       return err;
   }
-  *type = hostU32(fixed + 4);
-  *word = hostU16(fixed);
+  *type = ReadLE32(fixed + 4);
+  *word = ReadLE16(fixed);
   *creator = creatorCode != 0 ? creatorCode : GetPlatformSignature(bigEndian);
   return noErr;
 }
