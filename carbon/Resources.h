@@ -11,22 +11,16 @@
 // chain; the Get1 calls look in the current file only.
 #pragma once
 
-#include "foundation/VXTypes.h"
+#include "carbon/MacTypes.h"
 
 #include <cstdint>
 #include <span>
 
-typedef int16_t OSErr;
-typedef uint32_t ResType;        // four-character code
-typedef int16_t ResID;
-typedef int16_t ResFileRefNum;
-typedef int16_t ResourceCount;
-typedef int16_t ResourceIndex;
-typedef unsigned char Boolean;
-typedef unsigned char Str255[256];       // length byte, then up to 255 characters
-typedef const unsigned char *ConstStr255Param;
-typedef unsigned char *StringPtr;
-typedef StringPtr *StringHandle;
+typedef SInt16 ResID;
+typedef SInt16 ResFileRefNum;
+typedef SInt16 ResourceCount;
+typedef SInt16 ResourceIndex;
+typedef StringPtr *StringHandle; // a handle to a length-byte string
 
 inline constexpr OSErr resNotFound = -192;  // no such resource, or not a resource handle
 inline constexpr OSErr resFNotFound = -193; // no such resource file

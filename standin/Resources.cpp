@@ -143,6 +143,12 @@ ResourceStore &store() {
 }
 
 // --- Handle states ---------------------------------------------------------------
+//
+// FIXME: resource handles are the Resource Manager's own master pointers, not
+// Memory Manager handles (carbon/MacMemory.h), so GetHandleSize and
+// SetHandleSize must not be used on them. Once the Memory Manager can empty
+// and refill a handle (EmptyHandle, ReallocateHandle) and answers 0 for an
+// empty one, the four functions below allocate through it instead.
 
 // The record of a handle given out, or null for any other handle.
 ResourceRecord *lookupHandle(Handle h) {
