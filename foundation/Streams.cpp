@@ -243,10 +243,16 @@ VXErrorCode streamToHandle(Stream *s, const void *src, int32_t count) {
   return noErr;
 }
 
-// UpdateHandleStreamSize
+// UpdateHandleStreamSize: bytes the handle gains are zeros, as in a file
+// that grows, so that a skip ahead never leaves stale memory in the data.
 VXErrorCode updateHandleStreamSize(Stream *s, int32_t newEnd) {
   Handle h = handleOf(s);
-  return h && ResizeHandle(h, newEnd) ? noErr : kStatusNoMemory;
+  int32_t oldLength = handleLength(s);
+  if (!h || !ResizeHandle(h, newEnd))
+    return kStatusNoMemory;
+  if (newEnd > oldLength)
+    std::memset(*h + oldLength, 0, size_t(newEnd - oldLength));
+  return noErr;
 }
 
 // RecalculateHandleStream
