@@ -591,11 +591,23 @@ int AppendHandle(Handle h, const void *src, int32_t len) {
 }
 
 int SetHandleContent(Handle h, const void *src, int32_t len) {
-  if (len < 0 || !ResizeHandleEx(h, len))
+  int32_t size = SizeOfHandle(h);
+  if (size < 0 || len < 0)
     return 0;
-  if (len > 0) {
+  // Bytes of the handle's own data are moved to the front before the resize
+  // can move the data away from under them.
+  const char *from = static_cast<const char *>(src);
+  bool fromItself = from && size > 0 && from >= *h && from < *h + size;
+  if (fromItself) {
+    if (len > *h + size - from)
+      return 0;
+    std::memmove(*h, from, size_t(len));
+  }
+  if (!ResizeHandleEx(h, len))
+    return 0;
+  if (len > 0 && !fromItself) {
     if (src)
-      std::memmove(*h, src, size_t(len));
+      std::memcpy(*h, src, size_t(len));
     else
       std::memset(*h, 0, size_t(len));
   }

@@ -247,6 +247,12 @@ TEST(Memory, EditingHelpers) {
   EXPECT_EQ(contents(h), std::string(2, '\0'));
   EXPECT_EQ(SetHandleContent(h, nullptr, 0), 1);
   EXPECT_TRUE(IsZeroSizeHandle(h));
+  // From the handle's own bytes: they are kept even when the data moves.
+  EXPECT_EQ(SetHandleContent(h, "0123456789", 10), 1);
+  EXPECT_EQ(SetHandleContent(h, *h + 6, 3), 1);
+  EXPECT_EQ(contents(h), "678");
+  EXPECT_EQ(SetHandleContent(h, *h + 1, 5), 0); // runs past the data
+  EXPECT_EQ(contents(h), "678");
   MemFree(h);
   EXPECT_EQ(AppendHandle(h, "x", 1), 0); // freed handle
 }
