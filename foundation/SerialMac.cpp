@@ -11,6 +11,7 @@
 #include "foundation/Serial.h"
 
 #include "carbon/Gestalt.h"
+#include "foundation/SerialPlatform.h"
 #include "foundation/Ticks.h"
 
 #include <cerrno>
@@ -49,8 +50,6 @@ bool UseClassicSerial() {
 }
 
 void ForgetSerialSystemVersion() { gSystemVersionKnown = false; }
-
-uint32_t ElapsedTicks(uint32_t start) { return GetElapsedTicks(start); }
 
 // --- Enumeration -------------------------------------------------------------
 
@@ -204,77 +203,39 @@ int pollWait(uint32_t start, uint32_t timeout) {
   return ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
 }
 
-// Moves *length bytes with read() or write() on the non-blocking descriptor,
+} // namespace
+
+// Moves the bytes with read() or write() on the non-blocking descriptor,
 // waiting in poll() whenever the line has nothing to give or take. A 0 from
 // read() is a hang-up; so is a wait that ends on POLLHUP or POLLERR with
 // nothing to move.
-VXErrorCode transfer(SerialPortRef ref, char *bytes, int32_t *length, uint32_t timeout,
-                     bool reading) {
+VXErrorCode TransferSerialBytes(SerialPortRef ref, char *bytes, int32_t wanted, int32_t *done,
+                                uint32_t timeout, bool reading) {
   if (UseClassicSerial()) return kVXErrUnimplemented;
-  int32_t wanted = *length;
-  *length = 0;
-  if (wanted < 0) return kStatusParam;
-  if (wanted == 0) return noErr;
-  if (ref == kNoSerialPort) return kStatusNotOpen;
-
   int fd = descriptor(ref);
   uint32_t start = VXGetTicks();
-  int32_t done = 0;
   bool lineDown = false; // the last wait ended on a hang-up or line error
-  VXErrorCode err = noErr;
-  while (done < wanted) {
-    size_t left = size_t(wanted - done);
-    ssize_t moved = reading ? read(fd, bytes + done, left) : write(fd, bytes + done, left);
+  while (*done < wanted) {
+    size_t left = size_t(wanted - *done);
+    ssize_t moved = reading ? read(fd, bytes + *done, left) : write(fd, bytes + *done, left);
     if (moved > 0) {
-      done += int32_t(moved);
+      *done += int32_t(moved);
       lineDown = false;
       continue;
     }
-    if (moved == 0) {
-      err = EIO; // end of file: the other end hung up
-      break;
-    }
+    if (moved == 0) return EIO; // end of file: the other end hung up
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      err = errno;
-      break;
-    }
-    if (lineDown) {
-      err = EIO;
-      break;
-    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    if (lineDown) return EIO;
     int wait = pollWait(start, timeout);
-    if (wait == 0) {
-      err = kVXErrTimedOut;
-      break;
-    }
+    if (wait == 0) return kVXErrTimedOut;
     pollfd p{fd, short(reading ? POLLIN : POLLOUT), 0};
     int ready = poll(&p, 1, wait);
-    if (ready < 0 && errno != EINTR) {
-      err = errno;
-      break;
-    }
-    if (ready > 0 && (p.revents & POLLNVAL)) {
-      err = EBADF;
-      break;
-    }
+    if (ready < 0 && errno != EINTR) return errno;
+    if (ready > 0 && (p.revents & POLLNVAL)) return EBADF;
     if (ready > 0 && (p.revents & (POLLHUP | POLLERR))) lineDown = true;
   }
-  *length = done;
-  if (reading && done < wanted) memset(bytes + done, 0, size_t(wanted - done));
-  return err;
-}
-
-} // namespace
-
-VXErrorCode WriteSerialPort(SerialPortRef ref, const void *data, int32_t *length,
-                            uint32_t timeout) {
-  // transfer() only reads from the bytes when writing.
-  return transfer(ref, const_cast<char *>(static_cast<const char *>(data)), length, timeout, false);
-}
-
-VXErrorCode ReadSerialPort(SerialPortRef ref, void *buffer, int32_t *length, uint32_t timeout) {
-  return transfer(ref, static_cast<char *>(buffer), length, timeout, true);
+  return noErr;
 }
 
 VXErrorCode CountPendingSerialData(SerialPortRef ref, int32_t *count) {

@@ -250,15 +250,6 @@ TEST_F(SerialLine, ReadWithoutTimeOutWaitsForEveryByte) {
   EXPECT_EQ(std::string(buffer, 8), "ABCDEFGH");
 }
 
-TEST_F(SerialLine, ZeroLengthReadAndWriteReturnAtOnce) {
-  int32_t length = 0;
-  EXPECT_EQ(ReadSerialPort(port, nullptr, &length, 0), noErr);
-  EXPECT_EQ(WriteSerialPort(port, nullptr, &length, 0), noErr);
-  EXPECT_EQ(length, 0);
-  // Not even a closed port is touched.
-  EXPECT_EQ(ReadSerialPort(kNoSerialPort, nullptr, &length, 0), noErr);
-}
-
 TEST_F(SerialLine, HangUpEndsAReadWithoutTimeOut) {
   static const struct {
     const char *name;
@@ -321,35 +312,6 @@ TEST(SerialPort, OpenFailsForPortsThatCannotExist) {
     EXPECT_EQ(OpenSerialPort(c.portName.c_str(), &ref), kStatusNotFound);
     EXPECT_EQ(ref, kNoSerialPort);
   }
-}
-
-TEST(SerialPort, CallsOnAClosedPortFail) {
-  int32_t count = 7;
-  char byte = 0;
-  int32_t length = 1;
-  EXPECT_EQ(CloseSerialPort(kNoSerialPort), kStatusNotOpen);
-  EXPECT_EQ(ConfigureSerialPort(kNoSerialPort, 9600, 8, 1, 0), kStatusNotOpen);
-  EXPECT_EQ(SetSerialDTRState(kNoSerialPort, 1), kStatusNotOpen);
-  EXPECT_EQ(CountPendingSerialData(kNoSerialPort, &count), kStatusNotOpen);
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(ReadSerialPort(kNoSerialPort, &byte, &length, 1), kStatusNotOpen);
-  EXPECT_EQ(length, 0);
-}
-
-uint32_t gFakeNow = 0;
-uint32_t fakeTicks() { return gFakeNow; }
-
-TEST(SerialPort, ElapsedTicksSurvivesTheWrap) {
-  static const struct {
-    uint32_t start, now, elapsed;
-  } kCases[] = {{100, 160, 60}, {0xFFFFFFF0u, 0x10, 0x20}, {0xFFFFFFFFu, 0, 1}, {5, 5, 0}};
-  for (const auto &c : kCases) {
-    SCOPED_TRACE(c.start);
-    gFakeNow = c.now;
-    SetTickSource(fakeTicks);
-    EXPECT_EQ(ElapsedTicks(c.start), c.elapsed);
-  }
-  SetTickSource(nullptr);
 }
 
 // Restores the stand-in system's version and the layer's cache.

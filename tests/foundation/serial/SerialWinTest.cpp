@@ -1,0 +1,445 @@
+// SerialWinTest.cpp - the Windows program's serial ports.
+//
+// The port list runs over a fake SetupAPI. The line tests run on a real COM
+// device: under Wine, COMn is a pseudo-terminal whose far end is played by the
+// native line peer (tests/tools/linepeer), which puts n into
+// VX_SERIAL_TEST_PORT and answers text requests in lock-step:
+// SETTINGS, SEND n, RECV n, STALL ms.
+#include "foundation/Serial.h"
+
+#include "foundation/Ticks.h"
+#include "win/adapt/SerialWin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// --- A fake SetupAPI ---------------------------------------------------------
+
+struct FakeDevice {
+  std::string portName;     // the "PortName" value
+  DWORD valueType;          // its registry type
+  const char *friendlyName; // null: the property cannot be read
+  bool hasKey;              // false: the device key cannot be opened
+};
+
+std::vector<FakeDevice> gDevices;
+int gOpenKeys = 0;     // device keys opened and not yet closed
+int gOpenLists = 0;    // device lists made and not yet destroyed
+bool gNoClass = false; // the class "Ports" is unknown
+const GUID kPortsClass = {0x4D36E978, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
+HDEVINFO const kFakeList = reinterpret_cast<HDEVINFO>(intptr_t(0x5E71));
+
+// A device key is 0x1000 + the device's member index.
+const FakeDevice *deviceOfKey(HKEY key) {
+  size_t index = size_t(reinterpret_cast<intptr_t>(key) - 0x1000);
+  return index < gDevices.size() ? &gDevices[index] : nullptr;
+}
+
+BOOL WINAPI fakeClassGuids(PCSTR name, LPGUID guids, DWORD size, PDWORD required) {
+  if (gNoClass || strcmp(name, "Ports") != 0) {
+    *required = 0;
+    SetLastError(ERROR_INVALID_CLASS);
+    return FALSE;
+  }
+  *required = 1;
+  if (size < 1) return FALSE;
+  guids[0] = kPortsClass;
+  return TRUE;
+}
+
+HDEVINFO WINAPI fakeClassDevs(const GUID *cls, PCSTR, HWND, DWORD flags) {
+  if (!cls || memcmp(cls, &kPortsClass, sizeof *cls) != 0 || flags != DIGCF_PRESENT)
+    return INVALID_HANDLE_VALUE;
+  ++gOpenLists;
+  return kFakeList;
+}
+
+BOOL WINAPI fakeEnum(HDEVINFO list, DWORD member, PSP_DEVINFO_DATA data) {
+  // As SetupAPI does, a record of the wrong size is refused.
+  if (list != kFakeList || data->cbSize != sizeof(SP_DEVINFO_DATA)) {
+    SetLastError(ERROR_INVALID_USER_BUFFER);
+    return FALSE;
+  }
+  if (member >= gDevices.size()) {
+    SetLastError(ERROR_NO_MORE_ITEMS);
+    return FALSE;
+  }
+  data->DevInst = member;
+  return TRUE;
+}
+
+HKEY WINAPI fakeOpenKey(HDEVINFO, PSP_DEVINFO_DATA data, DWORD scope, DWORD, DWORD type, REGSAM) {
+  if (scope != DICS_FLAG_GLOBAL || type != DIREG_DEV || data->DevInst >= gDevices.size() ||
+      !gDevices[data->DevInst].hasKey)
+    return reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
+  ++gOpenKeys;
+  return reinterpret_cast<HKEY>(intptr_t(0x1000 + data->DevInst));
+}
+
+LSTATUS WINAPI fakeQueryValue(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data,
+                              LPDWORD size) {
+  const FakeDevice *device = deviceOfKey(key);
+  if (!device || strcmp(name, "PortName") != 0) return ERROR_FILE_NOT_FOUND;
+  // Like the registry, the value is stored with its NUL when there is room,
+  // and without one when it fills the buffer exactly.
+  size_t stored = device->portName.size() + 1;
+  if (stored > *size) {
+    if (device->portName.size() > *size) return ERROR_MORE_DATA;
+    stored = *size;
+  }
+  memcpy(data, device->portName.c_str(), stored);
+  *size = DWORD(stored);
+  *type = device->valueType;
+  return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI fakeCloseKey(HKEY key) {
+  if (!deviceOfKey(key)) return ERROR_INVALID_HANDLE;
+  --gOpenKeys;
+  return ERROR_SUCCESS;
+}
+
+BOOL WINAPI fakeProperty(HDEVINFO, PSP_DEVINFO_DATA data, DWORD property, PDWORD, PBYTE buffer,
+                         DWORD size, PDWORD) {
+  const char *name = gDevices[data->DevInst].friendlyName;
+  if (property != SPDRP_FRIENDLYNAME || !name) return FALSE;
+  size_t length = strlen(name) + 1;
+  if (length > size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  memcpy(buffer, name, length);
+  return TRUE;
+}
+
+BOOL WINAPI fakeDestroy(HDEVINFO list) {
+  if (list != kFakeList) return FALSE;
+  --gOpenLists;
+  return TRUE;
+}
+
+const SetupAPIProcs kFakeProcs = {
+    fakeOpenKey,    // openDevRegKey
+    fakeClassGuids, // classGuidsFromName
+    fakeDestroy,    // destroyDeviceInfoList
+    fakeEnum,       // enumDeviceInfo
+    fakeClassDevs,  // getClassDevs
+    fakeProperty,   // getDeviceRegistryProperty
+    fakeQueryValue, // regQueryValueEx
+    fakeCloseKey,   // regCloseKey
+};
+
+// Puts the fake SetupAPI in place for one test, with the given devices.
+class FakeSetupAPI {
+public:
+  explicit FakeSetupAPI(std::vector<FakeDevice> devices) {
+    gDevices = std::move(devices);
+    gOpenKeys = gOpenLists = 0;
+    gNoClass = false;
+    SetSetupAPIProcs(&kFakeProcs);
+  }
+  ~FakeSetupAPI() {
+    EXPECT_EQ(gOpenKeys, 0) << "device keys left open";
+    EXPECT_EQ(gOpenLists, 0) << "device lists left";
+    SetSetupAPIProcs(nullptr);
+  }
+};
+
+// The longest friendly name that fits the 246-byte buffer with its NUL.
+const std::string kLongName(245, 'n');
+
+std::vector<FakeDevice> machineDevices() {
+  return {
+      {"COM3", REG_SZ, "Fake Port", true},
+      {"LPT1", REG_SZ, "Printer Port", true},
+      {"COM12", REG_SZ, nullptr, true},
+      {"COM4", REG_DWORD, "Not A String", true},
+      {"com5", REG_SZ, "Lower Case", true},
+      {"COM6", REG_SZ, "No Device Key", false},
+      {"COM1000", REG_SZ, "Number Too Big", true},
+      {"COMX", REG_SZ, "No Number", true},
+      {"COM8ABCDEFGHIJKLMNOP", REG_SZ, "Name Fills The Buffer", true},
+      {"COM9", REG_SZ, kLongName.c_str(), true},
+  };
+}
+
+std::string portName(int16_t index) {
+  char name[kSerialPortNameSize];
+  memset(name, 'x', sizeof name);
+  if (!GetSerialPortName(index, name)) return name[0] == 0 ? "(none)" : "(stale)";
+  return name;
+}
+
+TEST(SerialPortList, ListsCOMPortsWithTheirFriendlyNames) {
+  FakeSetupAPI fake(machineDevices());
+  ASSERT_EQ(CountSerialPorts(), 5);
+  static const char *const kExpected[] = {"COM3:  Fake Port", "COM12:  ?", "COM5:  Lower Case",
+                                          "COM8:  Name Fills The Buffer"};
+  for (int16_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(portName(i), kExpected[i]);
+  }
+  // A friendly name is cut at 244 characters.
+  EXPECT_EQ(portName(4), "COM9:  " + std::string(244, 'n'));
+  EXPECT_EQ(portName(5), "(none)");
+  EXPECT_EQ(portName(-1), "(none)");
+}
+
+TEST(SerialPortList, NoPortsWithoutThePortsClass) {
+  FakeSetupAPI fake(machineDevices());
+  gNoClass = true;
+  EXPECT_EQ(CountSerialPorts(), 0);
+  EXPECT_EQ(portName(0), "(none)");
+  EXPECT_EQ(FindSerialPortIndex("COM3:  Fake Port"), -1);
+}
+
+TEST(SerialPortList, FindsAPortByTheStartOfItsText) {
+  FakeSetupAPI fake(machineDevices());
+  static const struct {
+    const char *name;
+    int16_t index;
+  } kCases[] = {
+      {"COM3:  Fake Port", 0},
+      {"com12:  whatever follows", 1},
+      {"COM5:  ", 2},
+      {"COM9:  Renamed", 4},
+      {"COM1", -1},
+      {"COM3", -1}, // shorter than "COM3: "
+      {"COM4:  Not A String", -1},
+      {"COM6:  No Device Key", -1},
+      {"", -1},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FindSerialPortIndex(c.name), c.index);
+  }
+  EXPECT_EQ(FindSerialPortIndex(nullptr), -1);
+}
+
+TEST(SerialPortList, ManyPortsAllCount) {
+  std::vector<FakeDevice> devices;
+  for (int n = 1; n <= 40; ++n) devices.push_back({"COM" + std::to_string(n), REG_SZ, "Hub Port", true});
+  FakeSetupAPI fake(devices);
+  EXPECT_EQ(CountSerialPorts(), 40);
+  EXPECT_EQ(portName(39), "COM40:  Hub Port");
+  EXPECT_EQ(FindSerialPortIndex("COM40:"), 39);
+}
+
+TEST(SerialPortList, WineHasTheSetupAPIEntryPoints) {
+  SetSetupAPIProcs(nullptr);
+  EXPECT_TRUE(LoadSetupAPI());
+  EXPECT_GE(CountSerialPorts(), 0);
+}
+
+TEST(SerialPort, OpenRefusesNamesOfNoPort) {
+  FakeSetupAPI fake(machineDevices());
+  static const char *const kNames[] = {"", "##", "##0", "##12x", "##-3", "##1000", "COM77:  Not Listed",
+                                       "COM4:  Not A String"};
+  for (const char *name : kNames) {
+    SCOPED_TRACE(name);
+    SerialPortRef ref = 1234;
+    EXPECT_EQ(OpenSerialPort(name, &ref), kStatusNotFound);
+    EXPECT_EQ(ref, kNoSerialPort);
+  }
+}
+
+// --- A COM port on a pseudo-terminal ---------------------------------------------
+
+// The COM number the line peer linked, 0 when the test runs without it.
+int peerPort() {
+  char text[16] = {};
+  if (GetEnvironmentVariableA("VX_SERIAL_TEST_PORT", text, sizeof text) == 0) return 0;
+  return atoi(text);
+}
+
+// Requests and answers on an open port.
+class PeerLine {
+public:
+  explicit PeerLine(SerialPortRef port) : port_(port) {}
+
+  void request(const std::string &line, const std::string &raw = {}) {
+    std::string bytes = line + "\n" + raw;
+    int32_t length = int32_t(bytes.size());
+    ASSERT_EQ(WriteSerialPort(port_, bytes.data(), &length, 120), noErr);
+    ASSERT_EQ(length, int32_t(bytes.size()));
+  }
+  // One answer line, without its LF; "(silent)" when none comes.
+  std::string answer() {
+    std::string line;
+    for (;;) {
+      char c = 0;
+      int32_t length = 1;
+      if (ReadSerialPort(port_, &c, &length, 600) != noErr) return "(silent)";
+      if (c == '\n') return line;
+      line += c;
+    }
+  }
+  // The SETTINGS answer as name=value pairs.
+  std::map<std::string, int> settings() {
+    request("SETTINGS");
+    std::istringstream words(answer());
+    std::string word;
+    std::map<std::string, int> values;
+    words >> word;
+    EXPECT_EQ(word, "SETTINGS");
+    while (words >> word) {
+      size_t equals = word.find('=');
+      if (equals != std::string::npos) values[word.substr(0, equals)] = atoi(word.c_str() + equals + 1);
+    }
+    return values;
+  }
+
+private:
+  SerialPortRef port_;
+};
+
+// A configured port on the peer's COM device.
+class SerialLine : public ::testing::Test {
+protected:
+  void SetUp() override {
+    number = peerPort();
+    if (number == 0) GTEST_SKIP() << "needs the line peer (VX_SERIAL_TEST_PORT)";
+    std::string name = "##" + std::to_string(number);
+    ASSERT_EQ(OpenSerialPort(name.c_str(), &port), noErr);
+    ASSERT_NE(port, kNoSerialPort);
+    ASSERT_EQ(ConfigureSerialPort(port, 38400, 8, 1, 0), noErr);
+  }
+  void TearDown() override {
+    if (port != kNoSerialPort) {
+      EXPECT_EQ(CloseSerialPort(port), noErr);
+    }
+  }
+
+  int32_t waitForPending(int32_t count) {
+    int32_t pending = 0;
+    uint32_t start = VXGetTicks();
+    while (GetElapsedTicks(start) < 120) {
+      if (CountPendingSerialData(port, &pending) == noErr && pending >= count) break;
+      Sleep(5);
+    }
+    return pending;
+  }
+
+  int number = 0;
+  SerialPortRef port = kNoSerialPort;
+};
+
+TEST_F(SerialLine, ConfiguresRawLineAtTheAskedSpeed) {
+  auto line = PeerLine(port).settings();
+  EXPECT_EQ(line["speed"], 38400);
+  EXPECT_EQ(line["csize"], 8);
+  for (const char *flag : {"cstopb", "parenb", "crtscts", "icanon", "echo", "isig", "opost", "ixon",
+                           "ixoff", "icrnl", "istrip"}) {
+    SCOPED_TRACE(flag);
+    ASSERT_EQ(line.count(flag), 1u);
+    EXPECT_EQ(line[flag], 0);
+  }
+}
+
+TEST_F(SerialLine, SetsFrameAndFlowControl) {
+  static const struct {
+    const char *name;
+    uint32_t speed;
+    int16_t stopBits;
+    uint8_t flow;
+    int expectStop, expectHandshake;
+  } kCases[] = {
+      {"2 stop bits", 9600, 2, 0, 1, 0},
+      {"CTS output handshake", 115200, 1, kSerialFlowCTSOut, 0, 1},
+      {"back to no handshake", 1200, 1, 0, 0, 0},
+  };
+  PeerLine peer(port);
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(ConfigureSerialPort(port, c.speed, 8, c.stopBits, c.flow), noErr);
+    auto line = peer.settings();
+    EXPECT_EQ(line["speed"], int(c.speed));
+    EXPECT_EQ(line["cstopb"], c.expectStop);
+    EXPECT_EQ(line["crtscts"], c.expectHandshake);
+    EXPECT_EQ(line["parenb"], 0);
+  }
+}
+
+TEST_F(SerialLine, WrittenBytesArriveAtTheOtherEnd) {
+  PeerLine peer(port);
+  peer.request("RECV 7", std::string("!L\0\xff\n\rZ", 7));
+  EXPECT_EQ(peer.answer(), "RECV 214C00FF0A0D5A");
+}
+
+TEST_F(SerialLine, ShortReadTimesOutWithTheBytesThatArrived) {
+  PeerLine(port).request("SEND 5");
+  ASSERT_EQ(waitForPending(5), 5);
+  char buffer[10];
+  memset(buffer, 0x5A, sizeof buffer);
+  int32_t length = 10;
+  uint32_t start = VXGetTicks();
+  EXPECT_EQ(ReadSerialPort(port, buffer, &length, 20), kVXErrTimedOut);
+  EXPECT_GE(GetElapsedTicks(start), 20u);
+  EXPECT_EQ(length, 5);
+  EXPECT_EQ(std::string(buffer, 5), "ABCDE");
+  EXPECT_EQ(std::string(buffer + 5, 5), std::string(5, '\0'));
+}
+
+TEST_F(SerialLine, ReadWithoutTimeOutWaitsForEveryByte) {
+  PeerLine(port).request("SEND 30");
+  char buffer[30];
+  int32_t length = 30;
+  EXPECT_EQ(ReadSerialPort(port, buffer, &length, 0), noErr);
+  EXPECT_EQ(length, 30);
+  EXPECT_EQ(std::string(buffer, 4), "ABCD");
+  EXPECT_EQ(buffer[29], 'D');
+}
+
+TEST_F(SerialLine, CountsPendingBytes) {
+  int32_t pending = -1;
+  EXPECT_EQ(CountPendingSerialData(port, &pending), kVXErrNoData);
+  EXPECT_EQ(pending, 0);
+  PeerLine(port).request("SEND 3");
+  EXPECT_EQ(waitForPending(3), 3);
+  char buffer[3];
+  int32_t length = 3;
+  ASSERT_EQ(ReadSerialPort(port, buffer, &length, 60), noErr);
+  EXPECT_EQ(std::string(buffer, 3), "ABC");
+  EXPECT_EQ(CountPendingSerialData(port, &pending), kVXErrNoData);
+}
+
+TEST_F(SerialLine, WriteIntoAStalledLineTimesOut) {
+  PeerLine peer(port);
+  peer.request("STALL 1500");
+  std::string block(1 << 20, 'w');
+  int32_t length = int32_t(block.size());
+  uint32_t start = VXGetTicks();
+  EXPECT_EQ(WriteSerialPort(port, block.data(), &length, 20), kVXErrTimedOut);
+  EXPECT_GE(GetElapsedTicks(start), 20u);
+  EXPECT_LT(length, int32_t(block.size()));
+  // The line still works once the far end reads again.
+  EXPECT_EQ(peer.answer().rfind("STALLED ", 0), 0u);
+  peer.request("RECV 2", "ok");
+  EXPECT_EQ(peer.answer(), "RECV 6F6B");
+}
+
+TEST(SerialPortOpen, OpensAListedPortByItsBareName) {
+  int number = peerPort();
+  if (number == 0) GTEST_SKIP() << "needs the line peer (VX_SERIAL_TEST_PORT)";
+  std::vector<FakeDevice> devices = machineDevices();
+  devices.push_back({"COM" + std::to_string(number), REG_SZ, "Line Peer", true});
+  FakeSetupAPI fake(devices);
+  std::string text = "COM" + std::to_string(number) + ":  Line Peer";
+  SerialPortRef port = kNoSerialPort;
+  ASSERT_EQ(OpenSerialPort(text.c_str(), &port), noErr);
+  ASSERT_EQ(ConfigureSerialPort(port, 38400, 8, 1, 0), noErr);
+  PeerLine peer(port);
+  peer.request("RECV 3", "hi!");
+  EXPECT_EQ(peer.answer(), "RECV 686921");
+  EXPECT_EQ(CloseSerialPort(port), noErr);
+}
+
+} // namespace

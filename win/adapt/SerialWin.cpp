@@ -1,0 +1,341 @@
+// SerialWin.cpp - serial ports of the Windows program over COM devices.
+//
+// Ports are the devices of the setup class "Ports" whose "PortName" is COMn,
+// listed through SetupAPI (loaded at run time). A port is opened as an
+// overlapped file; every read or write is one overlapped transfer with a
+// completion routine, which runs while the caller sleeps alertably in 8 ms
+// steps. A transfer that outlives its time-out is cancelled, and the caller
+// still sleeps until the routine has run, so the record on its stack is never
+// written after the call returns.
+//
+// Divisions: SetupAPI; the port list; opening and settings; transfers.
+#include "foundation/Serial.h"
+
+#include "foundation/SerialPlatform.h"
+#include "foundation/Ticks.h"
+#include "win/adapt/SerialWin.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int16_t kLastCountedIndex = 255;   // CountSerialPorts counts up to 256 ports
+constexpr DWORD kMaxClassGuids = 64;
+constexpr DWORD kPortNameBytes = 20;         // "PortName" values read, at most
+constexpr DWORD kFriendlyNameBytes = 246;    // friendly names read, at most
+constexpr size_t kMaxFriendlyName = 244;     // characters of a friendly name shown
+constexpr int kMaxComNumber = 999;
+constexpr size_t kComparedNameLength = 6;    // FindSerialPortIndex compares "COMnn:"
+constexpr DWORD kIOSleepMs = 8;
+
+SetupAPIProcs gProcs{};
+bool gProcsReady = false;    // gProcs holds a complete table
+bool gTriedLibrary = false;  // SETUPAPI.DLL is loaded once per process
+HMODULE gSetupAPI = nullptr;
+
+HANDLE handleOf(SerialPortRef ref) { return reinterpret_cast<HANDLE>(ref); }
+
+template <typename Proc> bool lookUp(const char *name, Proc *slot) {
+  *slot = reinterpret_cast<Proc>(reinterpret_cast<void *>(GetProcAddress(gSetupAPI, name)));
+  return *slot != nullptr;
+}
+
+} // namespace
+
+// --- SetupAPI ----------------------------------------------------------------
+
+bool LoadSetupAPI() {
+  if (gProcsReady) return true;
+  if (!gTriedLibrary) {
+    gTriedLibrary = true;
+    gSetupAPI = LoadLibraryA("SETUPAPI.DLL");
+  }
+  if (!gSetupAPI) return false;
+  SetupAPIProcs procs{};
+  if (!lookUp("SetupDiOpenDevRegKey", &procs.openDevRegKey) ||
+      !lookUp("SetupDiClassGuidsFromNameA", &procs.classGuidsFromName) ||
+      !lookUp("SetupDiDestroyDeviceInfoList", &procs.destroyDeviceInfoList) ||
+      !lookUp("SetupDiEnumDeviceInfo", &procs.enumDeviceInfo) ||
+      !lookUp("SetupDiGetClassDevsA", &procs.getClassDevs) ||
+      !lookUp("SetupDiGetDeviceRegistryPropertyA", &procs.getDeviceRegistryProperty))
+    return false;
+  procs.regQueryValueEx = RegQueryValueExA;
+  procs.regCloseKey = RegCloseKey;
+  gProcs = procs;
+  gProcsReady = true;
+  return true;
+}
+
+void SetSetupAPIProcs(const SetupAPIProcs *procs) {
+  gProcs = procs ? *procs : SetupAPIProcs{};
+  gProcsReady = procs != nullptr;
+}
+
+// --- The port list -------------------------------------------------------------
+
+namespace {
+
+// The n of a "COMn" port name (ignoring case), 1 to 999; 0 for anything else.
+int comNumber(const char *portName) {
+  if (_strnicmp(portName, "COM", 3) != 0) return 0;
+  const char *digit = portName + 3;
+  int number = 0;
+  for (; *digit >= '0' && *digit <= '9'; ++digit) {
+    number = number * 10 + (*digit - '0');
+    if (number > kMaxComNumber) return 0;
+  }
+  return digit == portName + 3 ? 0 : number;
+}
+
+// The COM number of one device from its "PortName" value; 0 when it is no COM
+// port.
+int devicePortNumber(HDEVINFO devices, SP_DEVINFO_DATA *device) {
+  HKEY key = gProcs.openDevRegKey(devices, device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_QUERY_VALUE);
+  if (key == nullptr || key == INVALID_HANDLE_VALUE) return 0;
+  char portName[kPortNameBytes + 1] = {};
+  DWORD type = 0;
+  DWORD size = kPortNameBytes;
+  LSTATUS status =
+      gProcs.regQueryValueEx(key, "PortName", nullptr, &type, reinterpret_cast<BYTE *>(portName), &size);
+  gProcs.regCloseKey(key);
+  if (status != ERROR_SUCCESS || type != REG_SZ) return 0;
+  // A registry string need not end in a NUL.
+  portName[size < kPortNameBytes ? size : kPortNameBytes] = 0;
+  return comNumber(portName);
+}
+
+// The port's list text "COM%d:  %s" with the device's friendly name ("?" when
+// it cannot be read).
+void formatPortText(HDEVINFO devices, SP_DEVINFO_DATA *device, int number, char *text) {
+  char friendly[kFriendlyNameBytes + 1] = {};
+  if (!gProcs.getDeviceRegistryProperty(devices, device, SPDRP_FRIENDLYNAME, nullptr,
+                                        reinterpret_cast<BYTE *>(friendly), kFriendlyNameBytes,
+                                        nullptr))
+    strcpy(friendly, "?");
+  friendly[kMaxFriendlyName] = 0;
+  snprintf(text, size_t(kSerialPortNameSize), "COM%d:  %s", number, friendly);
+}
+
+// Walks the present devices of the "Ports" class in order; visit(index,
+// devices, device, number) is called for each COM port and answers true to
+// stop. Returns the number of ports visited.
+template <typename Visit> int16_t walkComPorts(Visit visit) {
+  if (!LoadSetupAPI()) return 0;
+  GUID classes[kMaxClassGuids];
+  DWORD classCount = 0;
+  if (!gProcs.classGuidsFromName("Ports", classes, kMaxClassGuids, &classCount) || classCount == 0)
+    return 0;
+  // "Ports" names one setup class.
+  HDEVINFO devices = gProcs.getClassDevs(&classes[0], nullptr, nullptr, DIGCF_PRESENT);
+  if (devices == INVALID_HANDLE_VALUE) return 0;
+  int16_t visited = 0;
+  for (DWORD member = 0;; ++member) {
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    if (!gProcs.enumDeviceInfo(devices, member, &device)) break;
+    int number = devicePortNumber(devices, &device);
+    if (number == 0) continue;
+    bool stop = visit(visited, devices, &device, number);
+    ++visited;
+    if (stop) break;
+  }
+  gProcs.destroyDeviceInfoList(devices);
+  return visited;
+}
+
+} // namespace
+
+int16_t IterateSetupAPISerialPorts(int16_t index, char *text) {
+  if (text) text[0] = 0;
+  if (index < 0) return 0;
+  return walkComPorts([&](int16_t at, HDEVINFO devices, SP_DEVINFO_DATA *device, int number) {
+    if (at < index) return false;
+    if (text) formatPortText(devices, device, number, text);
+    return true;
+  });
+}
+
+int16_t CountSerialPorts() { return IterateSetupAPISerialPorts(kLastCountedIndex, nullptr); }
+
+bool GetSerialPortName(int16_t index, char *name) {
+  name[0] = 0;
+  if (index < 0) return false;
+  return IterateSetupAPISerialPorts(index, name) > index;
+}
+
+int16_t FindSerialPortIndex(const char *name) {
+  if (!name || !name[0]) return -1;
+  int16_t found = -1;
+  walkComPorts([&](int16_t at, HDEVINFO devices, SP_DEVINFO_DATA *device, int number) {
+    char text[kSerialPortNameSize];
+    formatPortText(devices, device, number, text);
+    if (_strnicmp(text, name, kComparedNameLength) != 0) return at >= kLastCountedIndex;
+    found = at;
+    return true;
+  });
+  return found;
+}
+
+// --- Opening and settings ------------------------------------------------------
+
+namespace {
+
+// The device path of a port name: "##" and a COM number, or a listed port's
+// text, whose bare name ends at the colon. Every path has the "\\.\" prefix,
+// without which COM10 and above are not devices. false when the name names
+// no port.
+bool devicePath(const char *name, char (&path)[32]) {
+  if (name[0] == '#' && name[1] == '#') {
+    const char *digits = name + 2;
+    if (!*digits) return false;
+    int number = 0;
+    for (const char *d = digits; *d; ++d) {
+      if (*d < '0' || *d > '9') return false;
+      number = number * 10 + (*d - '0');
+      if (number > kMaxComNumber) return false;
+    }
+    if (number == 0) return false;
+    snprintf(path, sizeof path, "\\\\.\\COM%d", number);
+    return true;
+  }
+  if (FindSerialPortIndex(name) < 0) return false;
+  const char *colon = strchr(name, ':');
+  int bareLength = int(colon ? colon - name : ptrdiff_t(strlen(name)));
+  if (bareLength > 16) return false;
+  snprintf(path, sizeof path, "\\\\.\\%.*s", bareLength, name);
+  return true;
+}
+
+} // namespace
+
+VXErrorCode OpenSerialPort(const char *name, SerialPortRef *ref) {
+  *ref = kNoSerialPort;
+  char path[32];
+  if (!name || !devicePath(name, path)) return kStatusNotFound;
+  HANDLE port = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (port == INVALID_HANDLE_VALUE) return VXErrorCode(GetLastError());
+  *ref = reinterpret_cast<SerialPortRef>(port);
+  return noErr;
+}
+
+VXErrorCode ConfigureSerialPort(SerialPortRef ref, uint32_t speed, int16_t dataBits,
+                                int16_t stopBits, uint8_t flowFlags) {
+  if (ref == kNoSerialPort) return kStatusNotOpen;
+  HANDLE port = handleOf(ref);
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  if (!GetCommState(port, &dcb)) return VXErrorCode(GetLastError());
+  dcb.BaudRate = speed;
+  dcb.fBinary = TRUE;
+  dcb.fParity = FALSE;
+  dcb.fOutxCtsFlow = (flowFlags & kSerialFlowCTSOut) != 0;
+  dcb.fOutxDsrFlow = (flowFlags & kSerialFlowDSROut) != 0;
+  // DTR is raised here; there is no separate DTR call after configuring.
+  dcb.fDtrControl = (flowFlags & kSerialFlowDTRIn) ? DTR_CONTROL_HANDSHAKE : DTR_CONTROL_ENABLE;
+  dcb.fRtsControl = (flowFlags & kSerialFlowRTSIn) ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_DISABLE;
+  dcb.fOutX = FALSE;
+  dcb.fInX = FALSE;
+  dcb.ByteSize = BYTE(dataBits);
+  dcb.Parity = NOPARITY;
+  dcb.StopBits = stopBits == 15 ? ONE5STOPBITS : stopBits < 2 ? ONESTOPBIT : TWOSTOPBITS;
+  dcb.XonChar = 17;
+  dcb.XoffChar = 19;
+  if (!SetCommState(port, &dcb)) return VXErrorCode(GetLastError());
+  // No driver time-outs: a read waits for its full count, and the layer
+  // cancels it itself.
+  COMMTIMEOUTS timeouts{};
+  if (!SetCommTimeouts(port, &timeouts)) return VXErrorCode(GetLastError());
+  return noErr;
+}
+
+VXErrorCode SetSerialDTRState(SerialPortRef ref, uint8_t on) {
+  if (ref == kNoSerialPort) return kStatusNotOpen;
+  if (!EscapeCommFunction(handleOf(ref), on ? SETDTR : CLRDTR)) return VXErrorCode(GetLastError());
+  return noErr;
+}
+
+VXErrorCode CloseSerialPort(SerialPortRef ref) {
+  if (ref == kNoSerialPort) return kStatusNotOpen;
+  HANDLE port = handleOf(ref);
+  CancelIo(port);
+  if (!CloseHandle(port)) return VXErrorCode(GetLastError());
+  return noErr;
+}
+
+// --- Transfers -----------------------------------------------------------------
+
+namespace {
+
+// What the completion routine reports of one transfer.
+struct SerialCompletion {
+  DWORD error; // Win32 status of the transfer
+  DWORD bytes; // bytes transferred
+  BYTE done;   // set by the completion routine
+};
+
+// One read or write in flight, on the caller's stack. The OVERLAPPED's event
+// slot, unused by the ...FileEx calls, points at the completion record.
+struct SerialIORecord {
+  OVERLAPPED overlapped;
+  SerialCompletion completion;
+};
+
+// Runs inside an alertable sleep of the thread that started the transfer.
+VOID CALLBACK SerialIOCompletion(DWORD error, DWORD bytes, LPOVERLAPPED overlapped) {
+  auto *completion = static_cast<SerialCompletion *>(overlapped->hEvent);
+  completion->error = error;
+  completion->bytes = bytes;
+  completion->done = 1;
+}
+
+// Sleeps until the transfer's completion routine has run. When timeout
+// ticks pass first the transfer is cancelled, and the sleep goes on until the
+// routine reports the cancelled transfer.
+VXErrorCode WaitSerialIO(SerialPortRef ref, SerialIORecord *record, DWORD wanted, int32_t *bytes,
+                         uint32_t start, uint32_t timeout) {
+  bool cancelled = false;
+  SleepEx(kIOSleepMs, TRUE);
+  while (!record->completion.done) {
+    if (timeout != 0 && !cancelled && GetElapsedTicks(start) >= timeout) {
+      CancelIo(handleOf(ref));
+      cancelled = true;
+    }
+    SleepEx(kIOSleepMs, TRUE);
+  }
+  *bytes = int32_t(record->completion.bytes);
+  // A transfer that completed in full as it was cancelled has not timed out.
+  if (record->completion.error == ERROR_SUCCESS && record->completion.bytes == wanted) return noErr;
+  if (cancelled) return kVXErrTimedOut;
+  return VXErrorCode(record->completion.error);
+}
+
+} // namespace
+
+// One overlapped transfer of the whole length.
+VXErrorCode TransferSerialBytes(SerialPortRef ref, char *bytes, int32_t wanted, int32_t *done,
+                                uint32_t timeout, bool reading) {
+  uint32_t start = VXGetTicks();
+  SerialIORecord record{};
+  record.overlapped.hEvent = &record.completion;
+  BOOL started = reading ? ReadFileEx(handleOf(ref), bytes, DWORD(wanted), &record.overlapped,
+                                      SerialIOCompletion)
+                         : WriteFileEx(handleOf(ref), bytes, DWORD(wanted), &record.overlapped,
+                                       SerialIOCompletion);
+  if (!started) {
+    DWORD error = GetLastError();
+    if (error != ERROR_IO_PENDING) return VXErrorCode(error);
+  }
+  return WaitSerialIO(ref, &record, DWORD(wanted), done, start, timeout);
+}
+
+VXErrorCode CountPendingSerialData(SerialPortRef ref, int32_t *count) {
+  *count = 0;
+  if (ref == kNoSerialPort) return kStatusNotOpen;
+  DWORD errors = 0;
+  COMSTAT status{};
+  if (!ClearCommError(handleOf(ref), &errors, &status)) return VXErrorCode(GetLastError());
+  *count = int32_t(status.cbInQue);
+  return status.cbInQue == 0 ? kVXErrNoData : noErr;
+}
