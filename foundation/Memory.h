@@ -77,15 +77,23 @@ void MemFreePtr(void *ptr);
 
 // --- Handles --------------------------------------------------------------
 
+/// A new handle of len bytes, or null. A fresh 8-byte handle holds 0xEB
+/// bytes unless zero-filled, so it never reads as a zero-size handle.
 Handle AllocHandleEx(Pool pool, int32_t len, uint32_t flags);
 Handle AllocHandle(Pool pool, int32_t len);      // flags 1
 Handle AllocHandleClear(Pool pool, int32_t len); // flags 5
 Handle AllocHandleWithData(Pool pool, const void *src, int32_t len);
-/// 1 on success, 0 with the handle unchanged. Keeps the contents.
+/// 1 on success, 0 with the handle unchanged. Keeps the contents. A locked
+/// or not-movable handle never moves: it may shrink, or grow within the
+/// bytes its block already holds; a resize that needs a new block fails.
+/// Resizing to 0 makes a zero-size handle; a zero-size handle resized up
+/// starts with 0xEB bytes.
 int ResizeHandleEx(Handle h, int32_t len);
 uint8_t ResizeHandle(Handle h, int32_t len);
 /// The requested length; 0 for a zero-size handle; -1 for an invalid handle.
 int32_t SizeOfHandle(Handle h);
+/// A zero-size handle really holds sizeof(Handle) + 4 bytes: the handle
+/// value itself, then kZeroSizeHandleTag (host order).
 bool IsZeroSizeHandle(Handle h);
 /// A copy in pool, or null.
 Handle CloneHandle(Pool pool, Handle h);
@@ -131,8 +139,30 @@ int32_t QMemFindOverlayPos(const void *pattern, int32_t patLen, const void *buff
 void *TryAlloc(Pool pool, int32_t len, uint32_t flags);
 /// Unpacks a block of a big-endian u32 length and a zlib stream into a new
 /// handle. *inOutLen is the block's length on entry and the unpacked length
-/// on return; null with *inOutLen = 0 for a damaged or short block.
+/// on return; null with *inOutLen = 0 for a damaged or short block, a
+/// stated length the stream cannot give, or a failed allocation.
 Handle ExpandDataBytes(Pool pool, const void *data, int32_t *inOutLen);
+
+// --- Memory Manager handles (Mac program only) -------------------------------
+#if VX_MAC
+// A Memory Manager handle, for Toolbox calls that want one; never mix it
+// with the framework's handles above. Statuses are the Memory Manager's.
+typedef Handle MacHandle;
+
+int32_t MacGetHandleSize(MacHandle h);
+/// Replaces *h by a new copy of its data (the original stays).
+VXErrorCode MacHandToHand(MacHandle *h);
+/// *dst = a new handle holding len bytes of src.
+VXErrorCode MacPtrToHand(const void *src, MacHandle *dst, int32_t len);
+MacHandle MacNewHandle(int32_t len);
+MacHandle MacNewHandleClear(int32_t len);
+void MacSetHandleSize(MacHandle h, int32_t len);
+void MacDisposeHandle(MacHandle h);
+/// Appends len bytes of src to h.
+VXErrorCode MacPtrAndHand(const void *src, MacHandle h, int32_t len);
+/// Sets h to exactly len bytes of src.
+VXErrorCode MacPtrToXHand(const void *src, MacHandle h, int32_t len);
+#endif
 
 // --- Test seams ---------------------------------------------------------------
 
