@@ -3,11 +3,9 @@
 
 #include "carbon/Files.h"
 
-// An alias record; its bytes may be stored and resolved later.
-struct AliasRecord {
-  OSType userType;    // free for the caller
-  UInt16 aliasSize;   // length of the whole record in bytes
-};
+// An alias record: opaque bytes (GetAliasSize long) that may be stored and
+// resolved later.
+struct AliasRecord;
 typedef AliasRecord *AliasPtr;
 typedef AliasPtr *AliasHandle; // a Memory Manager handle (carbon/MacMemory.h)
 

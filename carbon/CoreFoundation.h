@@ -8,11 +8,11 @@
 typedef const void *CFTypeRef;
 typedef long CFIndex;
 typedef unsigned long CFOptionFlags;
-typedef const struct __CFAllocator *CFAllocatorRef;
-typedef const struct __CFString *CFStringRef;
-typedef struct __CFString *CFMutableStringRef;
-typedef const struct __CFURL *CFURLRef;
-typedef const struct __CFTimeZone *CFTimeZoneRef;
+typedef const struct OpaqueCFAllocator *CFAllocatorRef;
+typedef const struct OpaqueCFString *CFStringRef;
+typedef struct OpaqueCFString *CFMutableStringRef;
+typedef const struct OpaqueCFURL *CFURLRef;
+typedef const struct OpaqueCFTimeZone *CFTimeZoneRef;
 
 struct CFRange {
   CFIndex location;
