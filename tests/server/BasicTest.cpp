@@ -328,7 +328,8 @@ TEST(BasicConversion, ConvertInPlaceLeavesTheProgramOnFailure) {
   Handle h = AllocHandleWithData(nullptr, program.data(), int32_t(program.size()));
   int64_t before = CountLiveAllocations();
   VXErrorCode err = noErr;
-  for (int n = 1; n < 100; ++n) {
+  int n = 1;
+  for (; n < 100; ++n) {
     SetAllocFailure(n, false);
     err = ConvertBasicToAscii(h);
     SetAllocFailure(0, false);
@@ -340,6 +341,7 @@ TEST(BasicConversion, ConvertInPlaceLeavesTheProgramOnFailure) {
     EXPECT_EQ(CountLiveAllocations(), before);
   }
   EXPECT_EQ(err, noErr);
+  EXPECT_GT(n, 1); // some allocation did fail on the way
   EXPECT_EQ(std::string(*h, size_t(SizeOfHandle(h))), lines({"10 PRINT A"}));
   MemFree(h);
 }

@@ -386,6 +386,7 @@ TEST_F(HostFileTest, SaveFailingAtAnyAllocationLeavesTheOldFile) {
     EXPECT_EQ(CountLiveAllocations(), before);
   }
   EXPECT_EQ(err, noErr);
+  EXPECT_GT(n, 1); // some allocation did fail on the way
   EXPECT_EQ(folder.readText("KEEP.DAT"), "old contentsnew");
 }
 
