@@ -14,7 +14,7 @@
 typedef int32_t VXDateTime;
 
 // Three dates of a file; the same shape carries VXDateTime values (global
-// form) or legacy times (local form).
+// form, as their 32-bit pattern) or legacy times (local form).
 struct FileTimes {
   uint32_t creation;     // creation date
   uint32_t modification; // last change of the contents
@@ -53,7 +53,7 @@ int32_t VXGetGlobalTimeDifference();
                                                uint32_t which);
 /// The dates as legacy local times; an absent date stays 0 (all 0 on failure).
 [[nodiscard]] VXErrorCode GetFileTimes(const FileSpec *spec, FileTimes *times);
-/// Sets dates given as legacy local times; 0 sets no date.
+/// Sets dates given as legacy local times; an absent date (0) stays absent.
 [[nodiscard]] VXErrorCode SetFileTimes(const FileSpec *spec, const FileTimes *times,
                                        uint32_t which);
 
