@@ -37,7 +37,6 @@
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace standin {
@@ -371,7 +370,18 @@ struct Fork {
 
 std::map<FSIORefNum, Fork> gForks;
 FSIORefNum gNextForkRef = 1;
-OSErr gFlushFault = noErr;
+
+// Faults a test asked for: the next call of the named entry point fails.
+std::map<std::string, OSErr> gFaults;
+
+OSErr takeFault(const char *call) {
+  auto it = gFaults.find(call);
+  if (it == gFaults.end())
+    return noErr;
+  OSErr err = it->second;
+  gFaults.erase(it);
+  return err;
+}
 
 Fork *lookupFork(FSIORefNum ref) {
   auto it = gForks.find(ref);
@@ -882,6 +892,8 @@ OSErr FSExchangeObjects(const FSRef *ref, const FSRef *destRef) {
     return diffVolErr;
   if (OSErr err = checkWritable(*a.volume); err != noErr)
     return err;
+  if (OSErr fault = takeFault("FSExchangeObjects"); fault != noErr)
+    return fault;
   std::string pathA = a.host(), pathB = b.host();
   struct stat stA, stB;
   if (lstat(pathA.c_str(), &stA) != 0 || lstat(pathB.c_str(), &stB) != 0)
@@ -1242,7 +1254,7 @@ OSErr FSFlushFork(FSIORefNum forkRefNum) {
   Fork *fork = lookupFork(forkRefNum);
   if (!fork)
     return rfNumErr;
-  if (OSErr fault = std::exchange(gFlushFault, noErr); fault != noErr)
+  if (OSErr fault = takeFault("FSFlushFork"); fault != noErr)
     return fault;
   return fsync(fork->fd) == 0 ? noErr : errnoToOSErr(errno);
 }
@@ -1392,7 +1404,12 @@ bool StandinSetOpenDeny(const char *name, bool supported) {
 
 void StandinSetExtendedAttributes(bool enabled) { gUseExtendedAttributes = enabled; }
 
-void StandinFailNextFlush(OSErr err) { gFlushFault = err; }
+void StandinFailNextCall(const char *call, OSErr err) {
+  if (err == noErr)
+    gFaults.erase(call);
+  else
+    gFaults[call] = err;
+}
 
 int StandinCountOpenForks() { return int(gForks.size()); }
 
@@ -1401,7 +1418,7 @@ void StandinResetFiles() {
   gVolumesReady = false;
   gUseExtendedAttributes = true;
   gFinderTable.clear();
-  gFlushFault = noErr;
+  gFaults.clear();
   resetFolders();
   resetBundleLocation();
 }

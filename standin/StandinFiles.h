@@ -28,8 +28,10 @@ void StandinSetBundleLocation(const char *path);
 /// Keeps Finder information and creation dates in memory instead of the
 /// file's extended attribute, as on a host file system without them.
 void StandinSetExtendedAttributes(bool enabled);
-/// Makes the next FSFlushFork fail with err (noErr switches it off).
-void StandinFailNextFlush(OSErr err);
+/// Makes the next call of the named entry point fail with err (noErr
+/// switches it off). Entry points that can fail so: FSFlushFork,
+/// FSExchangeObjects.
+void StandinFailNextCall(const char *call, OSErr err);
 /// Forks open now (leak checks).
 int StandinCountOpenForks();
 /// Restores the default volumes, folders, bundle and switches.
