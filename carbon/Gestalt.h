@@ -1,11 +1,7 @@
 // Gestalt.h - the Gestalt Manager: answers about the running system.
 #pragma once
 
-#include <cstdint>
-
-typedef int16_t OSErr;
-typedef uint32_t OSType;
-typedef int32_t SInt32;
+#include "carbon/MacTypes.h"
 
 inline constexpr OSType gestaltSystemVersion = 0x73797376; // 'sysv': version as 0xMMmb
 inline constexpr OSErr gestaltUndefSelectorErr = -5551;

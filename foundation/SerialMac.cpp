@@ -14,6 +14,7 @@
 #include "foundation/SerialPlatform.h"
 #include "foundation/Ticks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -53,12 +54,130 @@ void ForgetSerialSystemVersion() { gSystemVersionKnown = false; }
 
 // --- Enumeration -------------------------------------------------------------
 
-int16_t CountSerialPorts() { return 0; }
+namespace {
+
+constexpr int16_t kLastCountedIndex = 16; // CountSerialPorts lists at most 17 ports
+constexpr CFIndex kPropertyTextSize = kSerialPortNameSize;
+
+// A number property as text: "%d" when it is a 32-bit integer, else "%f".
+bool numberText(CFNumberRef number, char *buffer) {
+  SInt32 integer = 0;
+  if (CFNumberGetValue(number, kCFNumberSInt32Type, &integer)) {
+    snprintf(buffer, size_t(kPropertyTextSize), "%d", int(integer));
+    return true;
+  }
+  double real = 0;
+  if (CFNumberGetValue(number, kCFNumberFloat64Type, &real)) {
+    snprintf(buffer, size_t(kPropertyTextSize), "%f", real);
+    return true;
+  }
+  return false;
+}
+
+// A data property as text: its bytes (at most 255), where each NUL that
+// stands before a later non-NUL byte becomes "_"; the first byte and the
+// trailing NULs stay, so the text ends at the first trailing NUL.
+void dataText(CFDataRef data, char *buffer) {
+  CFIndex length = std::min(CFDataGetLength(data), kPropertyTextSize - 1);
+  if (length > 0) memcpy(buffer, CFDataGetBytePtr(data), size_t(length));
+  buffer[length] = 0;
+  bool textFollows = false;
+  for (CFIndex i = length - 1; i >= 1; --i) {
+    if (buffer[i] != 0)
+      textFollows = true;
+    else if (textFollows)
+      buffer[i] = '_';
+  }
+}
+
+bool propertyText(CFTypeRef value, char *buffer) {
+  CFTypeID type = CFGetTypeID(value);
+  if (type == CFStringGetTypeID()) {
+    if (CFStringGetCString(static_cast<CFStringRef>(value), buffer, kPropertyTextSize,
+                           kCFStringEncodingMacRoman))
+      return true;
+    buffer[0] = 0;
+    return false;
+  }
+  if (type == CFNumberGetTypeID()) return numberText(static_cast<CFNumberRef>(value), buffer);
+  if (type == CFDataGetTypeID()) {
+    dataText(static_cast<CFDataRef>(value), buffer);
+    return true;
+  }
+  return false;
+}
+
+// The matching dictionary of the RS-232 serial services (modems are left
+// out); null when it cannot be made.
+CFMutableDictionaryRef rs232Matching() {
+  CFMutableDictionaryRef matching = IOServiceMatching(kIOSerialBSDServiceValue);
+  if (!matching) return nullptr;
+  CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, kIOSerialBSDTypeKey,
+                                              kCFStringEncodingMacRoman);
+  CFStringRef value = CFStringCreateWithCString(kCFAllocatorDefault, kIOSerialBSDRS232Type,
+                                                kCFStringEncodingMacRoman);
+  if (key && value) CFDictionarySetValue(matching, key, value);
+  if (key) CFRelease(key);
+  if (value) CFRelease(value);
+  return matching;
+}
+
+} // namespace
+
+bool GetIORegistryKeyProperty(io_registry_entry_t entry, const char *key, char *buffer) {
+  if (buffer) buffer[0] = 0;
+  CFStringRef keyString = CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingMacRoman);
+  if (!keyString) return false;
+  CFTypeRef value = IORegistryEntryCreateCFProperty(entry, keyString, kCFAllocatorDefault, 0);
+  CFRelease(keyString);
+  if (!value) return false;
+  bool found = !buffer || propertyText(value, buffer);
+  CFRelease(value);
+  return found;
+}
+
+int16_t IterateIOKitSerialPorts(int16_t index, SerialPortRecord *record) {
+  if (UseClassicSerial() || index < 0) return -1;
+  mach_port_t master = MACH_PORT_NULL;
+  if (IOMasterPort(MACH_PORT_NULL, &master) != KERN_SUCCESS) return -1;
+  CFMutableDictionaryRef matching = rs232Matching();
+  if (!matching) return -1;
+  io_iterator_t services = nullptr;
+  if (IOServiceGetMatchingServices(master, matching, &services) != KERN_SUCCESS || !services)
+    return -1;
+
+  SerialPortRecord found{};
+  int16_t reached = -1;
+  while (reached < index) {
+    io_object_t service = IOIteratorNext(services);
+    if (!service) break;
+    GetIORegistryKeyProperty(service, kIOTTYDeviceKey, found.ttyDevice);
+    GetIORegistryKeyProperty(service, kIODialinDeviceKey, found.dialinDevice);
+    GetIORegistryKeyProperty(service, kIOCalloutDeviceKey, found.calloutDevice);
+    IOObjectRelease(service);
+    ++reached;
+  }
+  IOObjectRelease(services);
+  if (record && reached == index) *record = found;
+  return reached;
+}
+
+int16_t CountSerialPorts() {
+  if (UseClassicSerial()) return 0;
+  return int16_t(IterateIOKitSerialPorts(kLastCountedIndex, nullptr) + 1);
+}
 
 bool GetSerialPortName(int16_t index, char *name) {
-  (void)index;
-  if (name) name[0] = 0;
-  return false;
+  name[0] = 0;
+  SerialPortRecord port;
+  if (index < 0 || IterateIOKitSerialPorts(index, &port) != index) return false;
+  const char *shown = port.dialinDevice;
+  if (strncasecmp(shown, kURLPrefix, sizeof kURLPrefix - 1) == 0) shown += sizeof kURLPrefix - 1;
+  if (strncmp(shown, kDevicePrefix, sizeof kDevicePrefix - 1) == 0) shown += sizeof kDevicePrefix - 1;
+  size_t length = strnlen(shown, size_t(kSerialPortNameSize) - 1);
+  memcpy(name, shown, length);
+  name[length] = 0;
+  return true;
 }
 
 // --- Opening and settings ----------------------------------------------------

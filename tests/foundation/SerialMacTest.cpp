@@ -5,18 +5,21 @@
 #include "foundation/Serial.h"
 
 #include "carbon/Gestalt.h"
+#include "carbon/IOKit.h"
 #include "foundation/Ticks.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <stdlib.h>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -352,6 +355,161 @@ TEST(SerialPort, ClassicSystemHasNoSerialPorts) {
   StandinSetGestalt(gestaltSystemVersion, 0x1000);
   ForgetSerialSystemVersion();
   EXPECT_FALSE(UseClassicSerial());
+}
+
+// --- Port enumeration ----------------------------------------------------------
+
+// A machine's /sys/class/tty and /dev, made in a temporary folder that the
+// stand-in registry reads instead of the real ones.
+class FakeDeviceTree : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/serial-tree-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    std::filesystem::create_directories(root / "sys/class/tty");
+    std::filesystem::create_directories(root / "dev");
+    StandinSetDeviceRoot(root.c_str());
+  }
+  void TearDown() override {
+    StandinSetDeviceRoot(nullptr);
+    StandinClearSerialServices();
+    EXPECT_EQ(StandinLiveRegistryObjects(), 0) << "registry objects not released";
+    std::filesystem::remove_all(root);
+  }
+
+  // A tty as the kernel lists it: with a device behind it or not, with a
+  // device file or not, and for a ttyS port its UART type.
+  void addTTY(const std::string &name, bool hasDevice, bool hasNode, const char *uartType = nullptr) {
+    auto entry = root / "sys/class/tty" / name;
+    std::filesystem::create_directories(entry);
+    if (hasDevice) std::filesystem::create_directories(entry / "device");
+    if (uartType) std::ofstream(entry / "type") << uartType << "\n";
+    if (hasNode) std::ofstream(root / "dev" / name).put('\0');
+  }
+
+  std::vector<std::string> listedNames() {
+    std::vector<std::string> names;
+    int16_t count = CountSerialPorts();
+    for (int16_t i = 0; i < count; ++i) {
+      char name[kSerialPortNameSize] = "stale";
+      EXPECT_TRUE(GetSerialPortName(i, name));
+      names.push_back(name);
+    }
+    return names;
+  }
+
+  std::filesystem::path root;
+};
+
+TEST_F(FakeDeviceTree, ListsTheSerialDevicesOfTheMachine) {
+  addTTY("ttyS0", true, true, "4");
+  addTTY("ttyS1", true, true, "0"); // listed by the kernel, no UART behind it
+  addTTY("ttyUSB0", true, true);
+  addTTY("ttyUSB1", true, false);   // no device file
+  addTTY("ttyACM0", true, true);
+  addTTY("tty1", false, true);      // a console
+  addTTY("tty.usbserial", true, true);
+  EXPECT_EQ(listedNames(),
+            (std::vector<std::string>{"usbserial", "/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyUSB0"}));
+
+  SerialPortRecord port;
+  ASSERT_EQ(IterateIOKitSerialPorts(2, &port), 2);
+  EXPECT_STREQ(port.ttyDevice, "ttyS0");
+  EXPECT_STREQ(port.dialinDevice, "/dev/ttyS0");
+  EXPECT_STREQ(port.calloutDevice, "/dev/ttyS0");
+
+  char name[kSerialPortNameSize] = "stale";
+  EXPECT_FALSE(GetSerialPortName(4, name));
+  EXPECT_STREQ(name, "");
+  strcpy(name, "stale");
+  EXPECT_FALSE(GetSerialPortName(-1, name));
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(IterateIOKitSerialPorts(9, nullptr), 3);
+}
+
+TEST_F(FakeDeviceTree, MachineWithoutSerialDevicesListsNone) {
+  addTTY("tty0", false, true);
+  EXPECT_EQ(CountSerialPorts(), 0);
+  EXPECT_EQ(IterateIOKitSerialPorts(0, nullptr), -1);
+  std::filesystem::remove_all(root / "sys");
+  EXPECT_EQ(CountSerialPorts(), 0);
+}
+
+TEST_F(FakeDeviceTree, CountsAtMost17Ports) {
+  for (int i = 0; i < 20; ++i) {
+    char name[16];
+    snprintf(name, sizeof name, "ttyUSB%02d", i);
+    addTTY(name, true, true);
+  }
+  EXPECT_EQ(CountSerialPorts(), 17);
+  char name[kSerialPortNameSize];
+  ASSERT_TRUE(GetSerialPortName(16, name));
+  EXPECT_STREQ(name, "/dev/ttyUSB16");
+}
+
+TEST_F(FakeDeviceTree, NamesLoseTheURLAndDevicePrefixes) {
+  static const struct {
+    const char *dialin, *name;
+  } kCases[] = {
+      {"/dev/tty.usbserial", "usbserial"},
+      {"tty:///dev/tty.Bluetooth-Modem", "Bluetooth-Modem"},
+      {"TTY://serial-a", "serial-a"},
+      {"/dev/cu.usbserial", "/dev/cu.usbserial"},
+      {"/dev/TTY.upper", "/dev/TTY.upper"},
+  };
+  for (const auto &c : kCases) StandinAddSerialService("tty", c.dialin, c.dialin, kIOSerialBSDRS232Type);
+  StandinAddSerialService("modem", "/dev/tty.modem", "/dev/cu.modem", kIOSerialBSDModemType);
+  std::vector<std::string> expected;
+  for (const auto &c : kCases) expected.push_back(c.name);
+  EXPECT_EQ(listedNames(), expected); // the modem is left out
+}
+
+TEST(SerialPortProperty, ReadsPropertiesAsText) {
+  const std::string longText(300, 't');
+  io_registry_entry_t entry = StandinCreateRegistryEntry();
+  ASSERT_NE(entry, nullptr);
+  StandinSetRegistryString(entry, "string", "usbserial");
+  StandinSetRegistryString(entry, "too long", longText.c_str());
+  StandinSetRegistryInteger(entry, "integer", -42);
+  StandinSetRegistryInteger(entry, "wide integer", 5000000000);
+  StandinSetRegistryReal(entry, "real", 2.5);
+  StandinSetRegistryData(entry, "data", "A\0B\0\0", 5);
+  StandinSetRegistryData(entry, "data with NULs inside", "A\0\0B", 4);
+  StandinSetRegistryData(entry, "data beginning with NUL", "\0AB", 3);
+  StandinSetRegistryData(entry, "empty data", nullptr, 0);
+  const std::string longData(300, 'd');
+  StandinSetRegistryData(entry, "long data", longData.data(), CFIndex(longData.size()));
+
+  static const struct {
+    const char *key;
+    bool found;
+    std::string text;
+  } kCases[] = {
+      {"string", true, "usbserial"},
+      {"too long", false, ""},
+      {"integer", true, "-42"},
+      {"wide integer", true, "5000000000.000000"},
+      {"real", true, "2.500000"},
+      {"data", true, "A_B"},
+      {"data with NULs inside", true, "A__B"},
+      {"data beginning with NUL", true, ""},
+      {"empty data", true, ""},
+      {"long data", true, std::string(255, 'd')},
+      {"missing", false, ""},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.key);
+    char buffer[kSerialPortNameSize];
+    memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(GetIORegistryKeyProperty(entry, c.key, buffer), c.found);
+    EXPECT_EQ(std::string(buffer), c.text);
+  }
+  // Without a buffer the answer is whether the property exists.
+  EXPECT_TRUE(GetIORegistryKeyProperty(entry, "too long", nullptr));
+  EXPECT_FALSE(GetIORegistryKeyProperty(entry, "missing", nullptr));
+  EXPECT_EQ(IOObjectRelease(entry), KERN_SUCCESS);
+  EXPECT_EQ(StandinLiveRegistryObjects(), 0);
 }
 
 } // namespace
