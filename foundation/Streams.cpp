@@ -73,8 +73,7 @@ VXErrorCode flushFileBuffer(Stream *s) {
   FileRef ref = fileRefOf(s);
   if (VXErrorCode err = SetFileMark(ref, s->dirtyStart, false); err != noErr)
     return err;
-  int32_t want = s->dirtyEnd - s->dirtyStart;
-  int32_t n = want;
+  int32_t n = s->dirtyEnd - s->dirtyStart;
   if (VXErrorCode err = WriteToFile(ref, bufferBytes(s) + (s->dirtyStart - s->windowStart), &n);
       err != noErr)
     return err;

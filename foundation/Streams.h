@@ -149,5 +149,7 @@ bool EnableStreamReadByteSwap(Stream *stream, bool on);
 /// text. Nothing is stored for size <= 0.
 [[nodiscard]] VXErrorCode StreamReadString(Stream *stream, char *buf, int16_t size);
 /// Copies *count bytes from src's position to dst's; *count becomes the
-/// bytes copied. kStatusEndOfFile when src had fewer.
+/// bytes that reached dst. kStatusEndOfFile when src had fewer. File streams
+/// are unbuffered during the copy; one whose buffer cannot be had again stays
+/// unbuffered, with kStatusNoMemory when the copy itself succeeded.
 [[nodiscard]] VXErrorCode StreamToStream(Stream *src, Stream *dst, int32_t *count);
