@@ -43,12 +43,9 @@ bool GetSerialPortName(int16_t index, char *name);
 [[nodiscard]] VXErrorCode OpenSerialPort(const char *name, SerialPortRef *ref);
 /// Sets speed (bits per second), data bits (7, else 8), stop bits (above 1
 /// means two; Windows: 15 means one and a half) and flow control, and raises
-/// DTR.
+/// DTR (on Windows through the line settings, with RTS left off).
 [[nodiscard]] VXErrorCode ConfigureSerialPort(SerialPortRef ref, uint32_t speed, int16_t dataBits,
                                               int16_t stopBits, uint8_t flowFlags);
-/// Raises (on != 0) or drops the DTR line. A line without modem control
-/// lines is not an error.
-[[nodiscard]] VXErrorCode SetSerialDTRState(SerialPortRef ref, uint8_t on);
 /// Closes an open port; the not-open status for kNoSerialPort.
 [[nodiscard]] VXErrorCode CloseSerialPort(SerialPortRef ref);
 
@@ -81,6 +78,10 @@ bool UseClassicSerial();
 /// Test seam: forgets the cached system version, so that the next
 /// UseClassicSerial asks Gestalt again.
 void ForgetSerialSystemVersion();
+
+/// Raises (on != 0) or drops the DTR line. A line without modem control
+/// lines (a pseudo-terminal) is not an error.
+[[nodiscard]] VXErrorCode SetSerialDTRState(SerialPortRef ref, uint8_t on);
 
 /// Reads one property of a registry entry as text into buffer
 /// (kSerialPortNameSize bytes, emptied first; may be null). true when the

@@ -6,7 +6,7 @@
 // silent line costs no processor time, and a hang-up ends a wait with an
 // error instead of a spin.
 //
-// Divisions: system check and ticks; enumeration; opening and settings;
+// Divisions: system check; enumeration; opening and settings;
 // modem lines; timed reads and writes.
 #include "foundation/Serial.h"
 
@@ -40,7 +40,7 @@ int descriptor(SerialPortRef ref) { return int(ref); }
 
 } // namespace
 
-// --- System check and ticks ------------------------------------------------
+// --- System check ------------------------------------------------
 
 bool UseClassicSerial() {
   if (!gSystemVersionKnown) {

@@ -172,6 +172,7 @@ TEST_F(SerialLine, RefusesASpeedTheLineCannotRun) {
 TEST_F(SerialLine, DTROnALineWithoutModemLinesIsNoError) {
   EXPECT_EQ(SetSerialDTRState(port, 0), noErr);
   EXPECT_EQ(SetSerialDTRState(port, 1), noErr);
+  EXPECT_EQ(SetSerialDTRState(kNoSerialPort, 1), kStatusNotOpen);
 }
 
 TEST_F(SerialLine, WrittenBytesArriveAtTheOtherEnd) {

@@ -13,7 +13,6 @@ TEST(SerialPort, CallsOnAClosedPortFail) {
   int32_t length = 1;
   EXPECT_EQ(CloseSerialPort(kNoSerialPort), kStatusNotOpen);
   EXPECT_EQ(ConfigureSerialPort(kNoSerialPort, 9600, 8, 1, 0), kStatusNotOpen);
-  EXPECT_EQ(SetSerialDTRState(kNoSerialPort, 1), kStatusNotOpen);
   EXPECT_EQ(CountPendingSerialData(kNoSerialPort, &count), kStatusNotOpen);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(ReadSerialPort(kNoSerialPort, &byte, &length, 1), kStatusNotOpen);

@@ -76,16 +76,22 @@ void SetSetupAPIProcs(const SetupAPIProcs *procs) {
 
 namespace {
 
-// The n of a "COMn" port name (ignoring case), 1 to 999; 0 for anything else.
+// The decimal number at text, 1 to 999; 0 when there is none or it is
+// larger. *end is where the digits stop.
+int portNumberAt(const char *text, const char **end) {
+  int number = 0;
+  const char *digit = text;
+  for (; *digit >= '0' && *digit <= '9'; ++digit)
+    if (number <= kMaxComNumber) number = number * 10 + (*digit - '0');
+  *end = digit;
+  return number <= kMaxComNumber ? number : 0;
+}
+
+// The n of a "COMn" port name (ignoring case); 0 for anything else.
 int comNumber(const char *portName) {
   if (_strnicmp(portName, "COM", 3) != 0) return 0;
-  const char *digit = portName + 3;
-  int number = 0;
-  for (; *digit >= '0' && *digit <= '9'; ++digit) {
-    number = number * 10 + (*digit - '0');
-    if (number > kMaxComNumber) return 0;
-  }
-  return digit == portName + 3 ? 0 : number;
+  const char *end = nullptr;
+  return portNumberAt(portName + 3, &end);
 }
 
 // The COM number of one device from its "PortName" value; 0 when it is no COM
@@ -187,22 +193,16 @@ namespace {
 // no port.
 bool devicePath(const char *name, char (&path)[32]) {
   if (name[0] == '#' && name[1] == '#') {
-    const char *digits = name + 2;
-    if (!*digits) return false;
-    int number = 0;
-    for (const char *d = digits; *d; ++d) {
-      if (*d < '0' || *d > '9') return false;
-      number = number * 10 + (*d - '0');
-      if (number > kMaxComNumber) return false;
-    }
-    if (number == 0) return false;
+    const char *end = nullptr;
+    int number = portNumberAt(name + 2, &end);
+    if (number == 0 || *end) return false;
     snprintf(path, sizeof path, "\\\\.\\COM%d", number);
     return true;
   }
   if (FindSerialPortIndex(name) < 0) return false;
   const char *colon = strchr(name, ':');
   int bareLength = int(colon ? colon - name : ptrdiff_t(strlen(name)));
-  if (bareLength > 16) return false;
+  if (bareLength > int(sizeof path) - 5) return false; // "\\.\" and the NUL
   snprintf(path, sizeof path, "\\\\.\\%.*s", bareLength, name);
   return true;
 }
@@ -247,12 +247,6 @@ VXErrorCode ConfigureSerialPort(SerialPortRef ref, uint32_t speed, int16_t dataB
   // cancels it itself.
   COMMTIMEOUTS timeouts{};
   if (!SetCommTimeouts(port, &timeouts)) return VXErrorCode(GetLastError());
-  return noErr;
-}
-
-VXErrorCode SetSerialDTRState(SerialPortRef ref, uint8_t on) {
-  if (ref == kNoSerialPort) return kStatusNotOpen;
-  if (!EscapeCommFunction(handleOf(ref), on ? SETDTR : CLRDTR)) return VXErrorCode(GetLastError());
   return noErr;
 }
 
