@@ -203,6 +203,17 @@ TEST_F(MacVolumeTest, FSRefToFileSpecGivesParentNameAndCodes) {
   EXPECT_EQ(codes(notes), "TEXT/CWIE");
   EXPECT_EQ(codes(spec("Disk:Docs")), "Fldr/MACS");
 
+  // The classic form names the same item.
+  FSRef notesRef;
+  FSSpec classic;
+  ASSERT_EQ(FileSpecToFSRef(&notes, &notesRef), noErr);
+  ASSERT_EQ(FSGetCatalogInfo(&notesRef, kFSCatInfoNone, nullptr, nullptr, &classic, nullptr), noErr);
+  FileSpec fromClassic;
+  ASSERT_EQ(MacFSSpecToFileSpec(&classic, "ttxt", nullptr, &fromClassic), noErr);
+  EXPECT_EQ(fullPath(fromClassic), "Disk:Docs:Notes");
+  EXPECT_STREQ(fromClassic.creator, "ttxt");
+  EXPECT_STREQ(fromClassic.type, "");
+
   // A volume root has no parent: it is given as the folder itself.
   FSRef rootRef;
   FileSpec rootSpec = spec("Disk:");
