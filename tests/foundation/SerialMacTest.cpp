@@ -286,6 +286,12 @@ TEST_F(SerialLine, HangUpEndsAReadWithoutTimeOut) {
 }
 
 TEST(SerialPort, RefIsNeverZeroWithStandardInputClosed) {
+  // Standard input may be closed already (as in CI): hold descriptor 0 with
+  // /dev/null meanwhile, so that the pty pair does not take it.
+  bool inputWasOpen = fcntl(STDIN_FILENO, F_GETFD) != -1;
+  if (!inputWasOpen) {
+    ASSERT_EQ(open("/dev/null", O_RDONLY), STDIN_FILENO);
+  }
   PtyPair line;
   ASSERT_TRUE(line.ok());
   int savedInput = dup(STDIN_FILENO);
@@ -295,6 +301,7 @@ TEST(SerialPort, RefIsNeverZeroWithStandardInputClosed) {
   VXErrorCode err = OpenSerialPort(line.slavePath().c_str(), &ref);
   dup2(savedInput, STDIN_FILENO);
   close(savedInput);
+  if (!inputWasOpen) close(STDIN_FILENO);
   ASSERT_EQ(err, noErr);
   EXPECT_GT(ref, SerialPortRef(STDERR_FILENO));
   EXPECT_EQ(CloseSerialPort(ref), noErr);
