@@ -4,16 +4,13 @@
 #include "foundation/Ticks.h"
 
 #include "standin/StandinFiles.h"
+#include "tests/support/StandinVolume.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 uint32_t gFakeTicks = 0;
 uint32_t fakeTicks() { return gFakeTicks; }
@@ -21,11 +18,8 @@ uint32_t fakeTicks() { return gFakeTicks; }
 class MacFileTimesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::random_device random;
-    root_ = fs::temp_directory_path() / ("vxmactimes-" + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directory(root_));
-    std::ofstream(root_ / "File") << "x";
-    ASSERT_NE(StandinAddVolume("Disk", root_.c_str()), 0);
+    ASSERT_TRUE(volume_.ok());
+    std::ofstream(volume_.root() / "File") << "x";
     ASSERT_EQ(PathNameToFileSpec(nullptr, "Disk:File", &file_), 1);
     // A fixed zone and a clock that moves only when told to.
     SetTickSource(fakeTicks);
@@ -35,12 +29,9 @@ protected:
   void TearDown() override {
     SetTickSource(nullptr);
     StandinUseHostTimeZone();
-    StandinResetFiles();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
-  fs::path root_;
+  StandinVolume volume_;
   FileSpec file_ = {};
 };
 

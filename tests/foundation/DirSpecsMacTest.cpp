@@ -7,13 +7,13 @@
 #include "carbon/Files.h"
 #include "carbon/MacErrors.h"
 #include "standin/StandinFiles.h"
+#include "tests/support/StandinVolume.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace {
@@ -23,16 +23,10 @@ namespace fs = std::filesystem;
 class MacDirSpecTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::random_device random;
-    root_ = fs::temp_directory_path() / ("vxmacdirspec-" + std::to_string(random()));
+    ASSERT_TRUE(volume_.ok());
+    root_ = volume_.root();
     ASSERT_TRUE(fs::create_directories(root_ / "Docs" / "Inner"));
-    ASSERT_NE(StandinAddVolume("Disk", root_.c_str()), 0);
     ASSERT_EQ(PathNameToDirectory(nullptr, "Disk:Docs:", &docs_), 1);
-  }
-  void TearDown() override {
-    StandinResetFiles();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
   static bool isEmpty(DirSpec spec) {
     static const char kEmpty[5] = {};
@@ -43,6 +37,7 @@ protected:
     return DirectoryToPathName(&dir, buf, sizeof buf) ? buf : "<none>";
   }
 
+  StandinVolume volume_;
   fs::path root_;
   Directory docs_ = {};
 };

@@ -8,6 +8,7 @@
 #include "carbon/Folders.h"
 #include "carbon/MacErrors.h"
 #include "standin/StandinFiles.h"
+#include "tests/support/StandinVolume.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -26,16 +26,9 @@ namespace fs = std::filesystem;
 class MacVolumeTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::random_device random;
-    root_ = fs::temp_directory_path() / ("vxmacfiles-" + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directory(root_));
-    ASSERT_NE(StandinAddVolume("Disk", root_.c_str()), 0);
+    ASSERT_TRUE(volume_.ok());
+    root_ = volume_.root();
     ASSERT_EQ(PathNameToDirectory(nullptr, "Disk:", &rootDir_), 1);
-  }
-  void TearDown() override {
-    StandinResetFiles();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   fs::path host(const std::string &rel) const { return root_ / rel; }
@@ -78,6 +71,7 @@ protected:
     return std::string(found.type) + "/" + found.creator;
   }
 
+  StandinVolume volume_;
   fs::path root_;
   Directory rootDir_ = {};
 };
