@@ -1,0 +1,367 @@
+// CassetteImageTest.cpp - cassette blocks, name blocks, and reading and
+// writing cassette images.
+#include "server/CassetteImage.h"
+
+#include "foundation/Memory.h"
+#include "foundation/Streams.h"
+#include "server/Basic.h"
+#include "server/FCB.h"
+#include "tests/support/SaveAndLoad.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes pattern(size_t n, uint8_t seed = 1) {
+  Bytes out(n);
+  for (size_t i = 0; i < n; ++i)
+    out[i] = uint8_t(seed + i * 7);
+  return out;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes &p : parts)
+    out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// A block as it stands on tape, built here independently of the engine.
+Bytes tapeBlock(uint8_t type, const Bytes &data) {
+  Bytes out = {0x55, 0x3C, type, uint8_t(data.size())};
+  uint8_t sum = uint8_t(type + data.size());
+  for (uint8_t b : data)
+    sum = uint8_t(sum + b);
+  out.insert(out.end(), data.begin(), data.end());
+  out.push_back(sum);
+  out.push_back(0x55);
+  return out;
+}
+
+Bytes endBlock() { return {0x55, 0x3C, 0xFF, 0x00, 0xFF, 0x55}; }
+
+Bytes gap(bool zeros) {
+  Bytes out(zeros ? 127 : 0, 0x00);
+  out.insert(out.end(), 128, 0x55);
+  return out;
+}
+
+Bytes nameData(const char *name8, uint8_t type, uint8_t flag, uint16_t exec, uint16_t load) {
+  return {uint8_t(name8[0]), uint8_t(name8[1]), uint8_t(name8[2]), uint8_t(name8[3]),
+          uint8_t(name8[4]), uint8_t(name8[5]), uint8_t(name8[6]), uint8_t(name8[7]),
+          type,              flag,              flag,              uint8_t(exec >> 8),
+          uint8_t(exec),     uint8_t(load >> 8), uint8_t(load)};
+}
+
+// The blocks of data cut into pieces of 255, each followed by gapAfter.
+Bytes dataBlocks(const Bytes &data, const Bytes &gapAfter) {
+  Bytes out;
+  for (size_t at = 0; at < data.size(); at += 255) {
+    size_t n = std::min<size_t>(255, data.size() - at);
+    out = concat({out, tapeBlock(0x01, Bytes(data.begin() + at, data.begin() + at + n)), gapAfter});
+  }
+  return out;
+}
+
+// A tokenised program: 10 PRINT "HI", 20 END.
+const Bytes kProgram = {0x80, 0x0B, 0x00, 0x0A, 0x86, ' ', '"', 'H', 'I', '"', 0x00,
+                        0x80, 0x11, 0x00, 0x14, 0x81, 0x00, 0x00, 0x00};
+
+Bytes asText(const Bytes &program) {
+  Handle h = AllocHandleWithData(nullptr, program.data(), int32_t(program.size()));
+  EXPECT_EQ(ConvertBasicToAscii(h), noErr);
+  Bytes text(*h, *h + SizeOfHandle(h));
+  MemFree(h);
+  return text;
+}
+
+class CassetteImageTest : public testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(folder.ok()); }
+
+  VXErrorCode save(const char *name, uint8_t fileType, const Bytes &data, uint8_t append = 0,
+                   uint16_t load = 0, uint16_t exec = 0) {
+    return SaveWith(SaveCASFile, folder.spec(name), fileType, append,
+                    fileType == 2 ? load : uint16_t(data.size()), exec, data);
+  }
+  LoadResult load(const char *name) { return LoadWith(OpenCASProvider, folder.spec(name)); }
+
+  TempFolder folder;
+};
+
+// --- Blocks and name blocks ------------------------------------------------------------------
+
+TEST(CassetteBlocks, BlockIsFramedAndChecksummed) {
+  uint8_t buffer[kCassetteMaxBlockSize];
+  const Bytes data = {0x10, 0xF0, 0x22};
+  ASSERT_EQ(MakeCassetteBlock(data.data(), 0x01, 3, buffer), 9);
+  EXPECT_EQ(Bytes(buffer, buffer + 9), tapeBlock(0x01, data));
+  ASSERT_EQ(MakeCassetteBlock(nullptr, 0xFF, 0, buffer), 6);
+  EXPECT_EQ(Bytes(buffer, buffer + 6), endBlock());
+  const Bytes full = pattern(255);
+  ASSERT_EQ(MakeCassetteBlock(full.data(), 0x01, 255, buffer), 261);
+  EXPECT_EQ(Bytes(buffer, buffer + 261), tapeBlock(0x01, full));
+}
+
+TEST(CassetteBlocks, NameBlockTakesTheNameBeforeItsExtensions) {
+  struct Case {
+    const char *file;
+    uint8_t type;
+    const char *name8;
+    uint8_t flag; // ASCII and gap flag
+  } const cases[] = {
+      {"prog.bas", 0, "prog    ", 0x00},
+      {"Prog.txt.cas", 0, "Prog    ", 0xFF},
+      {"PROG.ASC", 0, "PROG    ", 0xFF},
+      {"prog.txt.c10", 0, "prog    ", 0x00}, // ".c10" images hold tokenised programs
+      {"prog.TXT.C10", 0, "prog    ", 0x00},
+      {"code.txt.cas", 2, "code    ", 0x00}, // only programs become text
+      {"figures.dat.cas", 1, "figures ", 0xFF},
+      {"a.b.c.cas", 0, "a.b     ", 0x00},   // two extensions at most
+      {"longername.cas", 4, "longerna", 0x00},
+      {"noext", 0, "noext   ", 0x00},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    FileSpec spec = {};
+    std::strcpy(spec.name, c.file);
+    uint8_t out[kCassetteNameBlockLength];
+    MakeCassetteNameBlock(&spec, c.type, 0x1234, 0x5678, out);
+    EXPECT_EQ(Bytes(out, out + 15), nameData(c.name8, c.type, c.flag, 0x5678, 0x1234));
+    CassetteNameBlock parsed = ParseCassetteNameBlock(out);
+    EXPECT_EQ(parsed.loadAddress, 0x1234);
+    EXPECT_EQ(parsed.execAddress, 0x5678);
+  }
+}
+
+// --- Saving ------------------------------------------------------------------------------------
+
+TEST_F(CassetteImageTest, MachineCodeImageHasTheTapeLayout) {
+  const Bytes code = pattern(600);
+  for (bool cas : {false, true}) {
+    SCOPED_TRACE(cas ? ".cas" : ".c10");
+    const char *name = cas ? "GAME.CAS" : "GAME.C10";
+    ASSERT_EQ(save(name, 2, code, 0, 0x4000, 0x4010), noErr);
+    Bytes expected = concat({gap(cas), tapeBlock(0x00, nameData("GAME    ", 2, 0x00, 0x4010, 0x4000)),
+                             gap(cas), dataBlocks(code, {}), endBlock()});
+    EXPECT_EQ(folder.read(name), expected);
+  }
+}
+
+TEST_F(CassetteImageTest, DataImageHasAGapAfterEveryBlock) {
+  const Bytes data = pattern(300);
+  ASSERT_EQ(save("LIST.CAS", 1, data), noErr);
+  EXPECT_EQ(folder.read("LIST.CAS"),
+            concat({gap(true), tapeBlock(0x00, nameData("LIST    ", 1, 0xFF, 0, 300)), gap(true),
+                    dataBlocks(data, gap(true)), endBlock()}));
+
+  ASSERT_EQ(save("EMPTY.C10", 1, {}), noErr);
+  EXPECT_EQ(folder.read("EMPTY.C10"),
+            concat({gap(false), tapeBlock(0x00, nameData("EMPTY   ", 1, 0xFF, 0, 0)), gap(false),
+                    endBlock()}));
+}
+
+TEST_F(CassetteImageTest, SavedFilesReadBackAsTheyWereSent) {
+  struct Case {
+    const char *name;
+    uint8_t fileType;
+    Bytes data;
+    FileKind kind;
+    Bytes readBack;
+  } const cases[] = {
+      {"PROG.CAS", 0, kProgram, kFileKindTokenisedBasic, kProgram},
+      {"PROG.C10", 0, kProgram, kFileKindTokenisedBasic, kProgram},
+      {"PROG.TXT.CAS", 0, kProgram, kFileKindBasicText, asText(kProgram)},
+      {"LOG.CAS", 1, pattern(1000), kFileKindData, pattern(1000)},
+      {"EMPTY.CAS", 1, {}, kFileKindData, {}},
+      {"TABLE.ARY", 4, pattern(255), kFileKindArray, pattern(255)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(save(c.name, c.fileType, c.data), noErr);
+    LoadResult r = load(c.name);
+    ASSERT_EQ(r.openStatus, noErr);
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.readStatus, kStatusEndOfFile);
+    EXPECT_EQ(r.data, c.readBack);
+  }
+}
+
+TEST_F(CassetteImageTest, MachineCodeIsServedAsOneSegment) {
+  const Bytes code = pattern(600);
+  ASSERT_EQ(save("GAME.C10", 2, code, 0, 0x3000, 0x3003), noErr);
+  std::vector<SegmentBlock> blocks;
+  Bytes data;
+  ASSERT_EQ(ReadSegmentBlocks(OpenCASProvider, folder.spec("GAME.C10"), &blocks, &data), noErr);
+  EXPECT_EQ(blocks, (std::vector<SegmentBlock>{{0x3000, 600}, {0x3003, 0}}));
+  EXPECT_EQ(data, code);
+}
+
+TEST_F(CassetteImageTest, MachineCodeWithGapsIsServedAsOneSegmentToo) {
+  // An image from elsewhere: machine code with the gap flag set.
+  const Bytes code = pattern(300);
+  folder.write("GAPS.CAS", concat({gap(false), tapeBlock(0x00, nameData("GAPS    ", 2, 0xFF, 0x2001, 0x2000)),
+                                   gap(false), dataBlocks(code, gap(false)), endBlock()}));
+  std::vector<SegmentBlock> blocks;
+  Bytes data;
+  ASSERT_EQ(ReadSegmentBlocks(OpenCASProvider, folder.spec("GAPS.CAS"), &blocks, &data), noErr);
+  EXPECT_EQ(blocks, (std::vector<SegmentBlock>{{0x2000, 300}, {0x2001, 0}}));
+  EXPECT_EQ(data, code);
+}
+
+TEST_F(CassetteImageTest, DataBeyond64KIsServedWhole) {
+  const Bytes data = pattern(70000);
+  ASSERT_EQ(save("BIG.CAS", 1, data), noErr);
+  LoadResult r = load("BIG.CAS");
+  ASSERT_EQ(r.openStatus, noErr);
+  EXPECT_EQ(r.readStatus, kStatusEndOfFile);
+  EXPECT_EQ(r.data.size(), data.size());
+  EXPECT_EQ(r.data, data);
+}
+
+TEST_F(CassetteImageTest, RefusedSavesWriteNothing) {
+  folder.write("OLD.CAS", "old");
+  // Graphics have no name block type; machine code must fit one segment.
+  EXPECT_EQ(save("OLD.CAS", 8, pattern(10)), kVXErrWrongFileType);
+  EXPECT_EQ(save("OLD.CAS", 2, pattern(65536)), kStatusParam);
+  EXPECT_EQ(folder.readText("OLD.CAS"), "old");
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"OLD.CAS"}));
+}
+
+// --- Appending ----------------------------------------------------------------------------------
+
+TEST_F(CassetteImageTest, AppendAddsToAnEarlierDataImage) {
+  const Bytes first = pattern(300, 1), second = pattern(100, 9);
+  ASSERT_EQ(save("LOG.CAS", 1, first), noErr);
+  ASSERT_EQ(save("LOG.CAS", 1, second, 1), noErr);
+  LoadResult r = load("LOG.CAS");
+  ASSERT_EQ(r.openStatus, noErr);
+  EXPECT_EQ(r.data, concat({first, second}));
+
+  // A missing file and an empty one (made when the append was opened) hold
+  // no earlier data: the new data is written alone.
+  folder.write("NEW.CAS", "");
+  for (const char *name : {"NEW.CAS", "NONE.CAS"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(save(name, 1, second, 1), noErr);
+    EXPECT_EQ(load(name).data, second);
+  }
+}
+
+TEST_F(CassetteImageTest, AppendToAnythingButADataImageFailsAndKeepsTheFile) {
+  ASSERT_EQ(save("PROG.CAS", 0, kProgram), noErr);
+  ASSERT_EQ(save("CODE.CAS", 2, pattern(20), 0, 0x4000, 0x4000), noErr);
+  folder.write("JUNK.CAS", "this is no image");
+  struct Case {
+    const char *name;
+    VXErrorCode expected;
+  } const cases[] = {
+      {"PROG.CAS", kVXErrWrongFileType},
+      {"CODE.CAS", kVXErrWrongFileType},
+      {"JUNK.CAS", kVXErrDamagedFile},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes before = folder.read(c.name);
+    EXPECT_EQ(save(c.name, 1, pattern(50), 1), c.expected);
+    EXPECT_EQ(folder.read(c.name), before);
+  }
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"CODE.CAS", "JUNK.CAS", "PROG.CAS"}));
+}
+
+TEST_F(CassetteImageTest, AppendFailingAtAnyAllocationKeepsTheOldImage) {
+  ASSERT_EQ(save("LOG.CAS", 1, pattern(300)), noErr);
+  const Bytes before = folder.read("LOG.CAS");
+  int64_t live = CountLiveAllocations();
+  VXErrorCode err = noErr;
+  int n = 1;
+  for (; n < 500; ++n) {
+    SetAllocFailure(n, false);
+    err = save("LOG.CAS", 1, pattern(10), 1);
+    SetAllocFailure(0, false);
+    if (err == noErr)
+      break;
+    SCOPED_TRACE(testing::Message() << "allocation " << n << " failed");
+    EXPECT_EQ(folder.read("LOG.CAS"), before);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"LOG.CAS"}));
+    EXPECT_EQ(CountLiveAllocations(), live);
+  }
+  EXPECT_EQ(err, noErr);
+  EXPECT_GT(n, 1);
+  EXPECT_EQ(load("LOG.CAS").data, concat({pattern(300), pattern(10)}));
+}
+
+// --- Damaged images ----------------------------------------------------------------------------
+
+TEST_F(CassetteImageTest, LeaderNeeds81BytesBeforeTheSync) {
+  const Bytes rest = concat({tapeBlock(0x00, nameData("DATA    ", 1, 0xFF, 0, 0)), gap(false), endBlock()});
+  // The name block's own 0x55 counts: 80 in all does not open, 81 does.
+  folder.write("SHORT.CAS", concat({Bytes(79, 0x55), rest}));
+  folder.write("ENOUGH.CAS", concat({Bytes(80, 0x55), rest}));
+  LoadResult shortLeader = load("SHORT.CAS");
+  EXPECT_EQ(shortLeader.openStatus, kVXErrDamagedFile);
+  LoadResult enough = load("ENOUGH.CAS");
+  EXPECT_EQ(enough.openStatus, noErr);
+  EXPECT_EQ(enough.kind, kFileKindData);
+}
+
+TEST_F(CassetteImageTest, DamagedImagesAreRefused) {
+  const Bytes name = tapeBlock(0x00, nameData("DATA    ", 1, 0xFF, 0, 0));
+  const Bytes good = concat({gap(false), name, gap(false), dataBlocks(pattern(300), gap(false)), endBlock()});
+  Bytes badNameSum = good;
+  badNameSum[128 + 4 + 15] ^= 1; // the name block's checksum
+  Bytes badDataSum = good;
+  badDataSum[128 + name.size() + 128 + 4 + 255] ^= 1; // the first data block's checksum
+  Bytes wrongType = good;
+  wrongType[128 + 4 + 8] = 3;                     // file type 3 does not exist
+  wrongType[128 + 4 + 15] = uint8_t(wrongType[128 + 4 + 15] + 2); // keep the checksum right
+  struct Case {
+    const char *name;
+    Bytes image;
+    VXErrorCode expected;
+  } const cases[] = {
+      {"empty file", {}, kVXErrDamagedFile},
+      {"leader only", gap(true), kVXErrDamagedFile},
+      {"no image at all", pattern(5000), kVXErrDamagedFile},
+      {"bad name block checksum", badNameSum, kVXErrDamagedFile},
+      {"bad data block checksum", badDataSum, kVXErrDamagedFile},
+      {"name block of 14 bytes",
+       concat({gap(false), tapeBlock(0x00, Bytes(14, 'A')), gap(false), endBlock()}), kVXErrDamagedFile},
+      {"data block before any name block",
+       concat({gap(false), tapeBlock(0x01, pattern(15)), gap(false), endBlock()}), kVXErrDamagedFile},
+      {"unknown file type", wrongType, kVXErrWrongFileType},
+      {"cut off inside a data block", Bytes(good.begin(), good.begin() + 128 + name.size() + 128 + 100),
+       kVXErrDamagedFile},
+      {"no end block", Bytes(good.begin(), good.end() - 6), kVXErrDamagedFile},
+      {"a second name block inside the data",
+       concat({gap(false), name, gap(false), name, gap(false), endBlock()}), kVXErrDamagedFile},
+      {"block length beyond the end", concat({gap(false), name, gap(false), Bytes{0x55, 0x3C, 0x01, 0xC8, 1, 2}}),
+       kVXErrDamagedFile},
+  };
+  int64_t live = CountLiveAllocations();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.write("BAD.CAS", c.image);
+    FCB fcb = {};
+    FileKind kind;
+    fcb.file = folder.spec("BAD.CAS");
+    EXPECT_EQ(OpenCASProvider(&fcb.file, &fcb, &kind), c.expected);
+    EXPECT_EQ(fcb.provider, nullptr);
+    EXPECT_EQ(CountLiveAllocations(), live);
+  }
+}
+
+TEST_F(CassetteImageTest, MachineCodeBeyondOneSegmentIsDamaged) {
+  const Bytes name = tapeBlock(0x00, nameData("HUGE    ", 2, 0x00, 0, 0));
+  folder.write("HUGE.CAS", concat({gap(false), name, gap(false), dataBlocks(pattern(65536), {}), endBlock()}));
+  EXPECT_EQ(load("HUGE.CAS").openStatus, kVXErrDamagedFile);
+}
+
+} // namespace
