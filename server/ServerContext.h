@@ -44,6 +44,7 @@ struct ServerEngine {
   uint8_t printerSaveFlag;      // set while the host saves the printer text: "P" is ignored
   DirPathList *directories;     // the served directories; owned by the host
   FCB fcbs[kFCBCount];          // file numbers 0-15
+  VXErrorCode lastPortError;    // the serial error the request loop logged last; 0 once the line works
 };
 
 /// Clears the record and sets the host's procedures and the directory list.

@@ -1,0 +1,250 @@
+// LoadRequests.cpp - loading files and reading them sequentially: choosing
+// how a host file is read, building its provider chain, and handing it out
+// in blocks of up to 1024 bytes.
+//
+// An FCB opened here lives until "N" reaches the end of its file, its number
+// is opened again, or the engine closes it. Each block takes its address
+// from the FCB's next address, which then moves past the block (the segment
+// reader sets it for machine code), so the final empty block carries the
+// end of the data, or the exec address of machine code.
+#include "server/Requests.h"
+
+#include "foundation/ByteOrder.h"
+#include "foundation/Strings.h"
+#include "server/Basic.h"
+#include "server/CassetteImage.h"
+#include "server/CassetteRecording.h"
+#include "server/DirPaths.h"
+
+#include <cstring>
+
+const FileTypeEntry gFileTypesTable[kFileTypeCount] = {
+    {".bas", 0x01, 0, OpenRawFileProvider, nullptr},
+    {".bin", 0x04, 0, OpenRawFileProvider, nullptr},
+    {".dat", 0xC2, 0, OpenRawFileProvider, nullptr},
+    {".ary", 0x08, 0, OpenCASProvider, nullptr},
+    {".gra", 0x10, 0, OpenRawFileProvider, nullptr},
+    {".c10", 0x0D, 0, OpenCASProvider, nullptr},
+    {".wav", 0xCF, 0, OpenAudioProvider, nullptr},
+    {".cas", 0xC7, 0, OpenCASProvider, nullptr},
+    {".aif", 0xCF, 0, OpenAudioProvider, nullptr},
+    {"", 0x01, 0, OpenRawFileProvider, nullptr},
+    {"", 0x04, 0, OpenRawFileProvider, nullptr},
+    {"", 0x08, 0, OpenCASProvider, nullptr},
+    {"", 0x10, 0, OpenRawFileProvider, nullptr},
+    {"", 0xC2, 0, OpenRawFileProvider, nullptr},
+};
+
+namespace {
+
+constexpr uint8_t kInputMode = 0x40;       // the effective mode of every sequential input
+constexpr int32_t kInputBlockSize = 256;   // blocks of sequential text input
+
+bool fileExists(const FileSpec *spec) {
+  bool isFolder = false;
+  return VXFileExists(spec, &isFolder) && !isFolder;
+}
+
+// Picks the opener of the FCB's file for the requested types. An existing
+// file is read by the row of its extension, else by the last row that fits
+// the types; a name without extension that does not exist is looked for
+// with each fitting row's extension in turn, and the FCB's file keeps the
+// name found. Null when no file or row fits.
+FileOpenerProc chooseOpener(FCB *fcb, FileTypeMask mask) {
+  FileSpec *spec = &fcb->file;
+  const char *dot = std::strrchr(spec->name, '.');
+  bool exists = fileExists(spec);
+  if (dot && !exists)
+    return nullptr;
+  if (exists) {
+    FileOpenerProc opener = nullptr;
+    for (const FileTypeEntry &row : gFileTypesTable) {
+      if (dot && SameExtension(row.extension, dot))
+        return row.opener;
+      if (row.typeMask & mask)
+        opener = row.opener;
+    }
+    return opener;
+  }
+  size_t base = std::strlen(spec->name);
+  for (const FileTypeEntry &row : gFileTypesTable) {
+    if (!(row.typeMask & mask))
+      continue;
+    size_t extLength = std::strlen(row.extension);
+    if (base + extLength >= sizeof spec->name)
+      continue;
+    std::memcpy(spec->name + base, row.extension, extLength + 1);
+    if (fileExists(spec))
+      return row.opener;
+  }
+  spec->name[base] = 0;
+  return nullptr;
+}
+
+// Adds the providers above the opener's that the file's kind needs in the
+// effective mode; kClientStatusWrongKind for a kind the mode cannot take.
+uint8_t attachChain(FCB *fcb, FileKind kind, uint8_t mode) {
+  VXErrorCode err = noErr;
+  bool input = mode == kInputMode;
+  if (kind == kFileKindTokenisedBasic && mode == 0) {
+    err = AttachBlockProvider(fcb, kBlockSize);
+  } else if ((kind == kFileKindBasicText || kind == kFileKindData) && input) {
+    err = AttachBlockProvider(fcb, kInputBlockSize);
+  } else if ((kind == kFileKindBasicText || kind == kFileKindData) && mode == 0) {
+    err = AttachCrunchProvider(fcb);
+    if (err == noErr)
+      err = AttachBlockProvider(fcb, kBlockSize);
+  } else if (kind == kFileKindMachineCode && mode == 2) {
+    err = AttachBlockProvider(fcb, kBlockSize);
+    if (err == noErr)
+      err = AttachSegFileProvider(fcb);
+  } else if ((kind == kFileKindArray && mode == 4) || (kind == kFileKindGraphics && mode == 8)) {
+    err = AttachBlockProvider(fcb, kBlockSize);
+  } else {
+    return kClientStatusWrongKind;
+  }
+  return err == noErr ? kClientStatusOK : kClientStatusError;
+}
+
+void replyHeader(ServerEngine *engine, uint16_t address, uint16_t size, uint16_t checksum) {
+  uint8_t header[6];
+  WriteBE16(header, address);
+  WriteBE16(header + 2, size);
+  WriteBE16(header + 4, checksum);
+  (void)PortWrite(engine->port, header, sizeof header);
+}
+
+void logBlock(ServerEngine *engine, const FCB *fcb) {
+  if (fcb->size > 0)
+    LogOut(engine, "(Size=%d)  (Address=$%04X)  (Checksum=$%04X)\r", int(fcb->size),
+           unsigned(fcb->address), unsigned(fcb->checksum));
+  else
+    LogOut(engine, "(EOF)\r");
+}
+
+void logHostPath(ServerEngine *engine, const FCB *fcb) {
+  char path[kHostPathSize];
+  if (MyGetFilePathName(&fcb->file, path, sizeof path))
+    LogOut(engine, "  Host Path:  %s\r", path);
+}
+
+} // namespace
+
+uint8_t OpenRead(ServerEngine *engine, const Request *request, const char *name, FCB **opened) {
+  *opened = nullptr;
+  uint8_t mode = request->bytes[kRequestMode];
+  uint8_t fileNumber = GetFileNumberFromMode(mode);
+  if (fileNumber != 0) {
+    LogOut(engine, "Open \"%s\" for Input as #%d", name, int(fileNumber));
+    mode = kInputMode;
+  } else {
+    LogOut(engine, "Open \"%s\" for Loading  (Mode=%02X)", name, unsigned(mode));
+  }
+  FCB *fcb = GetFCB(engine, fileNumber);
+  CloseFCB(fcb);
+
+  uint8_t status = kClientStatusOK;
+  FileOpenerProc opener = nullptr;
+  if (!BuildFileSpec(name, engine->directories, &fcb->file, nullptr) ||
+      !(opener = chooseOpener(fcb, GetFileTypeMaskFromMode(mode)))) {
+    status = kClientStatusNotFound;
+  } else {
+    fcb->mode = (mode & 0xC0) ? 1 : mode;
+    FileKind kind = 0;
+    VXErrorCode err = opener(&fcb->file, fcb, &kind);
+    if (err != noErr)
+      status = IsStatusIn(err, kReadBusyStatuses) ? kClientStatusBusy : kClientStatusWrongKind;
+    else
+      status = attachChain(fcb, kind, (mode & 0xC0) ? kInputMode : mode);
+  }
+  LogOut(engine, "  (Status=%d)\r", int(status));
+  if (status != kClientStatusOK) {
+    CloseFCB(fcb);
+    return status;
+  }
+  *opened = fcb;
+  return status;
+}
+
+uint8_t PrepNextBlock(FCB *fcb) {
+  fcb->address = 0;
+  fcb->size = 0;
+  fcb->checksum = 0;
+  fcb->conversionError = 0;
+  int32_t got = 0;
+  VXErrorCode err = fcb->provider->get(fcb->provider, fcb->buffer, kBlockSize, &got);
+  uint8_t status;
+  if (fcb->conversionError != 0) {
+    // The empty block that ends a failed conversion carries its reason.
+    status = fcb->conversionError;
+  } else if ((err == noErr || err == kStatusEndOfFile) && got >= 0 && got <= kBlockSize) {
+    fcb->address = fcb->next;
+    fcb->size = uint16_t(got);
+    fcb->checksum = CalcChecksum16(fcb->buffer, got);
+    fcb->next = uint16_t(fcb->next + got);
+    return kClientStatusOK;
+  } else {
+    status = err == kVXErrDamagedFile ? kClientStatusDamaged : kClientStatusError;
+  }
+  fcb->checksum = status;
+  return status;
+}
+
+void LoadFileRequest(ServerEngine *engine, const Request *request, const char *name) {
+  FCB *fcb = nullptr;
+  uint8_t status = OpenRead(engine, request, name, &fcb);
+  if (fcb) {
+    logHostPath(engine, fcb);
+    LogOut(engine, "  Prepare Block  ");
+    status = PrepNextBlock(fcb);
+    if (status == kClientStatusOK) {
+      replyHeader(engine, fcb->address, fcb->size, fcb->checksum);
+      logBlock(engine, fcb);
+      return;
+    }
+    LogOut(engine, "(Error=%d)\r", int(status));
+  }
+  replyHeader(engine, 0, 0, status);
+}
+
+void OpenInputRequest(ServerEngine *engine, const Request *request, const char *name) {
+  FCB *fcb = nullptr;
+  uint8_t status = OpenRead(engine, request, name, &fcb);
+  if (fcb)
+    logHostPath(engine, fcb);
+  (void)PortWrite(engine->port, &status, 1);
+}
+
+void NextBlockRequest(ServerEngine *engine, uint8_t fileNumber) {
+  FCB *fcb = GetFCB(engine, fileNumber);
+  if (!fcb || !fcb->provider)
+    return;
+  if (fileNumber != 0)
+    LogOut(engine, "Prepare block for #%d  ", int(fileNumber));
+  else
+    LogOut(engine, "  Prepare block  ");
+  uint8_t status = PrepNextBlock(fcb);
+  // An empty block's checksum field holds 0 and its status: the end of the
+  // file, or why reading stopped.
+  replyHeader(engine, fcb->address, fcb->size, fcb->checksum);
+  if (fcb->size > 0) {
+    logBlock(engine, fcb);
+    return;
+  }
+  CloseFCB(fcb);
+  if (status != kClientStatusOK)
+    LogOut(engine, "(Error=%d)\r", int(status));
+  else
+    LogOut(engine, "(EOF)\r");
+}
+
+void BlockDataRequest(ServerEngine *engine, uint8_t fileNumber) {
+  FCB *fcb = GetFCB(engine, fileNumber);
+  if (!fcb)
+    return;
+  if (!fcb->provider || fcb->size == 0) {
+    LogOut(engine, "Get Data request for unopened file\r");
+    return;
+  }
+  (void)PortWrite(engine->port, fcb->buffer, fcb->size);
+}

@@ -1,0 +1,237 @@
+// SaveRequests.cpp - saving files and writing them sequentially: opening the
+// host file, collecting the client's blocks, and storing them through the
+// saver that the host file type calls for.
+//
+//   FREE -> OPEN      [OpenOutputRequest: data handle, type mask, addresses]
+//   OPEN -> PENDING   ["W" or "w" of size > 0: the block waits in the buffer]
+//   PENDING -> PENDING ["W": the waiting block joins the data first; "w":
+//                       the new block replaces it]
+//   OPEN, PENDING -> FREE  ["W" of size 0: the data is stored; or the data
+//                           handle cannot grow]
+// Nothing reaches the host file before the empty block but the empty file
+// made at the open; the savers write through a temporary file, so a failed
+// store leaves the old file as it was.
+#include "server/Requests.h"
+
+#include "foundation/ByteOrder.h"
+#include "foundation/Memory.h"
+#include "foundation/Strings.h"
+#include "server/Basic.h"
+#include "server/CassetteImage.h"
+#include "server/CassetteRecording.h"
+#include "server/DirPaths.h"
+
+#include <algorithm>
+#include <cstring>
+
+const FileTypeEntry gSaveFileTypesTable[kSaveFileTypeCount] = {
+    {".aif", 0xCF, 0, nullptr, SaveAudioFile},
+    {".wav", 0xCF, 0, nullptr, SaveAudioFile},
+    {".cas", 0xC7, 0, nullptr, SaveCASFile},
+    {".c10", 0x0D, 0, nullptr, SaveCASFile},
+    {".bas", 0x01, 0, nullptr, SaveBasicTextFile},
+    {".bin", 0x04, 0, nullptr, SaveRawFile},
+    {".ary", 0x08, 0, nullptr, SaveCASFile},
+    {".gra", 0x10, 0, nullptr, SaveRawFile},
+    {".dat", 0xC2, 0, nullptr, SaveRawFile},
+};
+
+namespace {
+
+constexpr int32_t kMaxExtensionLength = 4; // the dot and three characters
+
+// The extension a name without one gets, by the mode byte.
+const char *defaultExtension(uint8_t mode) {
+  switch (mode) {
+  case 0:
+    return ".bas";
+  case 2:
+    return ".bin";
+  case 4:
+    return ".ary";
+  case 8:
+    return ".gra";
+  default:
+    return ".dat";
+  }
+}
+
+// Proves that the file can be written: opens it for writing, writes one
+// byte at its end and cuts it off again.
+VXErrorCode testWritable(const FileSpec *spec) {
+  FileRef ref = kNoFileRef;
+  if (VXErrorCode err = OpenDataFile(spec, false, &ref); err != noErr)
+    return err;
+  int32_t length = 0;
+  VXErrorCode err = GetFileEOF(ref, &length);
+  if (err == noErr)
+    err = SetFileMark(ref, length, false);
+  if (err == noErr) {
+    uint8_t probe = 0;
+    int32_t count = 1;
+    err = WriteToFile(ref, &probe, &count);
+  }
+  if (err == noErr)
+    err = SetFileEOF(ref, length);
+  VXErrorCode closeErr = CloseAndOrFlushDataFile(ref, true, false);
+  return err != noErr ? err : closeErr;
+}
+
+// Makes the FCB's file ready for the save: refuses a folder of that name,
+// creates a missing file empty, and proves it writable.
+VXErrorCode prepareHostFile(FileSpec *spec) {
+  bool isFolder = false;
+  if (VXFileExists(spec, &isFolder)) {
+    // Saving over a folder would replace it: refused.
+    if (isFolder)
+      return kStatusParam;
+  } else if (VXErrorCode err = CreateDataFile(spec, nullptr, "TEXT", true); err != noErr) {
+    return err;
+  }
+  return testWritable(spec);
+}
+
+uint8_t statusOfOpenError(VXErrorCode err) {
+  if (err == noErr)
+    return kClientStatusOK;
+  if (IsStatusIn(err, kSaveLockedStatuses))
+    return kClientStatusLocked;
+  if (IsStatusIn(err, kSaveBusyStatuses))
+    return kClientStatusBusy;
+  return kClientStatusError;
+}
+
+// The saver for the FCB's type mask: the row of the saved extension when it
+// fits the mask, else the last row that fits.
+FileSaverProc chooseSaver(const FCB *fcb) {
+  FileSaverProc saver = nullptr;
+  for (const FileTypeEntry &row : gSaveFileTypesTable) {
+    if (!(row.typeMask & fcb->mode))
+      continue;
+    saver = row.saver;
+    if (SameExtension(row.extension, fcb->file.type))
+      break;
+  }
+  return saver;
+}
+
+// Writes the collected data to the host file and closes the FCB; a failure
+// can only be logged, since the client already has its reply.
+void storeFile(ServerEngine *engine, FCB *fcb) {
+  int32_t size = SizeOfHandle(fcb->data);
+  if (size < 0)
+    size = 0;
+  uint8_t fileType, append;
+  uint16_t sizeOrLoad;
+  if (fcb->mode & kFileTypeOutput) {
+    fileType = 1;
+    append = fcb->mode == kFileTypeAppend;
+    sizeOrLoad = uint16_t(size);
+  } else {
+    fileType = uint8_t(fcb->mode >> 1);
+    append = 0;
+    sizeOrLoad = fileType == 2 ? fcb->next : uint16_t(size);
+  }
+  FileSaverProc saver = chooseSaver(fcb);
+  VXErrorCode err = saver ? saver(fcb, fileType, append, sizeOrLoad, fcb->exec) : kStatusParam;
+  if (err != noErr)
+    LogErrorLine(engine, "  ERROR storing host file:  ", err);
+  CloseFCB(fcb);
+}
+
+} // namespace
+
+void OpenOutputRequest(ServerEngine *engine, const Request *request, const char *name) {
+  uint8_t mode = request->bytes[kRequestMode];
+  uint8_t fileNumber = GetFileNumberFromMode(mode);
+  if (fileNumber != 0)
+    LogOut(engine, "Open \"%s\" for %s as #%d", name,
+           (mode & kFileTypeAppend) == kFileTypeAppend ? "Appending" : "Output", int(fileNumber));
+  else
+    LogOut(engine, "Open \"%s\" for Saving  (Mode=%02X)", name, unsigned(mode));
+
+  FCB *fcb = GetFCB(engine, fileNumber);
+  CloseFCB(fcb);
+  if (request->bytes[kRequestLetter] == kRequestSaveFile) {
+    fcb->next = RequestWord(request, kRequestLoad);
+    fcb->exec = RequestWord(request, kRequestExec);
+  }
+  fcb->data = AllocHandle(nullptr, 0);
+
+  uint8_t status = kClientStatusOK;
+  uint8_t locked = 0;
+  if (!fcb->data) {
+    status = kClientStatusError;
+  } else if (!BuildFileSpec(name, engine->directories, &fcb->file, &locked)) {
+    status = kClientStatusBadSavePath;
+  } else if (locked) {
+    status = kClientStatusLocked;
+  } else {
+    FileSpec *spec = &fcb->file;
+    const char *extension = defaultExtension(mode);
+    if (!std::strchr(spec->name, '.')) {
+      if (std::strlen(spec->name) + std::strlen(extension) >= sizeof spec->name)
+        status = kClientStatusBadSavePath;
+      else
+        std::strcat(spec->name, extension);
+    }
+    if (status == kClientStatusOK)
+      status = statusOfOpenError(prepareHostFile(spec));
+    if (status == kClientStatusOK) {
+      fcb->mode = GetFileTypeMaskFromMode(mode);
+      StrNCpy(spec->type, std::strrchr(spec->name, '.'),
+              int16_t(std::min<size_t>(kMaxExtensionLength, sizeof spec->type - 1)));
+    }
+  }
+  LogOut(engine, "  (Status=%d)\r", int(status));
+  if (status == kClientStatusOK) {
+    char path[kHostPathSize];
+    if (MyGetFilePathName(&fcb->file, path, sizeof path))
+      LogOut(engine, "  Host Path:  %s\r", path);
+  } else {
+    CloseFCB(fcb);
+  }
+  (void)PortWrite(engine->port, &status, 1);
+}
+
+void WriteBlockRequest(ServerEngine *engine, const Request *request) {
+  FCB *fcb = GetFCB(engine, request->bytes[kRequestCount]);
+  uint16_t size = RequestWord(request, kRequestBlockSize);
+  if (!fcb || !fcb->data || fcb->mode == 0 || size > kBlockSize) {
+    (void)PortFlush(engine->port);
+    return;
+  }
+  bool rewrite = request->bytes[kRequestLetter] == kRequestRewriteBlock;
+  if (!rewrite && fcb->size > 0) {
+    if (!AppendHandle(fcb->data, fcb->buffer, fcb->size)) {
+      // Without room for the data the save cannot succeed: the client gets
+      // no checksum and gives up, rather than believing the file was stored.
+      LogErrorLine(engine, "  ERROR storing host file:  ", kStatusNoMemory);
+      (void)PortFlush(engine->port);
+      CloseFCB(fcb);
+      return;
+    }
+    fcb->size = 0;
+  }
+  VXErrorCode readErr = PortRead(engine->port, fcb->buffer, size);
+  (void)PortFlush(engine->port);
+  uint16_t checksum = CalcChecksum16(fcb->buffer, size);
+  fcb->size = size;
+  int fileNumber = request->bytes[kRequestCount];
+  if (readErr == noErr) {
+    const char *verb = rewrite ? "Retry w" : "W";
+    if (fileNumber != 0)
+      LogOut(engine, "%srite block to #%d  (Size=%d)  (Checksum=$%04X)\r", verb, fileNumber,
+             int(size), unsigned(checksum));
+    else
+      LogOut(engine, "  %srite block  (Size=%d)  (Checksum=$%04X)\r", verb, int(size),
+             unsigned(checksum));
+  } else {
+    checksum ^= 0x5555;
+  }
+  uint8_t reply[2];
+  WriteBE16(reply, checksum);
+  (void)PortWrite(engine->port, reply, sizeof reply);
+  if (readErr == noErr && size == 0)
+    storeFile(engine, fcb);
+}
