@@ -55,7 +55,8 @@ double decodeOnce(const TempFolder &folder, const std::vector<uint8_t> &data) {
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   CloseFCB(&fcb);
   if (err != kStatusEndOfFile || got != data) {
-    std::fprintf(stderr, "decoding failed: %d, %zu of %zu bytes\n", int(err), got.size(), data.size());
+    std::fprintf(stderr, "decoding failed: %d, %zu of %zu bytes\n", int(err), got.size(),
+                 data.size());
     return -1;
   }
   return seconds;

@@ -300,7 +300,7 @@ void CASDestructor(Provider *provider) {
   image->data = nullptr;
 }
 
-// --- Preparing a save ----------------------------------------------------------------------
+// --- Saving, for images and recordings ----------------------------------------------------
 
 namespace {
 
@@ -357,12 +357,12 @@ VXErrorCode loadEarlierData(const FileSpec *spec, FileOpenerProc opener, Handle 
   return err;
 }
 
-} // namespace
-
-VXErrorCode PrepareCassetteSave(const FCB *fcb, uint8_t fileType, uint8_t append,
+// Collects what a save writes. On success the job owns its data handle.
+VXErrorCode prepareCassetteSave(const FCB *fcb, uint8_t fileType, uint8_t append,
                                 uint16_t sizeOrLoad, uint16_t exec, FileOpenerProc opener,
                                 CassetteSaveJob *job) {
   std::memset(job, 0, sizeof(*job));
+  job->fcb = fcb;
   if (fileType != kCassetteFileBasic && fileType != kCassetteFileData &&
       fileType != kCassetteFileMachineCode && fileType != kCassetteFileArray)
     return kVXErrWrongFileType; // the name block has no such type
@@ -406,10 +406,29 @@ VXErrorCode PrepareCassetteSave(const FCB *fcb, uint8_t fileType, uint8_t append
   return noErr;
 }
 
-void DisposeCassetteSaveJob(CassetteSaveJob *job) {
-  MemFree(job->data);
-  job->data = nullptr;
-  job->size = 0;
+struct Writing {
+  CassetteWriterProc writer;  // writes the file
+  const CassetteSaveJob *job; // from what
+};
+
+VXErrorCode runWriter(Stream *out, void *context) {
+  const Writing *writing = static_cast<const Writing *>(context);
+  return writing->writer(out, writing->job);
+}
+
+} // namespace
+
+VXErrorCode SaveCassetteFile(FCB *fcb, uint8_t fileType, uint8_t append, uint16_t sizeOrLoad,
+                             uint16_t exec, FileOpenerProc opener, const char *creator,
+                             const char *type, CassetteWriterProc writer) {
+  CassetteSaveJob job;
+  if (VXErrorCode err = prepareCassetteSave(fcb, fileType, append, sizeOrLoad, exec, opener, &job);
+      err != noErr)
+    return err;
+  Writing writing = {writer, &job};
+  VXErrorCode err = WriteHostFileSafely(&fcb->file, creator, type, false, runWriter, &writing);
+  MemFree(job.data);
+  return err;
 }
 
 bool HasSavedExtension(const FCB *fcb, const char *ext) {
@@ -421,30 +440,28 @@ bool HasSavedExtension(const FCB *fcb, const char *ext) {
 
 namespace {
 
-struct ImageSave {
-  const CassetteSaveJob *job; // what to write
-  bool leadingZeros;          // ".cas": every gap starts with 127 zeros
-};
-
-VXErrorCode writeImage(Stream *out, void *context) {
-  const ImageSave *save = static_cast<const ImageSave *>(context);
-  const CassetteSaveJob *job = save->job;
-  if (VXErrorCode err = WriteCASBlockGap(out, save->leadingZeros); err != noErr)
+// Gap, name block, gap, the data blocks (each followed by a gap when the gap
+// flag is set), end block. In ".cas" images every gap starts with zeros.
+VXErrorCode writeImage(Stream *out, const CassetteSaveJob *job) {
+  const bool zeros = HasSavedExtension(job->fcb, ".cas");
+  if (VXErrorCode err = WriteCASBlockGap(out, zeros); err != noErr)
     return err;
-  if (VXErrorCode err = WriteCASBlock(out, job->nameBlock, kCassetteNameBlockType,
-                                      kCassetteNameBlockLength);
+  if (VXErrorCode err =
+          WriteCASBlock(out, job->nameBlock, kCassetteNameBlockType, kCassetteNameBlockLength);
       err != noErr)
     return err;
-  if (VXErrorCode err = WriteCASBlockGap(out, save->leadingZeros); err != noErr)
+  if (VXErrorCode err = WriteCASBlockGap(out, zeros); err != noErr)
     return err;
   HandleLockGuard lock(job->data);
   const uint8_t *bytes = reinterpret_cast<const uint8_t *>(*job->data);
   for (int32_t at = 0; at < job->size; at += kCassetteMaxDataLength) {
-    int32_t length = job->size - at < kCassetteMaxDataLength ? job->size - at : kCassetteMaxDataLength;
-    if (VXErrorCode err = WriteCASBlock(out, bytes + at, kCassetteDataBlockType, length); err != noErr)
+    int32_t length =
+        job->size - at < kCassetteMaxDataLength ? job->size - at : kCassetteMaxDataLength;
+    if (VXErrorCode err = WriteCASBlock(out, bytes + at, kCassetteDataBlockType, length);
+        err != noErr)
       return err;
     if (job->gapFlag) {
-      if (VXErrorCode err = WriteCASBlockGap(out, save->leadingZeros); err != noErr)
+      if (VXErrorCode err = WriteCASBlockGap(out, zeros); err != noErr)
         return err;
     }
   }
@@ -455,13 +472,6 @@ VXErrorCode writeImage(Stream *out, void *context) {
 
 VXErrorCode SaveCASFile(FCB *fcb, uint8_t fileType, uint8_t append, uint16_t sizeOrLoad,
                         uint16_t exec) {
-  CassetteSaveJob job;
-  if (VXErrorCode err =
-          PrepareCassetteSave(fcb, fileType, append, sizeOrLoad, exec, OpenCASProvider, &job);
-      err != noErr)
-    return err;
-  ImageSave save = {&job, HasSavedExtension(fcb, ".cas")};
-  VXErrorCode err = WriteHostFileSafely(&fcb->file, nullptr, nullptr, false, writeImage, &save);
-  DisposeCassetteSaveJob(&job);
-  return err;
+  return SaveCassetteFile(fcb, fileType, append, sizeOrLoad, exec, OpenCASProvider, nullptr,
+                          nullptr, writeImage);
 }

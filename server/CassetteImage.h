@@ -34,13 +34,15 @@ inline constexpr uint8_t kCassetteSyncByte = 0x3C;
 inline constexpr uint8_t kCassetteNameBlockType = 0x00;
 inline constexpr uint8_t kCassetteDataBlockType = 0x01;
 inline constexpr uint8_t kCassetteEndBlockType = 0xFF;
-inline constexpr int32_t kCassetteMaxDataLength = 255;  // data bytes of one block
-inline constexpr int32_t kCassetteBlockOverhead = 6;    // framing bytes around a block's data
+inline constexpr int32_t kCassetteMaxDataLength = 255; // data bytes of one block
+inline constexpr int32_t kCassetteBlockOverhead = 6;   // framing bytes around a block's data
 inline constexpr int32_t kCassetteMaxBlockSize = kCassetteMaxDataLength + kCassetteBlockOverhead;
-inline constexpr int32_t kCassetteNameBlockLength = 15; // data bytes of the name block
+inline constexpr int32_t kCassetteNameBlockLength = 15;  // data bytes of the name block
 inline constexpr int32_t kCassetteGapLeaderLength = 128; // bytes of 0x55 in a gap
-inline constexpr int32_t kCassetteGapZerosLength = 127;  // bytes of 0x00 before them in ".cas" images
-inline constexpr int32_t kCassetteLeaderMinimum = 81;    // 0x55 bytes in a row before a sync byte counts
+inline constexpr int32_t kCassetteGapZerosLength =
+    127; // bytes of 0x00 before them in ".cas" images
+inline constexpr int32_t kCassetteLeaderMinimum =
+    81; // 0x55 bytes in a row before a sync byte counts
 
 // File types of the name block.
 inline constexpr uint8_t kCassetteFileBasic = 0;
@@ -111,28 +113,33 @@ void CASDestructor(Provider *provider);
 [[nodiscard]] VXErrorCode SaveCASFile(FCB *fcb, uint8_t fileType, uint8_t append,
                                       uint16_t sizeOrLoad, uint16_t exec);
 
-// --- Preparing a save, for images and recordings ------------------------------------
+// --- Saving, for images and recordings ----------------------------------------------------
 
 // What a cassette saver writes: the name block and the data to cut into blocks.
 struct CassetteSaveJob {
+  const FCB *fcb;                              // the file being saved
   uint8_t nameBlock[kCassetteNameBlockLength]; // as written to tape
-  uint8_t gapFlag;  // the name block's gap flag: a leader before every data block
-  Handle data;      // the data to write, owned by the job; never null after a successful prepare
-  int32_t size;     // bytes of data
+  uint8_t gapFlag; // the name block's gap flag: a leader before every data block
+  Handle data;     // the data to write: any earlier data, then the FCB's
+  int32_t size;    // bytes of data
 };
 
-/// Prepares the save of the FCB's data: with append, the data of the
-/// existing file (opened with opener, which must find a data file) comes
-/// first; BASIC stored as text is converted. Fails, writing nothing, with
+/// Writes the whole host file of a job to out.
+typedef VXErrorCode (*CassetteWriterProc)(Stream *out, const CassetteSaveJob *job);
+
+/// Saves the FCB's data as a cassette file: with append, the data of the
+/// existing file (opened with opener, which must find a data file; a file of
+/// length 0 counts as none) comes first; BASIC stored as text is converted;
+/// then writer writes the file through a temporary file (created with
+/// creator and type, null = none) that replaces the host file only when it
+/// is complete. Fails, leaving the host file as it was, with
 /// kVXErrWrongFileType for a file type the name block cannot hold or an
 /// earlier file that is not data, kStatusParam for machine code longer than
-/// one segment, the opener's or reader's error, or kStatusNoMemory. On
-/// success the job owns a handle that DisposeCassetteSaveJob frees.
-[[nodiscard]] VXErrorCode PrepareCassetteSave(const FCB *fcb, uint8_t fileType, uint8_t append,
-                                              uint16_t sizeOrLoad, uint16_t exec,
-                                              FileOpenerProc opener, CassetteSaveJob *job);
-/// Frees the job's data.
-void DisposeCassetteSaveJob(CassetteSaveJob *job);
+/// one segment, the opener's, reader's or writer's error, or kStatusNoMemory.
+[[nodiscard]] VXErrorCode SaveCassetteFile(FCB *fcb, uint8_t fileType, uint8_t append,
+                                           uint16_t sizeOrLoad, uint16_t exec,
+                                           FileOpenerProc opener, const char *creator,
+                                           const char *type, CassetteWriterProc writer);
 
 /// The extension of a saved file's host name, from its last "." (empty when
 /// it has none), compared ignoring case with ext.

@@ -32,10 +32,10 @@
 
 struct Stream;
 
-inline constexpr double kSampleRate = 22050.0;            // samples per second of written recordings
-inline constexpr int32_t kSilenceSamples = 11025;          // half a second
-inline constexpr int32_t kShortLengthDivisor = 2760;       // short length = sample rate / this
-inline constexpr int32_t kAudioLeaderBits = 96;            // leader bits before a sync counts
+inline constexpr double kSampleRate = 22050.0;       // samples per second of written recordings
+inline constexpr int32_t kSilenceSamples = 11025;    // half a second
+inline constexpr int32_t kShortLengthDivisor = 2760; // short length = sample rate / this
+inline constexpr int32_t kAudioLeaderBits = 96;      // leader bits before a sync counts
 inline constexpr int32_t kAudioBlockHeaderRoom = kSegmentHeaderSize; // before a block's data
 
 // Decoder states.
@@ -62,44 +62,45 @@ enum class AudioSampleFormat : uint8_t {
 
 // Private data of the recording provider: the open recording and the decoder.
 struct AudioProviderData {
-  Stream *stream;            // the recording, at the next sample byte not yet buffered
-  uint32_t framesLeft;       // sample frames not yet read into samples
-  uint32_t frameSize;        // bytes per frame: bytes per sample x channels
-  uint32_t sampleRate;       // samples per second
-  int32_t bias;              // subtracted from every sample: 128 for 8-bit WAV, else 0
-  int32_t threshold;         // least magnitude of a sample that counts, in sample units
-  int32_t lastSample;        // the last sample that counted, after the bias
-  uint32_t gapLength;        // longest half period inside a block, in samples: 2 x short + 1
-  uint32_t shortLength;      // longest short half period, in samples
-  uint16_t bits;             // bits per sample as the file declares them
-  uint8_t isSigned;          // 8-bit samples are signed (AIFF) rather than unsigned (WAV)
-  uint8_t bigEndian;         // numbers and samples are big-endian (AIFF)
-  AudioSampleFormat format;  // how the first sample of a frame is read
-  uint8_t leaderNext;        // the next block must follow a leader
-  uint8_t gapFlag;           // from the name block: every block follows its own leader
-  uint8_t ended;             // the end block has been handed over
-  uint16_t nextLoadAddress;  // machine code: load address of the next data block
-  uint16_t execAddress;      // machine code: exec address for the end record
-  FileKind fileKind;         // from the name block
-  int32_t blockLength;       // bytes of the current block for the provider
-  int32_t blockStart;        // offset of those bytes in blockBuffer
-  uint16_t checksumErrors;   // blocks refused for their checksum
-  uint8_t state;             // kAudioState...
-  uint8_t shiftRegister;     // bits enter at the top; in a block a sentinel marks a full byte
-  uint8_t leaderCount;       // leader bits in a row
-  uint8_t blockType;         // type byte of the block being decoded
-  uint8_t checksum;          // sum of type, length and data so far
-  uint8_t bytesLeft;         // data bytes of the block still to come
-  uint8_t halfPending;       // the first half of a bit has been measured
-  uint8_t firstHalfShort;    // that half was short
-  uint32_t halfCount;        // samples since the last crossing
-  int32_t delivered;         // bytes of the current block already delivered
-  VXErrorCode failure;       // a damaged block ends the recording: answered from then on
-  Ptr samples;               // frames read ahead from the stream
-  int32_t sampleBytes;       // valid bytes in samples
-  int32_t samplePos;         // next frame's offset in samples
-  int32_t samplesCapacity;   // size of samples in bytes: a whole number of frames
-  uint8_t blockBuffer[kAudioBlockHeaderRoom + kCassetteMaxDataLength]; // segment header room, then data
+  Stream *stream;           // the recording, at the next sample byte not yet buffered
+  uint32_t framesLeft;      // sample frames not yet read into samples
+  uint32_t frameSize;       // bytes per frame: bytes per sample x channels
+  uint32_t sampleRate;      // samples per second
+  int32_t bias;             // subtracted from every sample: 128 for 8-bit WAV, else 0
+  int32_t threshold;        // least magnitude of a sample that counts, in sample units
+  int32_t lastSample;       // the last sample that counted, after the bias
+  uint32_t gapLength;       // longest half period inside a block, in samples: 2 x short + 1
+  uint32_t shortLength;     // longest short half period, in samples
+  uint16_t bits;            // bits per sample as the file declares them
+  uint8_t isSigned;         // 8-bit samples are signed (AIFF) rather than unsigned (WAV)
+  uint8_t bigEndian;        // numbers and samples are big-endian (AIFF)
+  AudioSampleFormat format; // how the first sample of a frame is read
+  uint8_t leaderNext;       // the next block must follow a leader
+  uint8_t gapFlag;          // from the name block: every block follows its own leader
+  uint8_t ended;            // the end block has been handed over
+  uint16_t nextLoadAddress; // machine code: load address of the next data block
+  uint16_t execAddress;     // machine code: exec address for the end record
+  FileKind fileKind;        // from the name block
+  int32_t blockLength;      // bytes of the current block for the provider
+  int32_t blockStart;       // offset of those bytes in blockBuffer
+  uint16_t checksumErrors;  // blocks refused for their checksum
+  uint8_t state;            // kAudioState...
+  uint8_t shiftRegister;    // bits enter at the top; in a block a sentinel marks a full byte
+  uint8_t leaderCount;      // leader bits in a row
+  uint8_t blockType;        // type byte of the block being decoded
+  uint8_t checksum;         // sum of type, length and data so far
+  uint8_t bytesLeft;        // data bytes of the block still to come
+  uint8_t halfPending;      // the first half of a bit has been measured
+  uint8_t firstHalfShort;   // that half was short
+  uint32_t halfCount;       // samples since the last crossing
+  int32_t delivered;        // bytes of the current block already delivered
+  VXErrorCode failure;      // a damaged block ends the recording: answered from then on
+  Ptr samples;              // frames read ahead from the stream
+  int32_t sampleBytes;      // valid bytes in samples
+  int32_t samplePos;        // next frame's offset in samples
+  int32_t samplesCapacity;  // size of samples in bytes: a whole number of frames
+  uint8_t
+      blockBuffer[kAudioBlockHeaderRoom + kCassetteMaxDataLength]; // segment header room, then data
 };
 
 /// Reads a chunk header at the stream's position: the id as its four bytes
@@ -146,15 +147,15 @@ void AudioDestructor(Provider *provider);
 // Sample output: bytes gather in a buffer that is written to the stream
 // when full and by FlushAudioWriter.
 struct AudioWriter {
-  Stream *stream;         // where the samples go
-  uint8_t isSigned;       // AIFF: signed bytes; WAV: unsigned, 0x80 is silence
-  uint8_t silence;        // the silent sample
-  int32_t used;           // bytes waiting in buffer
-  int64_t sampleCount;    // samples written so far, waiting ones included
-  uint8_t one[11];        // one 2400 Hz cycle: a 1 bit
-  uint8_t zero[19];       // one 1200 Hz cycle: a 0 bit
-  uint8_t shortGap[72];   // the short gap between continuous blocks
-  uint8_t buffer[16384];  // samples not yet written
+  Stream *stream;        // where the samples go
+  uint8_t isSigned;      // AIFF: signed bytes; WAV: unsigned, 0x80 is silence
+  uint8_t silence;       // the silent sample
+  int32_t used;          // bytes waiting in buffer
+  int64_t sampleCount;   // samples written so far, waiting ones included
+  uint8_t one[11];       // one 2400 Hz cycle: a 1 bit
+  uint8_t zero[19];      // one 1200 Hz cycle: a 0 bit
+  uint8_t shortGap[72];  // the short gap between continuous blocks
+  uint8_t buffer[16384]; // samples not yet written
 };
 
 /// Prepares out for samples in the signed (AIFF) or unsigned (WAV) form.

@@ -103,8 +103,8 @@ VXErrorCode setFormat(AudioProviderData *state, int32_t channels, int32_t bits, 
   static const AudioSampleFormat kFormats[2][4] = {
       {AudioSampleFormat::kUnsigned8, AudioSampleFormat::kSigned16LE,
        AudioSampleFormat::kSigned24LE, AudioSampleFormat::kSigned32LE},
-      {AudioSampleFormat::kSigned8, AudioSampleFormat::kSigned16BE,
-       AudioSampleFormat::kSigned24BE, AudioSampleFormat::kSigned32BE}};
+      {AudioSampleFormat::kSigned8, AudioSampleFormat::kSigned16BE, AudioSampleFormat::kSigned24BE,
+       AudioSampleFormat::kSigned32BE}};
   state->format = kFormats[state->bigEndian][sampleBytes - 1];
   return noErr;
 }
@@ -509,8 +509,8 @@ VXErrorCode AudioGet(Provider *provider, void *dst, int32_t wanted, int32_t *del
     VXErrorCode err = ReadAudioBlock(provider, d->leaderNext || d->gapFlag, &type, nullptr);
     d->leaderNext = 0;
     // A recording that stops before its end block has lost data.
-    if (err == kStatusEndOfFile || (err == noErr && type != kCassetteDataBlockType &&
-                                    type != kCassetteEndBlockType))
+    if (err == kStatusEndOfFile ||
+        (err == noErr && type != kCassetteDataBlockType && type != kCassetteEndBlockType))
       err = kVXErrDamagedFile;
     if (err != noErr) {
       d->failure = err;

@@ -19,13 +19,12 @@ namespace {
 
 // One cycle of each tone and the short gap, before scaling.
 const int8_t sine2400hz[11] = {4, 18, 29, 31, 23, 8, -8, -19, -24, -20, -8};
-const int8_t sine1200hz[19] = {13, 26, 34, 39, 40, 35, 27, 16, 3, -11,
+const int8_t sine1200hz[19] = {13,  26,  34,  39,  40,  35,  27,  16,  3, -11,
                                -23, -32, -37, -39, -37, -33, -25, -17, -9};
 const int8_t sineBlockGap[72] = {
-    -7, -6, -5, -4, -2, -1, 0,  1,  3,  3,  4,  5,  6,  7,  7,  8,  9,  10,
-    10, 11, 12, 12, 13, 13, 14, 14, 14, 15, 15, 16, 16, 16, 16, 16, 17, 17,
-    17, 17, 17, 17, 18, 18, 17, 17, 17, 17, 16, 16, 16, 15, 15, 15, 14, 14,
-    14, 13, 12, 12, 12, 12, 12, 11, 11, 11, 10, 10, 9,  9,  7,  6,  5,  4};
+    -7, -6, -5, -4, -2, -1, 0,  1,  3,  3,  4,  5,  6,  7,  7,  8,  9,  10, 10, 11, 12, 12, 13, 13,
+    14, 14, 14, 15, 15, 16, 16, 16, 16, 16, 17, 17, 17, 17, 17, 17, 18, 18, 17, 17, 17, 17, 16, 16,
+    16, 15, 15, 15, 14, 14, 14, 13, 12, 12, 12, 12, 12, 11, 11, 11, 10, 10, 9,  9,  7,  6,  5,  4};
 
 static_assert(sizeof(sine2400hz) == sizeof(AudioWriter{}.one));
 static_assert(sizeof(sine1200hz) == sizeof(AudioWriter{}.zero));
@@ -42,6 +41,7 @@ void scaleTable(const int8_t *table, int32_t count, bool isSigned, uint8_t *out)
     out[i] = uint8_t(MulDiv16(table[i], 100, 64) + (isSigned ? 0 : 128));
 }
 
+// Adds count samples, or count silent ones when samples is null.
 VXErrorCode writeSamples(AudioWriter *out, const uint8_t *samples, int32_t count) {
   while (count > 0) {
     if (out->used == int32_t(sizeof(out->buffer))) {
@@ -50,29 +50,21 @@ VXErrorCode writeSamples(AudioWriter *out, const uint8_t *samples, int32_t count
     }
     int32_t room = int32_t(sizeof(out->buffer)) - out->used;
     int32_t n = count < room ? count : room;
-    std::memcpy(out->buffer + out->used, samples, size_t(n));
+    if (samples) {
+      std::memcpy(out->buffer + out->used, samples, size_t(n));
+      samples += n;
+    } else {
+      std::memset(out->buffer + out->used, out->silence, size_t(n));
+    }
     out->used += n;
     out->sampleCount += n;
-    samples += n;
     count -= n;
   }
   return noErr;
 }
 
 VXErrorCode writeSilence(AudioWriter *out, int32_t count) {
-  while (count > 0) {
-    if (out->used == int32_t(sizeof(out->buffer))) {
-      if (VXErrorCode err = FlushAudioWriter(out); err != noErr)
-        return err;
-    }
-    int32_t room = int32_t(sizeof(out->buffer)) - out->used;
-    int32_t n = count < room ? count : room;
-    std::memset(out->buffer + out->used, out->silence, size_t(n));
-    out->used += n;
-    out->sampleCount += n;
-    count -= n;
-  }
-  return noErr;
+  return writeSamples(out, nullptr, count);
 }
 
 } // namespace
@@ -130,11 +122,6 @@ VXErrorCode WriteAudioBlockGap(AudioWriter *out, bool silence) {
 
 namespace {
 
-struct RecordingSave {
-  const CassetteSaveJob *job; // what to write
-  bool aiff;                  // AIFF, else WAV
-};
-
 // The header, with the sizes known once the samples are written.
 void formatHeader(bool aiff, uint32_t sampleBytes, uint8_t *header) {
   if (aiff) {
@@ -142,27 +129,27 @@ void formatHeader(bool aiff, uint32_t sampleBytes, uint8_t *header) {
     WriteBE32(header + 4, uint32_t(kAIFFHeaderSize) + sampleBytes - 8);
     std::memcpy(header + 8, "AIFFCOMM", 8);
     WriteBE32(header + 16, 18);
-    WriteBE16(header + 20, 1);            // channels
-    WriteBE32(header + 22, sampleBytes);  // sample frames: one byte each
-    WriteBE16(header + 26, 8);            // bits per sample
+    WriteBE16(header + 20, 1);           // channels
+    WriteBE32(header + 22, sampleBytes); // sample frames: one byte each
+    WriteBE16(header + 26, 8);           // bits per sample
     dtox80(kSampleRate, header + 28);
     std::memcpy(header + 38, "SSND", 4);
     WriteBE32(header + 42, sampleBytes + 8);
-    WriteBE32(header + 46, 0);            // offset
-    WriteBE32(header + 50, 0);            // block size
+    WriteBE32(header + 46, 0); // offset
+    WriteBE32(header + 50, 0); // block size
     return;
   }
   std::memcpy(header, "RIFF", 4);
   WriteLE32(header + 4, uint32_t(kWAVHeaderSize) + sampleBytes - 8);
   std::memcpy(header + 8, "WAVEfmt ", 8);
   WriteLE32(header + 16, 18);
-  WriteLE16(header + 20, 1);                          // PCM
-  WriteLE16(header + 22, 1);                          // channels
-  WriteLE32(header + 24, uint32_t(kSampleRate));      // sample rate
-  WriteLE32(header + 28, uint32_t(kSampleRate));      // byte rate
-  WriteLE16(header + 32, 1);                          // block align
-  WriteLE16(header + 34, 8);                          // bits per sample
-  WriteLE16(header + 36, 0);                          // extra format bytes
+  WriteLE16(header + 20, 1);                     // PCM
+  WriteLE16(header + 22, 1);                     // channels
+  WriteLE32(header + 24, uint32_t(kSampleRate)); // sample rate
+  WriteLE32(header + 28, uint32_t(kSampleRate)); // byte rate
+  WriteLE16(header + 32, 1);                     // block align
+  WriteLE16(header + 34, 8);                     // bits per sample
+  WriteLE16(header + 36, 0);                     // extra format bytes
   std::memcpy(header + 38, "data", 4);
   WriteLE32(header + 42, sampleBytes);
 }
@@ -170,8 +157,8 @@ void formatHeader(bool aiff, uint32_t sampleBytes, uint8_t *header) {
 VXErrorCode writeRecordingSamples(AudioWriter *out, const CassetteSaveJob *job) {
   if (VXErrorCode err = WriteAudioBlockGap(out, true); err != noErr)
     return err;
-  if (VXErrorCode err = WriteBlockAsAudio(out, job->nameBlock, kCassetteNameBlockType,
-                                          kCassetteNameBlockLength);
+  if (VXErrorCode err =
+          WriteBlockAsAudio(out, job->nameBlock, kCassetteNameBlockType, kCassetteNameBlockLength);
       err != noErr)
     return err;
   if (VXErrorCode err = WriteAudioBlockGap(out, true); err != noErr)
@@ -179,7 +166,8 @@ VXErrorCode writeRecordingSamples(AudioWriter *out, const CassetteSaveJob *job) 
   HandleLockGuard lock(job->data);
   const uint8_t *bytes = reinterpret_cast<const uint8_t *>(*job->data);
   for (int32_t at = 0; at < job->size; at += kCassetteMaxDataLength) {
-    int32_t length = job->size - at < kCassetteMaxDataLength ? job->size - at : kCassetteMaxDataLength;
+    int32_t length =
+        job->size - at < kCassetteMaxDataLength ? job->size - at : kCassetteMaxDataLength;
     if (VXErrorCode err = WriteBlockAsAudio(out, bytes + at, kCassetteDataBlockType, length);
         err != noErr)
       return err;
@@ -197,29 +185,7 @@ VXErrorCode writeRecordingSamples(AudioWriter *out, const CassetteSaveJob *job) 
   return FlushAudioWriter(out);
 }
 
-VXErrorCode writeRecording(Stream *stream, void *context) {
-  const RecordingSave *save = static_cast<const RecordingSave *>(context);
-  const int32_t headerSize = save->aiff ? kAIFFHeaderSize : kWAVHeaderSize;
-  uint8_t header[kAIFFHeaderSize] = {};
-  // Room for the header first; it is written once the sizes are known.
-  if (VXErrorCode err = StreamWrite(stream, header, headerSize); err != noErr)
-    return err;
-  AudioWriter *out = reinterpret_cast<AudioWriter *>(AllocPtr(nullptr, sizeof(AudioWriter)));
-  if (!out)
-    return kStatusNoMemory;
-  InitAudioWriter(out, stream, save->aiff);
-  VXErrorCode err = writeRecordingSamples(out, save->job);
-  uint32_t sampleBytes = uint32_t(out->sampleCount);
-  MemFreePtr(out);
-  if (err != noErr)
-    return err;
-  formatHeader(save->aiff, sampleBytes, header);
-  if (VXErrorCode err = SetStreamPosition(stream, 0); err != noErr)
-    return err;
-  return StreamWrite(stream, header, headerSize);
-}
-
-// The largest recording the job can give, in bytes.
+// The largest recording a job can give, in bytes.
 int64_t largestRecording(const CassetteSaveJob *job) {
   const int64_t gap = kSilenceSamples + kCassetteGapLeaderLength * kMaxSamplesPerByte;
   const int64_t blocks = job->size / kCassetteMaxDataLength + 1;
@@ -228,23 +194,36 @@ int64_t largestRecording(const CassetteSaveJob *job) {
          int64_t(job->size) * kMaxSamplesPerByte + blocks * gap;
 }
 
+// The header's room, the samples, then the header with their count.
+VXErrorCode writeRecording(Stream *stream, const CassetteSaveJob *job) {
+  // Every size in the header, and every file position, holds 31 bits.
+  if (largestRecording(job) > INT32_MAX)
+    return kStatusParam;
+  const bool aiff = HasSavedExtension(job->fcb, ".aif");
+  const int32_t headerSize = aiff ? kAIFFHeaderSize : kWAVHeaderSize;
+  uint8_t header[kAIFFHeaderSize] = {};
+  if (VXErrorCode err = StreamWrite(stream, header, headerSize); err != noErr)
+    return err;
+  AudioWriter *out = reinterpret_cast<AudioWriter *>(AllocPtr(nullptr, sizeof(AudioWriter)));
+  if (!out)
+    return kStatusNoMemory;
+  InitAudioWriter(out, stream, aiff);
+  VXErrorCode err = writeRecordingSamples(out, job);
+  uint32_t sampleBytes = uint32_t(out->sampleCount);
+  MemFreePtr(out);
+  if (err != noErr)
+    return err;
+  formatHeader(aiff, sampleBytes, header);
+  if (VXErrorCode err = SetStreamPosition(stream, 0); err != noErr)
+    return err;
+  return StreamWrite(stream, header, headerSize);
+}
+
 } // namespace
 
 VXErrorCode SaveAudioFile(FCB *fcb, uint8_t fileType, uint8_t append, uint16_t sizeOrLoad,
                           uint16_t exec) {
-  CassetteSaveJob job;
-  if (VXErrorCode err =
-          PrepareCassetteSave(fcb, fileType, append, sizeOrLoad, exec, OpenAudioProvider, &job);
-      err != noErr)
-    return err;
-  VXErrorCode err = noErr;
-  // Every size in the header, and every file position, holds 31 bits.
-  if (largestRecording(&job) > INT32_MAX)
-    err = kStatusParam;
-  RecordingSave save = {&job, HasSavedExtension(fcb, ".aif")};
-  if (err == noErr)
-    err = WriteHostFileSafely(&fcb->file, "raDU", save.aiff ? "AIFF" : "WAVE", false,
-                              writeRecording, &save);
-  DisposeCassetteSaveJob(&job);
-  return err;
+  const bool aiff = HasSavedExtension(fcb, ".aif");
+  return SaveCassetteFile(fcb, fileType, append, sizeOrLoad, exec, OpenAudioProvider, "raDU",
+                          aiff ? "AIFF" : "WAVE", writeRecording);
 }

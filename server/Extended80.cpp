@@ -15,7 +15,7 @@ namespace {
 constexpr int kExtendedBias = 16383;
 constexpr int kDoubleBias = 1023;
 constexpr uint16_t kExtendedMaxExponent = 0x7FFF;
-constexpr uint64_t kIntegerBit = uint64_t(1) << 63;     // the extended mantissa's explicit 1
+constexpr uint64_t kIntegerBit = uint64_t(1) << 63; // the extended mantissa's explicit 1
 constexpr uint64_t kExtendedQuietBit = uint64_t(1) << 62;
 constexpr uint64_t kDoubleSignBit = uint64_t(1) << 63;
 constexpr uint64_t kDoubleInfinity = 0x7FF0000000000000;

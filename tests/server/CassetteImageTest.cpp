@@ -4,7 +4,6 @@
 
 #include "foundation/Memory.h"
 #include "foundation/Streams.h"
-#include "server/Basic.h"
 #include "server/FCB.h"
 #include "tests/support/SaveAndLoad.h"
 #include "tests/support/TempFolder.h"
@@ -17,21 +16,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes pattern(size_t n, uint8_t seed = 1) {
-  Bytes out(n);
-  for (size_t i = 0; i < n; ++i)
-    out[i] = uint8_t(seed + i * 7);
-  return out;
-}
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes &p : parts)
-    out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using Bytes = TestBytes;
 
 // A block as it stands on tape, built here independently of the engine.
 Bytes tapeBlock(uint8_t type, const Bytes &data) {
@@ -54,10 +39,21 @@ Bytes gap(bool zeros) {
 }
 
 Bytes nameData(const char *name8, uint8_t type, uint8_t flag, uint16_t exec, uint16_t load) {
-  return {uint8_t(name8[0]), uint8_t(name8[1]), uint8_t(name8[2]), uint8_t(name8[3]),
-          uint8_t(name8[4]), uint8_t(name8[5]), uint8_t(name8[6]), uint8_t(name8[7]),
-          type,              flag,              flag,              uint8_t(exec >> 8),
-          uint8_t(exec),     uint8_t(load >> 8), uint8_t(load)};
+  return {uint8_t(name8[0]),
+          uint8_t(name8[1]),
+          uint8_t(name8[2]),
+          uint8_t(name8[3]),
+          uint8_t(name8[4]),
+          uint8_t(name8[5]),
+          uint8_t(name8[6]),
+          uint8_t(name8[7]),
+          type,
+          flag,
+          flag,
+          uint8_t(exec >> 8),
+          uint8_t(exec),
+          uint8_t(load >> 8),
+          uint8_t(load)};
 }
 
 // The blocks of data cut into pieces of 255, each followed by gapAfter.
@@ -65,21 +61,10 @@ Bytes dataBlocks(const Bytes &data, const Bytes &gapAfter) {
   Bytes out;
   for (size_t at = 0; at < data.size(); at += 255) {
     size_t n = std::min<size_t>(255, data.size() - at);
-    out = concat({out, tapeBlock(0x01, Bytes(data.begin() + at, data.begin() + at + n)), gapAfter});
+    out = ConcatBytes(
+        {out, tapeBlock(0x01, Bytes(data.begin() + at, data.begin() + at + n)), gapAfter});
   }
   return out;
-}
-
-// A tokenised program: 10 PRINT "HI", 20 END.
-const Bytes kProgram = {0x80, 0x0B, 0x00, 0x0A, 0x86, ' ', '"', 'H', 'I', '"', 0x00,
-                        0x80, 0x11, 0x00, 0x14, 0x81, 0x00, 0x00, 0x00};
-
-Bytes asText(const Bytes &program) {
-  Handle h = AllocHandleWithData(nullptr, program.data(), int32_t(program.size()));
-  EXPECT_EQ(ConvertBasicToAscii(h), noErr);
-  Bytes text(*h, *h + SizeOfHandle(h));
-  MemFree(h);
-  return text;
 }
 
 class CassetteImageTest : public testing::Test {
@@ -105,7 +90,7 @@ TEST(CassetteBlocks, BlockIsFramedAndChecksummed) {
   EXPECT_EQ(Bytes(buffer, buffer + 9), tapeBlock(0x01, data));
   ASSERT_EQ(MakeCassetteBlock(nullptr, 0xFF, 0, buffer), 6);
   EXPECT_EQ(Bytes(buffer, buffer + 6), endBlock());
-  const Bytes full = pattern(255);
+  const Bytes full = TestPattern(255);
   ASSERT_EQ(MakeCassetteBlock(full.data(), 0x01, 255, buffer), 261);
   EXPECT_EQ(Bytes(buffer, buffer + 261), tapeBlock(0x01, full));
 }
@@ -124,7 +109,7 @@ TEST(CassetteBlocks, NameBlockTakesTheNameBeforeItsExtensions) {
       {"prog.TXT.C10", 0, "prog    ", 0x00},
       {"code.txt.cas", 2, "code    ", 0x00}, // only programs become text
       {"figures.dat.cas", 1, "figures ", 0xFF},
-      {"a.b.c.cas", 0, "a.b     ", 0x00},   // two extensions at most
+      {"a.b.c.cas", 0, "a.b     ", 0x00}, // two extensions at most
       {"longername.cas", 4, "longerna", 0x00},
       {"noext", 0, "noext   ", 0x00},
   };
@@ -144,58 +129,45 @@ TEST(CassetteBlocks, NameBlockTakesTheNameBeforeItsExtensions) {
 // --- Saving ------------------------------------------------------------------------------------
 
 TEST_F(CassetteImageTest, MachineCodeImageHasTheTapeLayout) {
-  const Bytes code = pattern(600);
+  const Bytes code = TestPattern(600);
   for (bool cas : {false, true}) {
     SCOPED_TRACE(cas ? ".cas" : ".c10");
     const char *name = cas ? "GAME.CAS" : "GAME.C10";
     ASSERT_EQ(save(name, 2, code, 0, 0x4000, 0x4010), noErr);
-    Bytes expected = concat({gap(cas), tapeBlock(0x00, nameData("GAME    ", 2, 0x00, 0x4010, 0x4000)),
-                             gap(cas), dataBlocks(code, {}), endBlock()});
+    Bytes expected =
+        ConcatBytes({gap(cas), tapeBlock(0x00, nameData("GAME    ", 2, 0x00, 0x4010, 0x4000)),
+                     gap(cas), dataBlocks(code, {}), endBlock()});
     EXPECT_EQ(folder.read(name), expected);
   }
 }
 
 TEST_F(CassetteImageTest, DataImageHasAGapAfterEveryBlock) {
-  const Bytes data = pattern(300);
+  const Bytes data = TestPattern(300);
   ASSERT_EQ(save("LIST.CAS", 1, data), noErr);
   EXPECT_EQ(folder.read("LIST.CAS"),
-            concat({gap(true), tapeBlock(0x00, nameData("LIST    ", 1, 0xFF, 0, 300)), gap(true),
-                    dataBlocks(data, gap(true)), endBlock()}));
+            ConcatBytes({gap(true), tapeBlock(0x00, nameData("LIST    ", 1, 0xFF, 0, 300)),
+                         gap(true), dataBlocks(data, gap(true)), endBlock()}));
 
   ASSERT_EQ(save("EMPTY.C10", 1, {}), noErr);
   EXPECT_EQ(folder.read("EMPTY.C10"),
-            concat({gap(false), tapeBlock(0x00, nameData("EMPTY   ", 1, 0xFF, 0, 0)), gap(false),
-                    endBlock()}));
+            ConcatBytes({gap(false), tapeBlock(0x00, nameData("EMPTY   ", 1, 0xFF, 0, 0)),
+                         gap(false), endBlock()}));
 }
 
 TEST_F(CassetteImageTest, SavedFilesReadBackAsTheyWereSent) {
-  struct Case {
-    const char *name;
-    uint8_t fileType;
-    Bytes data;
-    FileKind kind;
-    Bytes readBack;
-  } const cases[] = {
-      {"PROG.CAS", 0, kProgram, kFileKindTokenisedBasic, kProgram},
-      {"PROG.C10", 0, kProgram, kFileKindTokenisedBasic, kProgram},
-      {"PROG.TXT.CAS", 0, kProgram, kFileKindBasicText, asText(kProgram)},
-      {"LOG.CAS", 1, pattern(1000), kFileKindData, pattern(1000)},
+  const RoundTripCase cases[] = {
+      {"PROG.CAS", 0, kTestProgram, kFileKindTokenisedBasic, kTestProgram},
+      {"PROG.C10", 0, kTestProgram, kFileKindTokenisedBasic, kTestProgram},
+      {"PROG.TXT.CAS", 0, kTestProgram, kFileKindBasicText, ProgramAsText(kTestProgram)},
+      {"LOG.CAS", 1, TestPattern(1000), kFileKindData, TestPattern(1000)},
       {"EMPTY.CAS", 1, {}, kFileKindData, {}},
-      {"TABLE.ARY", 4, pattern(255), kFileKindArray, pattern(255)},
+      {"TABLE.ARY", 4, TestPattern(255), kFileKindArray, TestPattern(255)},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(save(c.name, c.fileType, c.data), noErr);
-    LoadResult r = load(c.name);
-    ASSERT_EQ(r.openStatus, noErr);
-    EXPECT_EQ(r.kind, c.kind);
-    EXPECT_EQ(r.readStatus, kStatusEndOfFile);
-    EXPECT_EQ(r.data, c.readBack);
-  }
+  ExpectSavedFilesReadBack(SaveCASFile, OpenCASProvider, folder, cases);
 }
 
 TEST_F(CassetteImageTest, MachineCodeIsServedAsOneSegment) {
-  const Bytes code = pattern(600);
+  const Bytes code = TestPattern(600);
   ASSERT_EQ(save("GAME.C10", 2, code, 0, 0x3000, 0x3003), noErr);
   std::vector<SegmentBlock> blocks;
   Bytes data;
@@ -206,9 +178,11 @@ TEST_F(CassetteImageTest, MachineCodeIsServedAsOneSegment) {
 
 TEST_F(CassetteImageTest, MachineCodeWithGapsIsServedAsOneSegmentToo) {
   // An image from elsewhere: machine code with the gap flag set.
-  const Bytes code = pattern(300);
-  folder.write("GAPS.CAS", concat({gap(false), tapeBlock(0x00, nameData("GAPS    ", 2, 0xFF, 0x2001, 0x2000)),
-                                   gap(false), dataBlocks(code, gap(false)), endBlock()}));
+  const Bytes code = TestPattern(300);
+  folder.write(
+      "GAPS.CAS",
+      ConcatBytes({gap(false), tapeBlock(0x00, nameData("GAPS    ", 2, 0xFF, 0x2001, 0x2000)),
+                   gap(false), dataBlocks(code, gap(false)), endBlock()}));
   std::vector<SegmentBlock> blocks;
   Bytes data;
   ASSERT_EQ(ReadSegmentBlocks(OpenCASProvider, folder.spec("GAPS.CAS"), &blocks, &data), noErr);
@@ -217,7 +191,7 @@ TEST_F(CassetteImageTest, MachineCodeWithGapsIsServedAsOneSegmentToo) {
 }
 
 TEST_F(CassetteImageTest, DataBeyond64KIsServedWhole) {
-  const Bytes data = pattern(70000);
+  const Bytes data = TestPattern(70000);
   ASSERT_EQ(save("BIG.CAS", 1, data), noErr);
   LoadResult r = load("BIG.CAS");
   ASSERT_EQ(r.openStatus, noErr);
@@ -229,8 +203,8 @@ TEST_F(CassetteImageTest, DataBeyond64KIsServedWhole) {
 TEST_F(CassetteImageTest, RefusedSavesWriteNothing) {
   folder.write("OLD.CAS", "old");
   // Graphics have no name block type; machine code must fit one segment.
-  EXPECT_EQ(save("OLD.CAS", 8, pattern(10)), kVXErrWrongFileType);
-  EXPECT_EQ(save("OLD.CAS", 2, pattern(65536)), kStatusParam);
+  EXPECT_EQ(save("OLD.CAS", 8, TestPattern(10)), kVXErrWrongFileType);
+  EXPECT_EQ(save("OLD.CAS", 2, TestPattern(65536)), kStatusParam);
   EXPECT_EQ(folder.readText("OLD.CAS"), "old");
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"OLD.CAS"}));
 }
@@ -238,12 +212,12 @@ TEST_F(CassetteImageTest, RefusedSavesWriteNothing) {
 // --- Appending ----------------------------------------------------------------------------------
 
 TEST_F(CassetteImageTest, AppendAddsToAnEarlierDataImage) {
-  const Bytes first = pattern(300, 1), second = pattern(100, 9);
+  const Bytes first = TestPattern(300, 1), second = TestPattern(100, 9);
   ASSERT_EQ(save("LOG.CAS", 1, first), noErr);
   ASSERT_EQ(save("LOG.CAS", 1, second, 1), noErr);
   LoadResult r = load("LOG.CAS");
   ASSERT_EQ(r.openStatus, noErr);
-  EXPECT_EQ(r.data, concat({first, second}));
+  EXPECT_EQ(r.data, ConcatBytes({first, second}));
 
   // A missing file and an empty one (made when the append was opened) hold
   // no earlier data: the new data is written alone.
@@ -256,8 +230,8 @@ TEST_F(CassetteImageTest, AppendAddsToAnEarlierDataImage) {
 }
 
 TEST_F(CassetteImageTest, AppendToAnythingButADataImageFailsAndKeepsTheFile) {
-  ASSERT_EQ(save("PROG.CAS", 0, kProgram), noErr);
-  ASSERT_EQ(save("CODE.CAS", 2, pattern(20), 0, 0x4000, 0x4000), noErr);
+  ASSERT_EQ(save("PROG.CAS", 0, kTestProgram), noErr);
+  ASSERT_EQ(save("CODE.CAS", 2, TestPattern(20), 0, 0x4000, 0x4000), noErr);
   folder.write("JUNK.CAS", "this is no image");
   struct Case {
     const char *name;
@@ -270,41 +244,24 @@ TEST_F(CassetteImageTest, AppendToAnythingButADataImageFailsAndKeepsTheFile) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Bytes before = folder.read(c.name);
-    EXPECT_EQ(save(c.name, 1, pattern(50), 1), c.expected);
+    EXPECT_EQ(save(c.name, 1, TestPattern(50), 1), c.expected);
     EXPECT_EQ(folder.read(c.name), before);
   }
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"CODE.CAS", "JUNK.CAS", "PROG.CAS"}));
 }
 
 TEST_F(CassetteImageTest, AppendFailingAtAnyAllocationKeepsTheOldImage) {
-  ASSERT_EQ(save("LOG.CAS", 1, pattern(300)), noErr);
-  const Bytes before = folder.read("LOG.CAS");
-  int64_t live = CountLiveAllocations();
-  VXErrorCode err = noErr;
-  int n = 1;
-  for (; n < 500; ++n) {
-    SetAllocFailure(n, false);
-    err = save("LOG.CAS", 1, pattern(10), 1);
-    SetAllocFailure(0, false);
-    if (err == noErr)
-      break;
-    SCOPED_TRACE(testing::Message() << "allocation " << n << " failed");
-    EXPECT_EQ(folder.read("LOG.CAS"), before);
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"LOG.CAS"}));
-    EXPECT_EQ(CountLiveAllocations(), live);
-  }
-  EXPECT_EQ(err, noErr);
-  EXPECT_GT(n, 1);
-  EXPECT_EQ(load("LOG.CAS").data, concat({pattern(300), pattern(10)}));
+  ExpectAppendSurvivesEveryAllocationFailure(SaveCASFile, OpenCASProvider, folder, "LOG.CAS");
 }
 
 // --- Damaged images ----------------------------------------------------------------------------
 
 TEST_F(CassetteImageTest, LeaderNeeds81BytesBeforeTheSync) {
-  const Bytes rest = concat({tapeBlock(0x00, nameData("DATA    ", 1, 0xFF, 0, 0)), gap(false), endBlock()});
+  const Bytes rest =
+      ConcatBytes({tapeBlock(0x00, nameData("DATA    ", 1, 0xFF, 0, 0)), gap(false), endBlock()});
   // The name block's own 0x55 counts: 80 in all does not open, 81 does.
-  folder.write("SHORT.CAS", concat({Bytes(79, 0x55), rest}));
-  folder.write("ENOUGH.CAS", concat({Bytes(80, 0x55), rest}));
+  folder.write("SHORT.CAS", ConcatBytes({Bytes(79, 0x55), rest}));
+  folder.write("ENOUGH.CAS", ConcatBytes({Bytes(80, 0x55), rest}));
   LoadResult shortLeader = load("SHORT.CAS");
   EXPECT_EQ(shortLeader.openStatus, kVXErrDamagedFile);
   LoadResult enough = load("ENOUGH.CAS");
@@ -314,13 +271,14 @@ TEST_F(CassetteImageTest, LeaderNeeds81BytesBeforeTheSync) {
 
 TEST_F(CassetteImageTest, DamagedImagesAreRefused) {
   const Bytes name = tapeBlock(0x00, nameData("DATA    ", 1, 0xFF, 0, 0));
-  const Bytes good = concat({gap(false), name, gap(false), dataBlocks(pattern(300), gap(false)), endBlock()});
+  const Bytes good = ConcatBytes(
+      {gap(false), name, gap(false), dataBlocks(TestPattern(300), gap(false)), endBlock()});
   Bytes badNameSum = good;
   badNameSum[128 + 4 + 15] ^= 1; // the name block's checksum
   Bytes badDataSum = good;
   badDataSum[128 + name.size() + 128 + 4 + 255] ^= 1; // the first data block's checksum
   Bytes wrongType = good;
-  wrongType[128 + 4 + 8] = 3;                     // file type 3 does not exist
+  wrongType[128 + 4 + 8] = 3;                                     // file type 3 does not exist
   wrongType[128 + 4 + 15] = uint8_t(wrongType[128 + 4 + 15] + 2); // keep the checksum right
   struct Case {
     const char *name;
@@ -329,20 +287,24 @@ TEST_F(CassetteImageTest, DamagedImagesAreRefused) {
   } const cases[] = {
       {"empty file", {}, kVXErrDamagedFile},
       {"leader only", gap(true), kVXErrDamagedFile},
-      {"no image at all", pattern(5000), kVXErrDamagedFile},
+      {"no image at all", TestPattern(5000), kVXErrDamagedFile},
       {"bad name block checksum", badNameSum, kVXErrDamagedFile},
       {"bad data block checksum", badDataSum, kVXErrDamagedFile},
       {"name block of 14 bytes",
-       concat({gap(false), tapeBlock(0x00, Bytes(14, 'A')), gap(false), endBlock()}), kVXErrDamagedFile},
-      {"data block before any name block",
-       concat({gap(false), tapeBlock(0x01, pattern(15)), gap(false), endBlock()}), kVXErrDamagedFile},
-      {"unknown file type", wrongType, kVXErrWrongFileType},
-      {"cut off inside a data block", Bytes(good.begin(), good.begin() + 128 + name.size() + 128 + 100),
+       ConcatBytes({gap(false), tapeBlock(0x00, Bytes(14, 'A')), gap(false), endBlock()}),
        kVXErrDamagedFile},
+      {"data block before any name block",
+       ConcatBytes({gap(false), tapeBlock(0x01, TestPattern(15)), gap(false), endBlock()}),
+       kVXErrDamagedFile},
+      {"unknown file type", wrongType, kVXErrWrongFileType},
+      {"cut off inside a data block",
+       Bytes(good.begin(), good.begin() + 128 + name.size() + 128 + 100), kVXErrDamagedFile},
       {"no end block", Bytes(good.begin(), good.end() - 6), kVXErrDamagedFile},
       {"a second name block inside the data",
-       concat({gap(false), name, gap(false), name, gap(false), endBlock()}), kVXErrDamagedFile},
-      {"block length beyond the end", concat({gap(false), name, gap(false), Bytes{0x55, 0x3C, 0x01, 0xC8, 1, 2}}),
+       ConcatBytes({gap(false), name, gap(false), name, gap(false), endBlock()}),
+       kVXErrDamagedFile},
+      {"block length beyond the end",
+       ConcatBytes({gap(false), name, gap(false), Bytes{0x55, 0x3C, 0x01, 0xC8, 1, 2}}),
        kVXErrDamagedFile},
   };
   int64_t live = CountLiveAllocations();
@@ -360,7 +322,8 @@ TEST_F(CassetteImageTest, DamagedImagesAreRefused) {
 
 TEST_F(CassetteImageTest, MachineCodeBeyondOneSegmentIsDamaged) {
   const Bytes name = tapeBlock(0x00, nameData("HUGE    ", 2, 0x00, 0, 0));
-  folder.write("HUGE.CAS", concat({gap(false), name, gap(false), dataBlocks(pattern(65536), {}), endBlock()}));
+  folder.write("HUGE.CAS", ConcatBytes({gap(false), name, gap(false),
+                                        dataBlocks(TestPattern(65536), {}), endBlock()}));
   EXPECT_EQ(load("HUGE.CAS").openStatus, kVXErrDamagedFile);
 }
 

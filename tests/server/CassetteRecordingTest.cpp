@@ -5,7 +5,6 @@
 #include "foundation/ByteOrder.h"
 #include "foundation/Memory.h"
 #include "foundation/Streams.h"
-#include "server/Basic.h"
 #include "server/Extended80.h"
 #include "server/FCB.h"
 #include "tests/support/SaveAndLoad.h"
@@ -21,33 +20,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes pattern(size_t n, uint8_t seed = 1) {
-  Bytes out(n);
-  for (size_t i = 0; i < n; ++i)
-    out[i] = uint8_t(seed + i * 7);
-  return out;
-}
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes &p : parts)
-    out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-// A tokenised program: 10 PRINT "HI", 20 END.
-const Bytes kProgram = {0x80, 0x0B, 0x00, 0x0A, 0x86, ' ', '"', 'H', 'I', '"', 0x00,
-                        0x80, 0x11, 0x00, 0x14, 0x81, 0x00, 0x00, 0x00};
-
-Bytes asText(const Bytes &program) {
-  Handle h = AllocHandleWithData(nullptr, program.data(), int32_t(program.size()));
-  EXPECT_EQ(ConvertBasicToAscii(h), noErr);
-  Bytes text(*h, *h + SizeOfHandle(h));
-  MemFree(h);
-  return text;
-}
+using Bytes = TestBytes;
 
 void put16(Bytes &out, uint16_t v, bool be) {
   uint8_t b[2];
@@ -70,7 +43,7 @@ void putText(Bytes &out, const char *four) {
 struct Format {
   bool aiff;
   uint32_t rate;
-  uint16_t bits;     // 8, 16, 24 or 32
+  uint16_t bits; // 8, 16, 24 or 32
   uint16_t channels;
 };
 
@@ -156,7 +129,8 @@ class SampleRecorder {
 public:
   SampleRecorder() {
     handle_ = AllocHandle(nullptr, 0);
-    EXPECT_EQ(CreateStream(kStreamKindHandle, reinterpret_cast<intptr_t>(handle_), &stream_), noErr);
+    EXPECT_EQ(CreateStream(kStreamKindHandle, reinterpret_cast<intptr_t>(handle_), &stream_),
+              noErr);
     InitAudioWriter(writer.get(), stream_, false);
   }
   ~SampleRecorder() {
@@ -239,7 +213,7 @@ TEST(CassetteAudioWriter, BytesBecomeCyclesLeastSignificantBitFirst) {
   ASSERT_EQ(WriteByteArrayAsAudio(rec.writer.get(), &one, 1), noErr);
   Bytes expected = kOneCycle;
   for (int i = 0; i < 7; ++i)
-    expected = concat({expected, kZeroCycle});
+    expected = ConcatBytes({expected, kZeroCycle});
   EXPECT_EQ(rec.samples(), expected);
 }
 
@@ -257,7 +231,7 @@ TEST(CassetteAudioWriter, GapsAreSilenceAndLeaderOrTheShortGap) {
   ASSERT_EQ(gap.size(), size_t(kSilenceSamples + 128 * 4 * (11 + 19)));
   EXPECT_EQ(Bytes(gap.begin(), gap.begin() + kSilenceSamples), Bytes(kSilenceSamples, 0x80));
   EXPECT_EQ(Bytes(gap.begin() + kSilenceSamples, gap.begin() + kSilenceSamples + 30),
-            concat({kOneCycle, kZeroCycle})); // 0x55 starts with 1, 0
+            ConcatBytes({kOneCycle, kZeroCycle})); // 0x55 starts with 1, 0
 }
 
 TEST_F(CassetteRecordingTest, HeadersDescribeTheSamples) {
@@ -275,8 +249,8 @@ TEST_F(CassetteRecordingTest, HeadersDescribeTheSamples) {
   put32(wavHeader, uint32_t(wav.size() - 8), false);
   putText(wavHeader, "WAVE");
   putText(wavHeader, "fmt ");
-  wavHeader.insert(wavHeader.end(), {18, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x22, 0x56, 0, 0, 1,
-                                     0, 8, 0, 0, 0});
+  wavHeader.insert(wavHeader.end(),
+                   {18, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x22, 0x56, 0, 0, 1, 0, 8, 0, 0, 0});
   putText(wavHeader, "data");
   put32(wavHeader, wavSamples, false);
   EXPECT_EQ(Bytes(wav.begin(), wav.begin() + 46), wavHeader);
@@ -300,8 +274,9 @@ TEST_F(CassetteRecordingTest, HeadersDescribeTheSamples) {
   const int32_t leader = 129 * 4 * 30; // 128 bytes of 0x55 and the name block's own
   Bytes leaderSound;
   for (int i = 0; i < 129 * 4; ++i)
-    leaderSound = concat({leaderSound, kOneCycle, kZeroCycle});
-  EXPECT_EQ(Bytes(samples.begin(), samples.begin() + kSilenceSamples), Bytes(kSilenceSamples, 0x80));
+    leaderSound = ConcatBytes({leaderSound, kOneCycle, kZeroCycle});
+  EXPECT_EQ(Bytes(samples.begin(), samples.begin() + kSilenceSamples),
+            Bytes(kSilenceSamples, 0x80));
   EXPECT_EQ(Bytes(samples.begin() + kSilenceSamples, samples.begin() + kSilenceSamples + leader),
             leaderSound);
   EXPECT_EQ(Bytes(samples.end() - kSilenceSamples, samples.end()), Bytes(kSilenceSamples, 0x80));
@@ -310,63 +285,51 @@ TEST_F(CassetteRecordingTest, HeadersDescribeTheSamples) {
 }
 
 TEST_F(CassetteRecordingTest, GapFlagPutsSilenceAndLeaderBetweenBlocks) {
-  ASSERT_EQ(save("LOG.WAV", 1, pattern(600)), noErr);                 // gap flag set
-  ASSERT_EQ(save("CODE.WAV", 2, pattern(600), 0, 0x4000, 0x4000), noErr); // continuous
+  ASSERT_EQ(save("LOG.WAV", 1, TestPattern(600)), noErr);                     // gap flag set
+  ASSERT_EQ(save("CODE.WAV", 2, TestPattern(600), 0, 0x4000, 0x4000), noErr); // continuous
   // Start, after the name block, the end; and for data one after each of the three blocks.
   EXPECT_EQ(silenceRuns(folder.read("LOG.WAV"), 0x80), 6);
   EXPECT_EQ(silenceRuns(folder.read("CODE.WAV"), 0x80), 3);
 }
 
-// --- Reading back ---------------------------------------------------------------------------------
+// --- Reading back
+// ---------------------------------------------------------------------------------
 
 TEST_F(CassetteRecordingTest, SavedFilesReadBackAsTheyWereSent) {
-  struct Case {
-    const char *name;
-    uint8_t fileType;
-    Bytes data;
-    FileKind kind;
-    Bytes readBack;
-  } const cases[] = {
-      {"PROG.WAV", 0, kProgram, kFileKindTokenisedBasic, kProgram},
-      {"PROG.AIF", 0, kProgram, kFileKindTokenisedBasic, kProgram},
-      {"PROG.TXT.WAV", 0, kProgram, kFileKindBasicText, asText(kProgram)},
-      {"LOG.WAV", 1, pattern(600), kFileKindData, pattern(600)},
-      {"LOG.AIF", 1, pattern(600), kFileKindData, pattern(600)},
+  const RoundTripCase cases[] = {
+      {"PROG.WAV", 0, kTestProgram, kFileKindTokenisedBasic, kTestProgram},
+      {"PROG.AIF", 0, kTestProgram, kFileKindTokenisedBasic, kTestProgram},
+      {"PROG.TXT.WAV", 0, kTestProgram, kFileKindBasicText, ProgramAsText(kTestProgram)},
+      {"LOG.WAV", 1, TestPattern(600), kFileKindData, TestPattern(600)},
+      {"LOG.AIF", 1, TestPattern(600), kFileKindData, TestPattern(600)},
       {"EMPTY.WAV", 1, {}, kFileKindData, {}},
-      {"TABLE.AIF", 4, pattern(300), kFileKindArray, pattern(300)},
+      {"TABLE.AIF", 4, TestPattern(300), kFileKindArray, TestPattern(300)},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(save(c.name, c.fileType, c.data), noErr);
-    LoadResult r = load(c.name);
-    ASSERT_EQ(r.openStatus, noErr);
-    EXPECT_EQ(r.kind, c.kind);
-    EXPECT_EQ(r.readStatus, kStatusEndOfFile);
-    EXPECT_EQ(r.data, c.readBack);
-  }
+  ExpectSavedFilesReadBack(SaveAudioFile, OpenAudioProvider, folder, cases);
 }
 
 TEST_F(CassetteRecordingTest, EachBlockIsDeliveredOnItsOwn) {
-  ASSERT_EQ(save("LONG.WAV", 0, pattern(256)), noErr);
+  ASSERT_EQ(save("LONG.WAV", 0, TestPattern(256)), noErr);
   LoadResult r = load("LONG.WAV");
   EXPECT_EQ(r.gets, (std::vector<int32_t>{255, 1}));
-  EXPECT_EQ(r.data, pattern(256));
+  EXPECT_EQ(r.data, TestPattern(256));
 }
 
 TEST_F(CassetteRecordingTest, MachineCodeIsOneSegmentPerBlock) {
   for (const char *name : {"GAME.WAV", "GAME.AIF"}) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(save(name, 2, pattern(600), 0, 0x4000, 0x4010), noErr);
+    ASSERT_EQ(save(name, 2, TestPattern(600), 0, 0x4000, 0x4010), noErr);
     std::vector<SegmentBlock> blocks;
     Bytes data;
     ASSERT_EQ(ReadSegmentBlocks(OpenAudioProvider, folder.spec(name), &blocks, &data), noErr);
-    EXPECT_EQ(blocks, (std::vector<SegmentBlock>{{0x4000, 255}, {0x40FF, 255}, {0x41FE, 90}, {0x4010, 0}}));
-    EXPECT_EQ(data, pattern(600));
+    EXPECT_EQ(blocks,
+              (std::vector<SegmentBlock>{{0x4000, 255}, {0x40FF, 255}, {0x41FE, 90}, {0x4010, 0}}));
+    EXPECT_EQ(data, TestPattern(600));
   }
 }
 
 TEST_F(CassetteRecordingTest, DecodesOtherRatesSizesAndChannelCounts) {
-  ASSERT_EQ(save("SRC.WAV", 1, pattern(600)), noErr);
+  ASSERT_EQ(save("SRC.WAV", 1, TestPattern(600)), noErr);
   const Bytes source = folder.read("SRC.WAV");
   struct Case {
     const char *name;
@@ -388,7 +351,7 @@ TEST_F(CassetteRecordingTest, DecodesOtherRatesSizesAndChannelCounts) {
     ASSERT_EQ(r.openStatus, noErr);
     EXPECT_EQ(r.kind, kFileKindData);
     EXPECT_EQ(r.readStatus, kStatusEndOfFile);
-    EXPECT_EQ(r.data, pattern(600));
+    EXPECT_EQ(r.data, TestPattern(600));
   }
 }
 
@@ -412,12 +375,13 @@ TEST_F(CassetteRecordingTest, FormatMeasuresFollowTheRateAndSampleSize) {
   DisposeAudioProviderData(&state);
 }
 
-// --- Damaged and foreign recordings ----------------------------------------------------------------
+// --- Damaged and foreign recordings
+// ----------------------------------------------------------------
 
 // A valid 22050 Hz 8-bit WAV recording of data, with room for changes.
 struct WavParts {
-  Bytes fmt;     // the "fmt " chunk, header included
-  Bytes data;    // the "data" chunk, header included
+  Bytes fmt;  // the "fmt " chunk, header included
+  Bytes data; // the "data" chunk, header included
 };
 
 WavParts splitWav(const Bytes &wav) {
@@ -427,23 +391,23 @@ WavParts splitWav(const Bytes &wav) {
 Bytes riff(std::initializer_list<Bytes> chunks) {
   Bytes body;
   for (const Bytes &c : chunks)
-    body = concat({body, c});
+    body = ConcatBytes({body, c});
   Bytes out;
   putText(out, "RIFF");
   put32(out, uint32_t(4 + body.size()), false);
   putText(out, "WAVE");
-  return concat({out, body});
+  return ConcatBytes({out, body});
 }
 
 Bytes chunk(const char *id, uint32_t size, const Bytes &body) {
   Bytes out;
   putText(out, id);
   put32(out, size, false);
-  return concat({out, body});
+  return ConcatBytes({out, body});
 }
 
 TEST_F(CassetteRecordingTest, BadFormatsAreRefusedWithoutHanging) {
-  ASSERT_EQ(save("SRC.WAV", 1, pattern(40)), noErr);
+  ASSERT_EQ(save("SRC.WAV", 1, TestPattern(40)), noErr);
   const WavParts parts = splitWav(folder.read("SRC.WAV"));
   auto withFmt = [&](size_t offset, uint16_t value) {
     Bytes fmt = parts.fmt;
@@ -467,7 +431,11 @@ TEST_F(CassetteRecordingTest, BadFormatsAreRefusedWithoutHanging) {
   } const cases[] = {
       {"empty file", {}, kVXErrWrongFileType},
       {"text file", Bytes(100, 'x'), kVXErrWrongFileType},
-      {"RIFF of another form", [] { Bytes b = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}; return b; }(),
+      {"RIFF of another form",
+       [] {
+         Bytes b = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '};
+         return b;
+       }(),
        kVXErrWrongFileType},
       {"no channel", withFmt(2, 0), kVXErrWrongFileType},
       {"0 bits", withFmt(14, 0), kVXErrWrongFileType},
@@ -479,10 +447,12 @@ TEST_F(CassetteRecordingTest, BadFormatsAreRefusedWithoutHanging) {
       {"header alone", riff({}), kVXErrDamagedFile},
       {"no format chunk", riff({parts.data}), kVXErrDamagedFile},
       {"no data chunk", riff({parts.fmt}), kVXErrDamagedFile},
-      {"format chunk cut off", riff({Bytes(parts.fmt.begin(), parts.fmt.begin() + 14)}), kVXErrDamagedFile},
-      {"chunk size that wraps the offset", riff({chunk("junk", 0xFFFFFFF8, {1, 2, 3, 4}), parts.fmt, parts.data}),
+      {"format chunk cut off", riff({Bytes(parts.fmt.begin(), parts.fmt.begin() + 14)}),
        kVXErrDamagedFile},
-      {"chunk size past the end", riff({chunk("junk", 0x7FFFFFFF, {}), parts.fmt, parts.data}), kVXErrDamagedFile},
+      {"chunk size that wraps the offset",
+       riff({chunk("junk", 0xFFFFFFF8, {1, 2, 3, 4}), parts.fmt, parts.data}), kVXErrDamagedFile},
+      {"chunk size past the end", riff({chunk("junk", 0x7FFFFFFF, {}), parts.fmt, parts.data}),
+       kVXErrDamagedFile},
       {"samples without a name block", riff({parts.fmt, chunk("data", 20000, Bytes(20000, 0x80))}),
        kVXErrDamagedFile},
   };
@@ -494,7 +464,7 @@ TEST_F(CassetteRecordingTest, BadFormatsAreRefusedWithoutHanging) {
 }
 
 TEST_F(CassetteRecordingTest, PaddedAndOversizedChunksStillDecode) {
-  ASSERT_EQ(save("SRC.WAV", 1, pattern(40)), noErr);
+  ASSERT_EQ(save("SRC.WAV", 1, TestPattern(40)), noErr);
   const WavParts parts = splitWav(folder.read("SRC.WAV"));
   Bytes oversized = parts.data;
   WriteLE32(oversized.data() + 4, 0x7FFFFFF0); // more samples than the file holds
@@ -502,7 +472,8 @@ TEST_F(CassetteRecordingTest, PaddedAndOversizedChunksStillDecode) {
     const char *name;
     Bytes file;
   } const cases[] = {
-      {"odd chunk padded to even", riff({chunk("LIST", 3, {'a', 'b', 'c', 0}), parts.fmt, parts.data})},
+      {"odd chunk padded to even",
+       riff({chunk("LIST", 3, {'a', 'b', 'c', 0}), parts.fmt, parts.data})},
       {"data size beyond the end", riff({parts.fmt, oversized})},
   };
   for (const Case &c : cases) {
@@ -510,15 +481,16 @@ TEST_F(CassetteRecordingTest, PaddedAndOversizedChunksStillDecode) {
     folder.write("ODD.WAV", c.file);
     LoadResult r = load("ODD.WAV");
     ASSERT_EQ(r.openStatus, noErr);
-    EXPECT_EQ(r.data, pattern(40));
+    EXPECT_EQ(r.data, TestPattern(40));
   }
 }
 
 TEST_F(CassetteRecordingTest, RecordingCutShortIsDamaged) {
-  ASSERT_EQ(save("SRC.WAV", 1, pattern(600)), noErr);
+  ASSERT_EQ(save("SRC.WAV", 1, TestPattern(600)), noErr);
   const Bytes whole = folder.read("SRC.WAV");
   // Cut inside the name block: it cannot be opened.
-  folder.write("CUT.WAV", Bytes(whole.begin(), whole.begin() + 46 + kSilenceSamples + 129 * 4 * 30 + 200));
+  folder.write("CUT.WAV",
+               Bytes(whole.begin(), whole.begin() + 46 + kSilenceSamples + 129 * 4 * 30 + 200));
   expectOpen("CUT.WAV", kVXErrDamagedFile);
   // Cut inside the data: the data read so far is no complete file.
   folder.write("CUT.WAV", Bytes(whole.begin(), whole.begin() + whole.size() * 2 / 3));
@@ -538,9 +510,10 @@ Bytes tapeRecording(const std::vector<Bytes> &blocks, int leaderBytes) {
   for (const Bytes &block : blocks) {
     EXPECT_EQ(WriteByteArrayAsAudio(rec.writer.get(), leader.data(), leaderBytes), noErr);
     EXPECT_EQ(WriteByteArrayAsAudio(rec.writer.get(), block.data(), int32_t(block.size())), noErr);
-    samples = concat({samples, silence, rec.samples()});
+    samples = ConcatBytes({samples, silence, rec.samples()});
   }
-  return recordingFile({false, 22050, 8, 1}, concat({samples, silence}), uint32_t(samples.size()));
+  return recordingFile({false, 22050, 8, 1}, ConcatBytes({samples, silence}),
+                       uint32_t(samples.size()));
 }
 
 Bytes tapeBlockBytes(uint8_t type, const Bytes &data, int checksumError = 0) {
@@ -553,10 +526,10 @@ Bytes tapeBlockBytes(uint8_t type, const Bytes &data, int checksumError = 0) {
 const Bytes kDataName = {'D', 'A', 'T', 'A', ' ', ' ', ' ', ' ', 1, 0xFF, 0xFF, 0, 0, 0, 0};
 
 TEST_F(CassetteRecordingTest, BadChecksumInABlockIsDamaged) {
-  folder.write("SUM.WAV", tapeRecording({tapeBlockBytes(0x00, kDataName),
-                                         tapeBlockBytes(0x01, pattern(20), 1),
-                                         tapeBlockBytes(0xFF, {})},
-                                        128));
+  folder.write("SUM.WAV",
+               tapeRecording({tapeBlockBytes(0x00, kDataName),
+                              tapeBlockBytes(0x01, TestPattern(20), 1), tapeBlockBytes(0xFF, {})},
+                             128));
   LoadResult r = load("SUM.WAV");
   ASSERT_EQ(r.openStatus, noErr);
   EXPECT_EQ(r.readStatus, kVXErrDamagedFile);
@@ -569,7 +542,8 @@ TEST_F(CassetteRecordingTest, BadChecksumInABlockIsDamaged) {
 TEST_F(CassetteRecordingTest, BlockNeedsALeaderOf13Bytes) {
   // The block's own leading 0x55 makes the thirteenth. With a shorter leader
   // the name block is passed over and the end block is found first.
-  const std::vector<Bytes> blocks = {tapeBlockBytes(0x00, kDataName), tapeBlockBytes(0x01, pattern(5)),
+  const std::vector<Bytes> blocks = {tapeBlockBytes(0x00, kDataName),
+                                     tapeBlockBytes(0x01, TestPattern(5)),
                                      tapeBlockBytes(0xFF, {})};
   folder.write("LEAD.WAV", tapeRecording(blocks, 11));
   expectOpen("LEAD.WAV", kVXErrDamagedFile);
@@ -577,48 +551,31 @@ TEST_F(CassetteRecordingTest, BlockNeedsALeaderOf13Bytes) {
   LoadResult r = load("LEAD.WAV");
   ASSERT_EQ(r.openStatus, noErr);
   EXPECT_EQ(r.readStatus, kStatusEndOfFile);
-  EXPECT_EQ(r.data, pattern(5));
+  EXPECT_EQ(r.data, TestPattern(5));
 }
 
-// --- Appending ------------------------------------------------------------------------------------
+// --- Appending
+// ------------------------------------------------------------------------------------
 
 TEST_F(CassetteRecordingTest, AppendAddsToAnEarlierDataRecordingOnly) {
   for (const char *name : {"LOG.WAV", "LOG.AIF"}) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(save(name, 1, pattern(300, 1)), noErr);
-    ASSERT_EQ(save(name, 1, pattern(50, 5), 1), noErr);
-    EXPECT_EQ(load(name).data, concat({pattern(300, 1), pattern(50, 5)}));
+    ASSERT_EQ(save(name, 1, TestPattern(300, 1)), noErr);
+    ASSERT_EQ(save(name, 1, TestPattern(50, 5), 1), noErr);
+    EXPECT_EQ(load(name).data, ConcatBytes({TestPattern(300, 1), TestPattern(50, 5)}));
   }
   folder.write("NEW.WAV", "");
-  ASSERT_EQ(save("NEW.WAV", 1, pattern(50), 1), noErr);
-  EXPECT_EQ(load("NEW.WAV").data, pattern(50));
+  ASSERT_EQ(save("NEW.WAV", 1, TestPattern(50), 1), noErr);
+  EXPECT_EQ(load("NEW.WAV").data, TestPattern(50));
 
-  ASSERT_EQ(save("PROG.WAV", 0, kProgram), noErr);
+  ASSERT_EQ(save("PROG.WAV", 0, kTestProgram), noErr);
   const Bytes before = folder.read("PROG.WAV");
-  EXPECT_EQ(save("PROG.WAV", 1, pattern(50), 1), kVXErrWrongFileType);
+  EXPECT_EQ(save("PROG.WAV", 1, TestPattern(50), 1), kVXErrWrongFileType);
   EXPECT_EQ(folder.read("PROG.WAV"), before);
 }
 
 TEST_F(CassetteRecordingTest, AppendFailingAtAnyAllocationKeepsTheOldRecording) {
-  ASSERT_EQ(save("LOG.WAV", 1, pattern(100)), noErr);
-  const Bytes before = folder.read("LOG.WAV");
-  int64_t live = CountLiveAllocations();
-  VXErrorCode err = noErr;
-  int n = 1;
-  for (; n < 500; ++n) {
-    SetAllocFailure(n, false);
-    err = save("LOG.WAV", 1, pattern(10), 1);
-    SetAllocFailure(0, false);
-    if (err == noErr)
-      break;
-    SCOPED_TRACE(testing::Message() << "allocation " << n << " failed");
-    EXPECT_EQ(folder.read("LOG.WAV"), before);
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"LOG.WAV"}));
-    EXPECT_EQ(CountLiveAllocations(), live);
-  }
-  EXPECT_EQ(err, noErr);
-  EXPECT_GT(n, 1);
-  EXPECT_EQ(load("LOG.WAV").data, concat({pattern(100), pattern(10)}));
+  ExpectAppendSurvivesEveryAllocationFailure(SaveAudioFile, OpenAudioProvider, folder, "LOG.WAV");
 }
 
 } // namespace

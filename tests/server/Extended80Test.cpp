@@ -49,8 +49,16 @@ TEST(Extended80, WritesAndReadsKnownValues) {
 }
 
 TEST(Extended80, OrdinaryDoublesRoundTripExactly) {
-  const double values[] = {22050.0, 44100.0, 8000.0, 11025.0, 48000.0, 96000.0, 3.141592653589793,
-                           1e300, -1e-300, std::numeric_limits<double>::max(),
+  const double values[] = {22050.0,
+                           44100.0,
+                           8000.0,
+                           11025.0,
+                           48000.0,
+                           96000.0,
+                           3.141592653589793,
+                           1e300,
+                           -1e-300,
+                           std::numeric_limits<double>::max(),
                            std::numeric_limits<double>::min(),
                            std::numeric_limits<double>::denorm_min() * 12345};
   for (double v : values) {
@@ -101,7 +109,9 @@ TEST(Extended80, ReadsValuesOutsideTheDoubleRange) {
       {"tie to even", {0x3F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0x04, 0}, 1.0},
       {"rounds up", {0x3F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0x0C, 0}, 1.0 + std::ldexp(1.0, -51)},
       // All 64 mantissa bits set rounds up into the next power of two.
-      {"carry into the exponent", {0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 2.0},
+      {"carry into the exponent",
+       {0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+       2.0},
   };
   for (const Case &c : kCases) {
     SCOPED_TRACE(c.name);
