@@ -18,8 +18,9 @@
 // the name block's gap flag is set), end block. A gap is 128 bytes of 0x55,
 // in ".cas" images after 127 bytes of 0x00.
 //
-// Savers of both kinds share the preparation of the data (CassetteSaveJob):
-// the earlier data of an appended file, the name block, and BASIC text.
+// Savers of both kinds go through SaveCassetteFile, which gathers what they
+// write (CassetteSaveJob: the earlier data of an appended file, the name
+// block, BASIC as text) and replaces the host file only once it is complete.
 #pragma once
 
 #include "foundation/Files.h"

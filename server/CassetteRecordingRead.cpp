@@ -23,6 +23,8 @@ inline constexpr int64_t kFirstChunkOffset = 12;         // after the form heade
 inline constexpr uint32_t kCommonChunkRead = 24;         // bytes of "COMM" looked at
 inline constexpr uint32_t kFormatChunkRead = 18;         // bytes of "fmt " looked at
 
+static_assert(sizeof(AudioProviderData) <= 0xFFFF, "provider private data sizes hold 16 bits");
+
 constexpr FourCharCode fourChar(const char (&code)[5]) {
   return FourCharCode(uint8_t(code[0])) << 24 | FourCharCode(uint8_t(code[1])) << 16 |
          FourCharCode(uint8_t(code[2])) << 8 | FourCharCode(uint8_t(code[3]));
