@@ -9,6 +9,11 @@ enum : OSErr {
   memFullErr = -108,     // not enough memory
   userCanceledErr = -128, // cancelled
 
+  // Memory Manager.
+  nilHandleErr = -109, // a null or empty handle
+  memWZErr = -111,     // not a live Memory Manager handle
+  memPurErr = -112,    // a locked handle cannot be emptied
+
   // File Manager.
   dirFulErr = -33,      // folder full
   dskFulErr = -34,      // disk full

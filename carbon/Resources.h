@@ -1,9 +1,11 @@
 // Resources.h - the Resource Manager: typed, numbered resources of the program's resource file.
 //
-// A resource is reached through a handle (foundation/VXTypes.h: a master
-// pointer to the data). The Resource Manager gives out one handle per
-// resource and keeps it until ReleaseResource; a purgeable resource may lose
-// its data (its master pointer becomes null) until LoadResource reads it
+// A resource is reached through a Memory Manager handle (carbon/MacMemory.h),
+// marked as a resource's: GetHandleSize, SetHandleSize, HLock and HPurge
+// work on it, DisposeHandle does not (ReleaseResource frees it). The
+// Resource Manager gives out one handle per resource and keeps it until
+// ReleaseResource; a purgeable resource may lose its data (the handle
+// becomes empty: its master pointer null) until LoadResource reads it
 // again. Every call leaves its result in ResError.
 //
 // Resource files form a chain: the program's resource file above the system
@@ -11,6 +13,7 @@
 // chain; the Get1 calls look in the current file only.
 #pragma once
 
+#include "carbon/MacMemory.h"
 #include "carbon/MacTypes.h"
 
 #include <cstdint>
@@ -44,9 +47,6 @@ StringHandle GetString(ResID id);
 void LoadResource(Handle h);
 /// Frees a resource handle and its data; a later GetResource gives a new one.
 void ReleaseResource(Handle h);
-/// Makes a resource handle's data purgeable, or not.
-void HPurge(Handle h);
-void HNoPurge(Handle h);
 /// The result of the last Resource Manager call.
 OSErr ResError();
 ResFileRefNum CurResFile();
@@ -79,7 +79,8 @@ void StandinAddResource(ResType type, ResID id, std::span<const uint8_t> data,
 /// Removes a resource from the program's resource file; its handle becomes
 /// invalid.
 void StandinRemoveResource(ResType type, ResID id);
-/// Purges every purgeable resource's data, as memory pressure would.
+/// Purges every purgeable resource's data, as memory pressure would
+/// (StandinPurgeMemory: other purgeable handles are emptied too).
 void StandinPurgeResources();
 /// Makes image (in the format rescomp writes) the program's resource file in
 /// place of its own resources. A damaged image leaves the file empty and

@@ -158,6 +158,9 @@ MacHandle MacNewHandle(int32_t len);
 MacHandle MacNewHandleClear(int32_t len);
 void MacSetHandleSize(MacHandle h, int32_t len);
 void MacDisposeHandle(MacHandle h);
+/// Locks h in place (it no longer moves or is purged) / unlocks it.
+void MacHLock(MacHandle h);
+void MacHUnlock(MacHandle h);
 /// Appends len bytes of src to h.
 VXErrorCode MacPtrAndHand(const void *src, MacHandle h, int32_t len);
 /// Sets h to exactly len bytes of src.

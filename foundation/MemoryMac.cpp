@@ -3,6 +3,7 @@
 // SetHandleSize and a copy, which is what the Memory Manager does for them.
 #include "foundation/Memory.h"
 
+#include "carbon/MacErrors.h"
 #include "carbon/MacMemory.h"
 
 #include <cstring>
@@ -13,6 +14,10 @@ VXErrorCode MacHandToHand(MacHandle *h) {
   if (!h || !*h)
     return kStatusParam;
   Size len = GetHandleSize(*h);
+  if (OSErr err = MemError(); err != noErr)
+    return err;
+  if (!**h)
+    return nilHandleErr; // an empty handle has nothing to copy
   MacHandle copy = NewHandle(len);
   if (!copy)
     return MemError();
@@ -37,6 +42,8 @@ MacHandle MacNewHandle(int32_t len) { return NewHandle(len); }
 MacHandle MacNewHandleClear(int32_t len) { return NewHandleClear(len); }
 void MacSetHandleSize(MacHandle h, int32_t len) { SetHandleSize(h, len); }
 void MacDisposeHandle(MacHandle h) { DisposeHandle(h); }
+void MacHLock(MacHandle h) { HLock(h); }
+void MacHUnlock(MacHandle h) { HUnlock(h); }
 
 VXErrorCode MacPtrAndHand(const void *src, MacHandle h, int32_t len) {
   if (!h || len < 0 || (!src && len > 0))

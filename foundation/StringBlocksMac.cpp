@@ -25,7 +25,7 @@ char *VXLoadString(int16_t id, int16_t index, char *text) {
     if (!h || !*h)
       return text;
     // The length byte is data too: never copy past the resource's end.
-    int32_t size = GetResourceSizeOnDisk(h);
+    Size size = GetHandleSize(h);
     size_t length = size > 0 ? std::min<size_t>(uint8_t(**h), size_t(size) - 1) : 0;
     item[0] = uint8_t(length);
     std::memcpy(item + 1, *h + 1, length);

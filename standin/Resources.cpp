@@ -7,22 +7,27 @@
 // Tests may add, replace and remove resources, swap in a whole image, and
 // purge memory.
 //
-// A resource's handle is a master pointer of our own (a Ptr allocated here),
-// given out at the first GetResource and kept until ReleaseResource; its data
-// is a malloc'd copy of the stored bytes. The states of one resource:
+// A resource's handle is a Memory Manager handle (standin/MacMemory.cpp)
+// marked as a resource's, given out at the first GetResource and kept until
+// ReleaseResource; its data is a copy of the stored bytes. The states of one
+// resource:
 //   STORED -> LOADED   [GetResource with loading on, LoadResource]
 //   STORED -> EMPTY    [GetResource with SetResLoad(false)]
-//   LOADED -> EMPTY    [purge of a purgeable resource: StandinPurgeResources,
-//                       or StandinAddResource replacing its data]
+//   LOADED -> EMPTY    [purge of a purgeable, unlocked handle:
+//                       StandinPurgeResources; StandinAddResource replacing
+//                       its data]
 //   EMPTY  -> LOADED   [LoadResource, GetResource with loading on]
 //   LOADED, EMPTY -> STORED [ReleaseResource: the handle is freed]
-// Rules: (1) a handle given out is in gHandles until it is freed; (2) an
-// EMPTY handle's master pointer is null; (3) only a handle made purgeable
-// with HPurge is ever purged.
+// Rules: (1) a handle given out is in the store's table until it is freed;
+// (2) an EMPTY handle is an empty Memory Manager handle; (3) only a handle
+// made purgeable with HPurge is ever purged. Handles still given out at exit
+// stay with the Memory Manager.
 //
 // Divisions: the store and the image reader; handle states; the Resource
 // Manager calls; the test interface.
 #include "carbon/Resources.h"
+
+#include "carbon/MacErrors.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,8 +45,7 @@ extern const size_t gResourceImageSize;
 
 namespace {
 
-constexpr OSErr kNoErr = 0;
-constexpr OSErr kMemFullErr = -108;
+constexpr OSErr kNoErr = noErr;
 
 // The image's layout (big-endian): u32 magic 'VXrf', u16 version 1, u16
 // count, then count index entries of 20 bytes {u32 type, i16 id, u16 reserved,
@@ -58,8 +62,7 @@ struct ResourceRecord {
   std::string name;           // resource name, at most 255 bytes
   std::vector<uint8_t> bytes; // the data as stored in the file
   ResFileRefNum file;         // the file that holds it
-  Handle handle;              // master pointer given out, null in state STORED
-  bool purgeable;             // HPurge was called on the handle
+  Handle handle;              // the handle given out, null in state STORED
 };
 
 struct ResourceFile {
@@ -73,8 +76,6 @@ struct ResourceStore {
   bool loadData = true;                                  // SetResLoad
   OSErr lastError = kNoErr;                              // ResError
   std::unordered_map<Handle, ResourceRecord *> handles;  // every handle given out
-
-  ~ResourceStore();
 };
 
 uint32_t readBig(const uint8_t *p, int bytes) {
@@ -114,7 +115,6 @@ bool readImage(std::span<const uint8_t> image, ResFileRefNum file,
     r->bytes.assign(base + dataAt, base + dataAt + dataLen);
     r->file = file;
     r->handle = nullptr;
-    r->purgeable = false;
     bool duplicate = std::any_of(records.begin(), records.end(), [&](const auto &other) {
       return other->type == r->type && other->id == r->id;
     });
@@ -143,12 +143,6 @@ ResourceStore &store() {
 }
 
 // --- Handle states ---------------------------------------------------------------
-//
-// FIXME: resource handles are the Resource Manager's own master pointers, not
-// Memory Manager handles (carbon/MacMemory.h), so GetHandleSize and
-// SetHandleSize must not be used on them. Once the Memory Manager can empty
-// and refill a handle (EmptyHandle, ReallocateHandle) and answers 0 for an
-// empty one, the four functions below allocate through it instead.
 
 // The record of a handle given out, or null for any other handle.
 ResourceRecord *lookupHandle(Handle h) {
@@ -162,30 +156,31 @@ ResourceRecord *lookupHandle(Handle h) {
 OSErr loadData(ResourceRecord &r) {
   if (*r.handle)
     return kNoErr;
-  Ptr data = static_cast<Ptr>(std::malloc(std::max<size_t>(r.bytes.size(), 1)));
-  if (!data)
-    return kMemFullErr;
-  std::copy(r.bytes.begin(), r.bytes.end(), data);
-  *r.handle = data;
+  ReallocateHandle(r.handle, Size(r.bytes.size()));
+  if (OSErr err = MemError(); err != kNoErr)
+    return err;
+  std::copy(r.bytes.begin(), r.bytes.end(), *r.handle);
   return kNoErr;
 }
 
-// LOADED -> EMPTY.
+// LOADED -> EMPTY, locked or not.
 void purgeData(ResourceRecord &r) {
-  std::free(*r.handle);
-  *r.handle = nullptr;
+  SInt8 state = HGetState(r.handle);
+  HUnlock(r.handle);
+  EmptyHandle(r.handle);
+  HSetState(r.handle, state);
 }
 
 // STORED -> a handle, EMPTY.
 OSErr makeHandle(ResourceRecord &r) {
   if (r.handle)
     return kNoErr;
-  r.handle = static_cast<Handle>(std::malloc(sizeof(Ptr)));
-  if (!r.handle)
-    return kMemFullErr;
-  *r.handle = nullptr;
-  r.purgeable = false;
-  store().handles[r.handle] = &r;
+  Handle h = NewEmptyHandle();
+  if (!h)
+    return MemError();
+  HSetRBit(h);
+  r.handle = h;
+  store().handles[h] = &r;
   return kNoErr;
 }
 
@@ -193,24 +188,15 @@ OSErr makeHandle(ResourceRecord &r) {
 void freeHandle(ResourceRecord &r) {
   if (!r.handle)
     return;
-  purgeData(r);
   store().handles.erase(r.handle);
-  std::free(r.handle);
+  HClrRBit(r.handle);
+  DisposeHandle(r.handle);
   r.handle = nullptr;
 }
 
 void freeHandles(ResourceFile &file) {
   for (auto &r : file.records)
     freeHandle(*r);
-}
-
-ResourceStore::~ResourceStore() {
-  for (ResourceFile &f : files)
-    for (auto &r : f.records)
-      if (r->handle) {
-        std::free(*r->handle);
-        std::free(r->handle);
-      }
 }
 
 ResourceRecord *findIn(ResourceFile &file, ResType type, ResID id) {
@@ -259,7 +245,7 @@ void GetIndString(Str255 text, ResID listID, int16_t index) {
   if (!r || !*h || index < 1)
     return;
   const uint8_t *data = reinterpret_cast<const uint8_t *>(*h);
-  size_t size = r->bytes.size();
+  size_t size = size_t(GetHandleSize(h));
   if (size < 2 || index > int(readBig(data, 2)))
     return;
   size_t at = 2;
@@ -287,18 +273,6 @@ void ReleaseResource(Handle h) {
   store().lastError = r ? kNoErr : resNotFound;
   if (r)
     freeHandle(*r);
-}
-
-// HPurge, HNoPurge: the stand-in knows no handles but its resources', so
-// other handles are left alone.
-void HPurge(Handle h) {
-  if (ResourceRecord *r = lookupHandle(h))
-    r->purgeable = true;
-}
-
-void HNoPurge(Handle h) {
-  if (ResourceRecord *r = lookupHandle(h))
-    r->purgeable = false;
 }
 
 OSErr ResError() { return store().lastError; }
@@ -375,7 +349,7 @@ void StandinAddResource(ResType type, ResID id, std::span<const uint8_t> data, c
   ResourceRecord *r = findIn(file, type, id);
   if (!r) {
     file.records.push_back(std::make_unique<ResourceRecord>(
-        ResourceRecord{type, id, {}, {}, file.refNum, nullptr, false}));
+        ResourceRecord{type, id, {}, {}, file.refNum, nullptr}));
     r = file.records.back().get();
   }
   r->name = name ? std::string(name, std::min<size_t>(std::strlen(name), 255)) : std::string();
@@ -394,11 +368,7 @@ void StandinRemoveResource(ResType type, ResID id) {
     }
 }
 
-void StandinPurgeResources() {
-  for (auto [h, r] : store().handles)
-    if (r->purgeable && *h)
-      purgeData(*r);
-}
+void StandinPurgeResources() { StandinPurgeMemory(); }
 
 bool StandinUseResourceImage(std::span<const uint8_t> image) {
   ResourceFile &file = store().files[1];

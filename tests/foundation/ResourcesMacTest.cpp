@@ -1,6 +1,7 @@
 // ResourcesMacTest.cpp - the Resource Manager the Mac forms read their
 // resources through: handles, purging, the file chain, string lists, and
 // damaged resource data.
+#include "carbon/MacErrors.h"
 #include "carbon/Resources.h"
 #include "foundation/StringBlocks.h"
 
@@ -124,6 +125,45 @@ TEST_F(ResourceManager, PurgedDataComesBackWithLoadResource) {
   StandinPurgeResources();
   EXPECT_EQ(GetResource(kTestType, 1), purgeable);
   EXPECT_EQ(bytesOf(purgeable), (Bytes{1, 2, 3}));
+}
+
+// What the tab control does with its 'tab#' resource: cut it in memory,
+// keep it locked while reading, let it go purgeable, read it again.
+TEST_F(ResourceManager, ResourceHandlesAreMemoryManagerHandles) {
+  int live = StandinLiveMacHandles();
+  StandinAddResource(kTestType, 1, Bytes{1, 2, 3, 4, 5});
+  Handle h = GetResource(kTestType, 1);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GetHandleSize(h), 5);
+  EXPECT_EQ(HGetState(h) & kHandleIsResourceBit, kHandleIsResourceBit);
+  SetHandleSize(h, 2);
+  EXPECT_EQ(MemError(), noErr);
+  EXPECT_EQ(GetHandleSize(h), 2);
+  EXPECT_EQ(GetResourceSizeOnDisk(h), 5);
+
+  HLock(h);
+  HPurge(h);
+  StandinPurgeResources();
+  EXPECT_EQ(GetHandleSize(h), 2); // locked: kept
+  HUnlock(h);
+  StandinPurgeResources();
+  EXPECT_EQ(*h, nullptr);
+  EXPECT_EQ(GetHandleSize(h), 0);
+  EXPECT_EQ(GetResource(kTestType, 1), h);
+  EXPECT_EQ(GetHandleSize(h), 5); // the stored data again
+  EXPECT_EQ(Bytes(*h, *h + 5), (Bytes{1, 2, 3, 4, 5}));
+
+  EmptyHandle(h);
+  EXPECT_EQ(GetHandleSize(h), 0);
+  LoadResource(h);
+  EXPECT_EQ(GetHandleSize(h), 5);
+
+  DisposeHandle(h); // not the way to free a resource
+  EXPECT_EQ(MemError(), paramErr);
+  EXPECT_EQ(HomeResFile(h), kStandinAppResFile);
+  ReleaseResource(h);
+  EXPECT_EQ(ResError(), 0);
+  EXPECT_EQ(StandinLiveMacHandles(), live);
 }
 
 TEST_F(ResourceManager, SetResLoadFalseGivesEmptyHandles) {
