@@ -1,23 +1,18 @@
-// CFCollections.h - Core Foundation numbers, data and dictionaries, and object types.
+// CFCollections.h - Core Foundation numbers, data and dictionaries.
 //
 // Beside the strings of CoreFoundation.h: what the I/O registry answers
-// properties with, its matching dictionaries, and the type test that tells
-// the kinds apart. Numbers and data come from the registry and belong to
-// the entry they were read from (they live until it is released); a
-// matching dictionary is consumed by IOServiceGetMatchingServices.
+// properties with, and its matching dictionaries. They are objects like any
+// other (CFRelease, CFGetTypeID); a matching dictionary's reference is
+// consumed by IOServiceGetMatchingServices.
 #pragma once
 
 #include "carbon/CoreFoundation.h"
 
-typedef unsigned long CFTypeID;
 typedef const struct OpaqueCFNumber *CFNumberRef;
 typedef const struct OpaqueCFData *CFDataRef;
 typedef const struct OpaqueCFDictionary *CFDictionaryRef;
 typedef struct OpaqueCFDictionary *CFMutableDictionaryRef;
 
-/// The type of any object (0 for none).
-CFTypeID CFGetTypeID(CFTypeRef cf);
-CFTypeID CFStringGetTypeID();
 CFTypeID CFNumberGetTypeID();
 CFTypeID CFDataGetTypeID();
 CFTypeID CFDictionaryGetTypeID();

@@ -1,11 +1,16 @@
-// CoreFoundation.h - strings, URLs, time zones and the absolute time.
+// CoreFoundation.h - objects and their types; strings, URLs, time zones and the absolute time.
 //
-// Every object answered by a Create or Copy call is freed with CFRelease.
+// Every object is reference-counted: a Create or Copy call answers a
+// reference that the caller gives back with CFRelease; CFRetain takes one
+// more. An object is freed when its last reference goes. CFGetTypeID tells
+// the kinds apart (strings here; numbers, data and dictionaries in
+// CFCollections.h).
 #pragma once
 
 #include "carbon/Files.h"
 
 typedef const void *CFTypeRef;
+typedef unsigned long CFTypeID;
 typedef long CFIndex;
 typedef unsigned long CFOptionFlags;
 typedef const struct OpaqueCFAllocator *CFAllocatorRef;
@@ -23,7 +28,17 @@ inline CFRange CFRangeMake(CFIndex location, CFIndex length) { return CFRange{lo
 extern const CFAllocatorRef kCFAllocatorDefault; // null: the default allocator
 extern const CFAllocatorRef kCFAllocatorNull;    // frees nothing (external buffers)
 
+/// Takes one more reference to cf and answers it; null does nothing.
+CFTypeRef CFRetain(CFTypeRef cf);
+/// Gives back one reference; the last one frees the object. Null does nothing.
 void CFRelease(CFTypeRef cf);
+/// The references cf has (0 for null).
+CFIndex CFGetRetainCount(CFTypeRef cf);
+/// The type of any object (0 for null).
+CFTypeID CFGetTypeID(CFTypeRef cf);
+CFTypeID CFStringGetTypeID();
+CFTypeID CFURLGetTypeID();
+CFTypeID CFTimeZoneGetTypeID();
 
 // --- Strings ------------------------------------------------------------------
 

@@ -1,29 +1,33 @@
 // CFCollections.cpp - the stand-in's Core Foundation numbers, data and
-// dictionaries, and the type of any object.
-//
-// Objects of all kinds begin with a kind word; CFGetTypeID reads it. The
-// strings of CoreFoundation.cpp carry the word 'STRG'.
+// dictionaries. Their records and the object header they begin with are in
+// CoreFoundationPrivate.h; references and types are CoreFoundation.cpp's.
 #include "carbon/CFCollections.h"
 
-#include "standin/CFCollectionsPrivate.h"
+#include "standin/CoreFoundationPrivate.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
-using standin::CollectionKind;
+using standin::CFClass;
+using standin::CFObject;
 
 namespace {
-
-constexpr uint32_t kStringKindWord = 0x53545247; // 'STRG', CoreFoundation.cpp's strings
 
 enum : CFTypeID {
   kDictionaryTypeID = 18,
   kDataTypeID = 20,
   kNumberTypeID = 22,
-  kStringTypeID = 7,
 };
+
+template <class Record> void finalizeRecord(CFObject *object) {
+  delete static_cast<Record *>(object);
+}
+
+const CFClass kNumberClass = {kNumberTypeID, finalizeRecord<OpaqueCFNumber>};
+const CFClass kDataClass = {kDataTypeID, finalizeRecord<OpaqueCFData>};
+const CFClass kDictionaryClass = {kDictionaryTypeID, finalizeRecord<OpaqueCFDictionary>};
 
 // Stores value as T at out (truncated, and clamped to T's range); true when
 // that is exact. T's range is [lowest, -lowest), both bounds exact doubles.
@@ -47,40 +51,30 @@ template <typename T> bool storeInteger(SInt64 value, void *out) {
 
 } // namespace
 
-std::string standin::StringText(CFTypeRef cf) {
-  if (CFGetTypeID(cf) != kStringTypeID) return {};
-  CFStringRef s = static_cast<CFStringRef>(cf);
-  std::string text(size_t(CFStringGetLength(s)) * 3 + 1, '\0');
-  if (!CFStringGetCString(s, text.data(), CFIndex(text.size()), kCFStringEncodingUTF8)) return {};
-  text.resize(strlen(text.c_str()));
-  return text;
-}
-
-CFTypeID CFGetTypeID(CFTypeRef cf) {
-  if (!cf) return 0;
-  uint32_t word = *static_cast<const uint32_t *>(cf);
-  switch (word) {
-  case kStringKindWord:
-    return kStringTypeID;
-  case uint32_t(CollectionKind::number):
-    return kNumberTypeID;
-  case uint32_t(CollectionKind::data):
-    return kDataTypeID;
-  case uint32_t(CollectionKind::dictionary):
-    return kDictionaryTypeID;
-  }
-  return 0;
-}
-
-CFTypeID CFStringGetTypeID() { return kStringTypeID; }
 CFTypeID CFNumberGetTypeID() { return kNumberTypeID; }
 CFTypeID CFDataGetTypeID() { return kDataTypeID; }
 CFTypeID CFDictionaryGetTypeID() { return kDictionaryTypeID; }
 
+CFNumberRef standin::NewIntegerNumber(SInt64 value) {
+  return new OpaqueCFNumber{NewObjectHeader(kNumberClass), true, value, 0.0};
+}
+
+CFNumberRef standin::NewRealNumber(double value) {
+  return new OpaqueCFNumber{NewObjectHeader(kNumberClass), false, 0, value};
+}
+
+CFDataRef standin::NewData(std::vector<UInt8> bytes) {
+  return new OpaqueCFData{NewObjectHeader(kDataClass), std::move(bytes)};
+}
+
+CFMutableDictionaryRef standin::NewDictionary() {
+  return new OpaqueCFDictionary{NewObjectHeader(kDictionaryClass), {}};
+}
+
 // --- Numbers --------------------------------------------------------------------
 
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void *valuePtr) {
-  if (!number || !valuePtr) return false;
+  if (CFGetTypeID(number) != kNumberTypeID || !valuePtr) return false;
   switch (theType) {
   case kCFNumberSInt32Type:
     return number->isInteger ? storeInteger<SInt32>(number->integer, valuePtr)
@@ -99,15 +93,20 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void *valuePt
 
 // --- Data -----------------------------------------------------------------------
 
-CFIndex CFDataGetLength(CFDataRef theData) { return theData ? CFIndex(theData->bytes.size()) : 0; }
+CFIndex CFDataGetLength(CFDataRef theData) {
+  return CFGetTypeID(theData) == kDataTypeID ? CFIndex(theData->bytes.size()) : 0;
+}
 
 const UInt8 *CFDataGetBytePtr(CFDataRef theData) {
-  return theData && !theData->bytes.empty() ? theData->bytes.data() : nullptr;
+  return CFGetTypeID(theData) == kDataTypeID && !theData->bytes.empty() ? theData->bytes.data()
+                                                                        : nullptr;
 }
 
 // --- Dictionaries ---------------------------------------------------------------
 
 void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void *key, const void *value) {
-  if (!theDict || CFGetTypeID(key) != kStringTypeID || CFGetTypeID(value) != kStringTypeID) return;
+  if (CFGetTypeID(theDict) != kDictionaryTypeID || CFGetTypeID(key) != CFStringGetTypeID() ||
+      CFGetTypeID(value) != CFStringGetTypeID())
+    return;
   theDict->pairs[standin::StringText(key)] = standin::StringText(value);
 }

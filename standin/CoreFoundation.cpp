@@ -1,7 +1,11 @@
-// CoreFoundation.cpp - the stand-in's Core Foundation: strings, file URLs,
-// the default time zone and the absolute time.
+// CoreFoundation.cpp - the stand-in's Core Foundation: objects and their
+// references, strings, file URLs, the default time zone and the absolute
+// time.
 //
-// Objects begin with a kind word; CFRelease frees by kind. A string keeps
+// Every object record begins with a standin::CFObject (CoreFoundationPrivate.h):
+// a magic word, its class (type and how it is freed) and its reference
+// count. CFRetain, CFRelease and CFGetTypeID work on that header alone, for
+// the kinds of every file. A string keeps
 // UTF-16 characters, either in the caller's external buffer (while they fit
 // its capacity) or in its own storage. File URLs keep their path and style
 // and are resolved when an FSRef is asked: a POSIX path on the host, an HFS
@@ -9,6 +13,7 @@
 // case.
 #include "carbon/CoreFoundation.h"
 
+#include "standin/CoreFoundationPrivate.h"
 #include "standin/FilesPrivate.h"
 #include "standin/StandinFiles.h"
 
@@ -18,50 +23,94 @@
 
 using namespace standin;
 
+// --- Objects ----------------------------------------------------------------------
+
 namespace {
 
-enum class Kind : uint32_t { string = 0x53545247, url = 0x55524C20, timeZone = 0x545A4F4E };
+enum : CFTypeID {
+  kStringTypeID = 7,
+  kURLTypeID = 29,
+  kTimeZoneTypeID = 41,
+};
+
+// The live object behind cf, or null for null or a freed object.
+CFObject *objectOf(CFTypeRef cf) {
+  auto *object = static_cast<CFObject *>(const_cast<void *>(cf));
+  return object && object->magic == kCFObjectMagic ? object : nullptr;
+}
+
+template <class Record> void finalizeRecord(CFObject *object) {
+  delete static_cast<Record *>(object);
+}
 
 } // namespace
 
-struct OpaqueCFString {
-  Kind kind;
-  UniChar *external;       // the caller's buffer, or null
-  CFIndex capacity;        // characters the external buffer holds
-  CFIndex length;          // characters in the string
-  std::u16string own;      // the characters when not external
+struct OpaqueCFString : CFObject {
+  UniChar *external;  // the caller's buffer, or null
+  CFIndex capacity;   // characters the external buffer holds
+  CFIndex length;     // characters in the string
+  std::u16string own; // the characters when not external
   const UniChar *chars() const {
     return external ? external : reinterpret_cast<const UniChar *>(own.data());
   }
 };
 
-struct OpaqueCFURL {
-  Kind kind;
+struct OpaqueCFURL : CFObject {
   std::u16string path;  // as given
   CFURLPathStyle style; // POSIX or HFS
 };
 
-struct OpaqueCFTimeZone {
-  Kind kind;
-};
+struct OpaqueCFTimeZone : CFObject {};
+
+namespace {
+
+const CFClass kStringClass = {kStringTypeID, finalizeRecord<OpaqueCFString>};
+const CFClass kURLClass = {kURLTypeID, finalizeRecord<OpaqueCFURL>};
+const CFClass kTimeZoneClass = {kTimeZoneTypeID, finalizeRecord<OpaqueCFTimeZone>};
+
+} // namespace
 
 const CFAllocatorRef kCFAllocatorDefault = nullptr;
 const CFAllocatorRef kCFAllocatorNull = reinterpret_cast<CFAllocatorRef>(uintptr_t(1));
 
+CFTypeRef CFRetain(CFTypeRef cf) {
+  if (CFObject *object = objectOf(cf))
+    ++object->retainCount;
+  return cf;
+}
+
 void CFRelease(CFTypeRef cf) {
-  if (!cf)
+  CFObject *object = objectOf(cf);
+  if (!object || --object->retainCount > 0)
     return;
-  switch (*static_cast<const Kind *>(cf)) {
-  case Kind::string:
-    delete static_cast<const OpaqueCFString *>(cf);
-    break;
-  case Kind::url:
-    delete static_cast<const OpaqueCFURL *>(cf);
-    break;
-  case Kind::timeZone:
-    delete static_cast<const OpaqueCFTimeZone *>(cf);
-    break;
-  }
+  object->magic = 0;
+  object->cls->finalize(object);
+}
+
+CFIndex CFGetRetainCount(CFTypeRef cf) {
+  const CFObject *object = objectOf(cf);
+  return object ? object->retainCount : 0;
+}
+
+CFTypeID CFGetTypeID(CFTypeRef cf) {
+  const CFObject *object = objectOf(cf);
+  return object ? object->cls->typeID : 0;
+}
+
+CFTypeID CFStringGetTypeID() { return kStringTypeID; }
+CFTypeID CFURLGetTypeID() { return kURLTypeID; }
+CFTypeID CFTimeZoneGetTypeID() { return kTimeZoneTypeID; }
+
+std::string standin::StringText(CFTypeRef cf) {
+  if (CFGetTypeID(cf) != kStringTypeID)
+    return {};
+  CFStringRef s = static_cast<CFStringRef>(cf);
+  std::string text;
+  if (!utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t *>(s->chars()),
+                                       size_t(s->length)),
+                   &text))
+    return {};
+  return text;
 }
 
 // --- Strings ----------------------------------------------------------------------
@@ -104,22 +153,22 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char *cStr, CFString
   std::u16string text;
   if (!decode(cStr, encoding, &text))
     return nullptr;
-  auto *s = new OpaqueCFString{Kind::string, nullptr, 0, CFIndex(text.size()), text};
-  return s;
+  return new OpaqueCFString{NewObjectHeader(kStringClass), nullptr, 0, CFIndex(text.size()), text};
 }
 
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar *chars, CFIndex numChars) {
   if (numChars < 0 || (numChars > 0 && !chars))
     return nullptr;
   std::u16string text(reinterpret_cast<const char16_t *>(chars), size_t(numChars));
-  return new OpaqueCFString{Kind::string, nullptr, 0, numChars, text};
+  return new OpaqueCFString{NewObjectHeader(kStringClass), nullptr, 0, numChars, text};
 }
 
 CFMutableStringRef CFStringCreateMutableWithExternalCharactersNoCopy(
     CFAllocatorRef, UniChar *chars, CFIndex numChars, CFIndex capacity, CFAllocatorRef) {
   if (numChars < 0 || capacity < numChars || (capacity > 0 && !chars))
     return nullptr;
-  return new OpaqueCFString{Kind::string, capacity > 0 ? chars : nullptr, capacity, numChars, {}};
+  return new OpaqueCFString{NewObjectHeader(kStringClass), capacity > 0 ? chars : nullptr, capacity,
+                            numChars, {}};
 }
 
 void CFStringSetExternalCharactersNoCopy(CFMutableStringRef theString, UniChar *chars,
@@ -175,7 +224,7 @@ CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath,
                                        CFURLPathStyle pathStyle, Boolean) {
   if (!filePath || (pathStyle != kCFURLPOSIXPathStyle && pathStyle != kCFURLHFSPathStyle))
     return nullptr;
-  return new OpaqueCFURL{Kind::url, std::u16string(view(filePath)), pathStyle};
+  return new OpaqueCFURL{NewObjectHeader(kURLClass), std::u16string(view(filePath)), pathStyle};
 }
 
 Boolean CFURLGetFSRef(CFURLRef url, FSRef *fsRef) {
@@ -234,7 +283,9 @@ CFAbsoluteTime CFAbsoluteTimeGetCurrent() {
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - kCFAbsoluteTimeIntervalSince1970;
 }
 
-CFTimeZoneRef CFTimeZoneCopyDefault() { return new OpaqueCFTimeZone{Kind::timeZone}; }
+CFTimeZoneRef CFTimeZoneCopyDefault() {
+  return new OpaqueCFTimeZone{NewObjectHeader(kTimeZoneClass)};
+}
 
 CFTimeInterval CFTimeZoneGetSecondsFromGMT(CFTimeZoneRef tz, CFAbsoluteTime at) {
   ++gZoneQueries;

@@ -11,7 +11,7 @@
 // Divisions: registry objects; the device tree; matching; test interface.
 #include "carbon/IOKit.h"
 
-#include "standin/CFCollectionsPrivate.h"
+#include "standin/CoreFoundationPrivate.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,8 +31,8 @@ constexpr mach_port_t kMasterPort = 1;
 
 namespace {
 
-// One property value: a string, or a number or data object that the entry
-// owns (CFRelease leaves those; they go with the entry).
+// One property value: a string, or a number or data object of which the
+// entry holds a reference (each read hands out one more).
 struct RegistryProperty {
   std::string text; // the value of a string property
   CFTypeRef owned;  // a number or data value, else null
@@ -58,11 +58,7 @@ IORegistryObject *newObject(bool isIterator) {
 }
 
 void freeOwned(RegistryProperty &p) {
-  if (!p.owned) return;
-  if (CFGetTypeID(p.owned) == CFNumberGetTypeID())
-    delete static_cast<const OpaqueCFNumber *>(p.owned);
-  else
-    delete static_cast<const OpaqueCFData *>(p.owned);
+  CFRelease(p.owned);
   p.owned = nullptr;
 }
 
@@ -102,7 +98,7 @@ CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef
   if (!entry || entry->isIterator) return nullptr;
   auto it = entry->props.find(standin::StringText(key));
   if (it == entry->props.end()) return nullptr;
-  if (it->second.owned) return it->second.owned;
+  if (it->second.owned) return CFRetain(it->second.owned);
   return CFStringCreateWithCString(kCFAllocatorDefault, it->second.text.c_str(),
                                    kCFStringEncodingUTF8);
 }
@@ -190,7 +186,7 @@ kern_return_t IOMasterPort(mach_port_t, mach_port_t *masterPort) {
 
 CFMutableDictionaryRef IOServiceMatching(const char *name) {
   if (!name) return nullptr;
-  auto *matching = new OpaqueCFDictionary{standin::CollectionKind::dictionary, {}};
+  CFMutableDictionaryRef matching = standin::NewDictionary();
   matching->pairs[kProviderClassKey] = name;
   return matching;
 }
@@ -214,7 +210,7 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFDictionaryR
     *existing = iterator;
     result = KERN_SUCCESS;
   }
-  delete matching;
+  CFRelease(matching);
   return result;
 }
 
@@ -238,13 +234,11 @@ void StandinSetRegistryString(io_registry_entry_t entry, const char *key, const 
 }
 
 void StandinSetRegistryInteger(io_registry_entry_t entry, const char *key, SInt64 value) {
-  setProperty(entry, key,
-              {{}, new OpaqueCFNumber{standin::CollectionKind::number, true, value, 0.0}});
+  setProperty(entry, key, {{}, standin::NewIntegerNumber(value)});
 }
 
 void StandinSetRegistryReal(io_registry_entry_t entry, const char *key, double value) {
-  setProperty(entry, key,
-              {{}, new OpaqueCFNumber{standin::CollectionKind::number, false, 0, value}});
+  setProperty(entry, key, {{}, standin::NewRealNumber(value)});
 }
 
 void StandinSetRegistryData(io_registry_entry_t entry, const char *key, const void *bytes,
@@ -252,7 +246,7 @@ void StandinSetRegistryData(io_registry_entry_t entry, const char *key, const vo
   const UInt8 *first = static_cast<const UInt8 *>(bytes);
   std::vector<UInt8> copy;
   if (first && length > 0) copy.assign(first, first + length);
-  setProperty(entry, key, {{}, new OpaqueCFData{standin::CollectionKind::data, std::move(copy)}});
+  setProperty(entry, key, {{}, standin::NewData(std::move(copy))});
 }
 
 int StandinLiveRegistryObjects() { return gLiveObjects; }
