@@ -44,6 +44,27 @@ struct Point {
   SInt16 h; // horizontal coordinate
 };
 
+// A rectangle in 16-bit coordinates; bottom and right lie outside it, so a
+// rectangle is empty when bottom <= top or right <= left.
+struct Rect {
+  SInt16 top;    // vertical coordinate of the top edge
+  SInt16 left;   // horizontal coordinate of the left edge
+  SInt16 bottom; // vertical coordinate of the bottom edge (exclusive)
+  SInt16 right;  // horizontal coordinate of the right edge (exclusive)
+};
+
+typedef SInt32 Fixed; // 16.16 fixed point: 0x00010000 is 1.0
+typedef float Float32;
+typedef double Float64;
+typedef UInt32 OptionBits;
+typedef SInt16 ScriptCode;
+typedef unsigned char Style; // text face bits (bold 1, italic 2, underline 4, ...)
+
+// Reference values that a caller stores in a Toolbox record and gets back
+// unchanged: pointer-sized, so that they can hold a pointer.
+typedef void *SRefCon;
+typedef void *URefCon;
+
 // A UTC date: seconds since 1904-01-01 00:00:00 GMT in 48 bits plus a
 // fraction in 1/65536 s. All zero means "no date".
 struct UTCDateTime {
