@@ -23,7 +23,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== Windows build"
 cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DVX_RESCOMP="$root/build/native/tools/rescomp" >/dev/null
+  -DVX_RESCOMP="$root/build/native/tools/rescomp" -DVX_NATIVE_BUILD_DIR="$root/build/native" >/dev/null
 cmake --build build/win -j "$jobs"
 
 echo "== Windows tests under Wine"
