@@ -62,7 +62,7 @@ enum : UInt16 {
   kFSNodeIsDirectoryMask = 0x0010,
 };
 
-// Finder flags (FileInfo.finderFlags).
+// Finder flags (FileInfo.finderFlags, FolderInfo.finderFlags).
 enum : UInt16 {
   kIsAlias = 0x8000,
   kHasBundle = 0x2000,
@@ -74,6 +74,14 @@ struct FileInfo {
   OSType fileCreator;  // creator code
   UInt16 finderFlags;  // kIsAlias, ...
   Point location;      // position in its folder's window
+  UInt16 reservedField;
+};
+
+// The Finder information of a folder, as it lies in FSCatalogInfo.finderInfo.
+struct FolderInfo {
+  SInt16 windowBounds[4]; // top, left, bottom, right of its window
+  UInt16 finderFlags;     // kHasBundle, ...
+  Point location;         // position in its parent's window
   UInt16 reservedField;
 };
 
@@ -101,7 +109,7 @@ struct FSCatalogInfo {
   UTCDateTime accessDate;       // last access
   UTCDateTime backupDate;       // last backup
   FSPermissionInfo permissions; // owner, group and mode
-  UInt8 finderInfo[16];         // FileInfo for files
+  UInt8 finderInfo[16];         // FileInfo for files, FolderInfo for folders
   UInt8 extFinderInfo[16];
   UInt64 dataLogicalSize;  // data fork length in bytes
   UInt64 dataPhysicalSize; // data fork allocation in bytes

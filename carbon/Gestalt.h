@@ -5,6 +5,7 @@
 
 inline constexpr OSType gestaltSystemVersion = 0x73797376; // 'sysv': version as 0xMMmb
 inline constexpr OSErr gestaltUndefSelectorErr = -5551;
+inline constexpr SInt32 kMacOSXFirstSystemVersion = 0x1000; // 'sysv' of Mac OS X 10.0
 
 /// Stores the answer to selector in *response; gestaltUndefSelectorErr for
 /// a selector the system does not know.

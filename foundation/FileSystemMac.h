@@ -49,6 +49,12 @@ bool FSObjectExists(const Directory *dir, const char *name, FSRef *ref, bool *is
 /// the fork was opened.
 [[nodiscard]] VXErrorCode FSOpenForkDeny(const FSRef *ref, bool resourceFork, SInt8 permission,
                                          FSIORefNum *forkRef);
+/// The creator and type of a package (each output optional, 0 on failure):
+/// on Mac OS X Launch Services' codes of the item; before, the item must be
+/// a folder with the has-bundle Finder flag (else dirNFErr) and the codes
+/// are those of the target of the first alias file inside it (fnfErr when
+/// there is none).
+[[nodiscard]] VXErrorCode FSGetPackageType(const FSRef *ref, OSType *creator, OSType *type);
 /// MacRoman text (at most 255 characters) to an HFS Unicode name; false when
 /// the text is longer or the shared conversion string cannot be made.
 bool CStringToHFSUnicodeString(const char *text, HFSUniStr255 *uniName);

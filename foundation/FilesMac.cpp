@@ -23,6 +23,8 @@
 #include "carbon/Aliases.h"
 #include "carbon/CoreFoundation.h"
 #include "carbon/Folders.h"
+#include "carbon/Gestalt.h"
+#include "carbon/LaunchServices.h"
 #include "carbon/MacErrors.h"
 #include "carbon/Processes.h"
 
@@ -439,6 +441,84 @@ VXErrorCode FSOpenForkDeny(const FSRef *ref, bool resourceFork, SInt8 permission
   if (err != noErr)
     return err;
   return FSOpenFork(ref, forkName.length, forkName.unicode, permission, forkRef);
+}
+
+namespace {
+
+// The type and creator of the target of the first alias file in folder:
+// the codes of a package before Mac OS X, whose Finder knew a package by
+// the alias to its application inside it.
+VXErrorCode firstAliasTargetCodes(const FSRef &folder, OSType *creator, OSType *type) {
+  FSIterator iterator;
+  if (VXErrorCode err = FSOpenIterator(&folder, kFSIterateFlat, &iterator); err != noErr)
+    return err;
+  IteratorGuard closeIterator(iterator);
+  for (;;) {
+    ItemCount count = 0;
+    FSCatalogInfo info;
+    FSRef item;
+    VXErrorCode err = FSGetCatalogInfoBulk(iterator, 1, &count, nullptr,
+                                           kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info,
+                                           &item, nullptr, nullptr);
+    if (err == errFSNoMoreItems)
+      return fnfErr;
+    if (err != noErr)
+      return err;
+    FileInfo finder;
+    std::memcpy(&finder, info.finderInfo, sizeof finder);
+    if (count == 0 || (info.nodeFlags & kFSNodeIsDirectoryMask) || !(finder.finderFlags & kIsAlias))
+      continue;
+    Boolean targetIsFolder = false, aliased = false;
+    if (VXErrorCode err = FSResolveAliasFileWithMountFlags(&item, true, &targetIsFolder, &aliased,
+                                                           kResolveAliasFileNoUI);
+        err != noErr)
+      return err;
+    if (VXErrorCode err = FSGetCatalogInfo(&item, kFSCatInfoFinderInfo, &info, nullptr, nullptr,
+                                           nullptr);
+        err != noErr)
+      return err;
+    std::memcpy(&finder, info.finderInfo, sizeof finder);
+    *creator = targetIsFolder ? 0 : finder.fileCreator;
+    *type = targetIsFolder ? 0 : finder.fileType;
+    return noErr;
+  }
+}
+
+} // namespace
+
+VXErrorCode FSGetPackageType(const FSRef *ref, OSType *creator, OSType *type) {
+  OSType foundCreator = 0, foundType = 0;
+  if (creator)
+    *creator = 0;
+  if (type)
+    *type = 0;
+  SInt32 version = 0;
+  if (Gestalt(gestaltSystemVersion, &version) != noErr)
+    version = 0;
+  if (version >= kMacOSXFirstSystemVersion) {
+    LSItemInfoRecord info;
+    if (VXErrorCode err = LSCopyItemInfoForRef(ref, kLSRequestTypeCreator, &info); err != noErr)
+      return err;
+    foundCreator = info.creator;
+    foundType = info.filetype;
+  } else {
+    FSCatalogInfo info;
+    if (VXErrorCode err = FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info,
+                                           nullptr, nullptr, nullptr);
+        err != noErr)
+      return err;
+    FolderInfo finder;
+    std::memcpy(&finder, info.finderInfo, sizeof finder);
+    if (!(info.nodeFlags & kFSNodeIsDirectoryMask) || !(finder.finderFlags & kHasBundle))
+      return dirNFErr;
+    if (VXErrorCode err = firstAliasTargetCodes(*ref, &foundCreator, &foundType); err != noErr)
+      return err;
+  }
+  if (creator)
+    *creator = foundCreator;
+  if (type)
+    *type = foundType;
+  return noErr;
 }
 
 // --- File specifications and folders ---------------------------------------------------------

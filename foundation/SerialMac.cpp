@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr SInt32 kFirstUnixSystem = 0x1000;  // 'sysv' of Mac OS X 10.0
 constexpr size_t kMaxNameLength = 246;       // "/dev/tty." + name fits 256 bytes
 constexpr char kDevicePrefix[] = "/dev/tty.";
 constexpr char kURLPrefix[] = "tty://";
@@ -47,7 +46,7 @@ bool UseClassicSerial() {
     if (Gestalt(gestaltSystemVersion, &gSystemVersion) != 0) gSystemVersion = 0;
     gSystemVersionKnown = true;
   }
-  return gSystemVersion < kFirstUnixSystem;
+  return gSystemVersion < kMacOSXFirstSystemVersion;
 }
 
 void ForgetSerialSystemVersion() { gSystemVersionKnown = false; }

@@ -9,7 +9,9 @@
 // (type and creator, big-endian, then optionally the creation date as a
 // UTCDateTime); where the host cannot keep extended attributes they live in
 // a table in memory. An item without them has type and creator 0 and its
-// host change time as creation date. Symbolic links are alias files.
+// host change time as creation date. Symbolic links are alias files. A
+// package is a folder holding "Contents/PkgInfo" (its type and creator, 8
+// bytes); such a folder carries the has-bundle Finder flag.
 //
 // Forks are host file descriptors in a table of reference numbers from 1.
 // Access and deny modes are checked across the open forks of one file: a
@@ -186,6 +188,26 @@ OSErr writeFinderRecord(const std::string &path, const struct stat &st, const Fi
   return noErr;
 }
 
+} // namespace
+
+bool readPackageInfo(const std::string &folder, OSType *type, OSType *creator) {
+  uint8_t info[8];
+  int fd = open((folder + "/Contents/PkgInfo").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  ssize_t n = read(fd, info, sizeof info);
+  close(fd);
+  if (n != ssize_t(sizeof info))
+    return false;
+  if (type)
+    *type = getU32(info);
+  if (creator)
+    *creator = getU32(info + 4);
+  return true;
+}
+
+namespace {
+
 // --- Dates ------------------------------------------------------------------------
 
 UTCDateTime utcFromTimespec(const struct timespec &ts) {
@@ -243,6 +265,11 @@ void fillCatalogInfo(const Node &node, const std::string &path, const struct sta
     finder.fileType = rec.type;
     finder.fileCreator = rec.creator;
     finder.finderFlags = S_ISLNK(st.st_mode) ? kIsAlias : 0;
+    std::memcpy(info->finderInfo, &finder, sizeof finder);
+  }
+  if ((which & kFSCatInfoFinderInfo) && isDir) {
+    FolderInfo finder = {};
+    finder.finderFlags = readPackageInfo(path, nullptr, nullptr) ? kHasBundle : 0;
     std::memcpy(info->finderInfo, &finder, sizeof finder);
   }
   if ((which & kFSCatInfoDataSizes) && !isDir) {

@@ -61,6 +61,9 @@ OSErr lookupChild(const Node &parent, std::u16string_view name, FSRef *ref);
 /// vLckdErr or wPrErr for a locked volume, else noErr.
 OSErr checkWritable(const Volume &volume);
 OSErr errnoToOSErr(int err);
+/// True when the host folder is a package (it holds "Contents/PkgInfo"),
+/// with the package's type and creator (each optional).
+bool readPackageInfo(const std::string &folder, OSType *type, OSType *creator);
 
 // Names.
 /// An HFS name to a host name ('/' becomes ':'); false for a name that is

@@ -2,10 +2,12 @@
 // stand-in File Manager, on a private host folder mounted as the volume "Disk".
 #include "foundation/Files.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/DateTime.h"
 #include "foundation/FileSystemMac.h"
 
 #include "carbon/Folders.h"
+#include "carbon/Gestalt.h"
 #include "carbon/MacErrors.h"
 #include "standin/StandinFiles.h"
 #include "tests/support/StandinVolume.h"
@@ -314,6 +316,53 @@ TEST_F(MacVolumeTest, AliasesResolveToTheirTargets) {
     EXPECT_EQ(isFolder, c.isFolder);
     EXPECT_EQ(fullPath(s), c.full);
   }
+}
+
+// Packages: Launch Services' codes on Mac OS X; before it, the codes of the
+// first alias inside a folder with the bundle flag.
+TEST_F(MacVolumeTest, PackageTypes) {
+  makeFolder("Tolvane.app/Contents");
+  writeHost("Tolvane.app/Contents/PkgInfo", "APPLTvFS");
+  FileSpec app = spec("Disk:Server");
+  ASSERT_EQ(CreateDataFile(&app, "TvFS", "APPL", false), noErr);
+  fs::create_symlink("../Server", host("Tolvane.app/Server alias"));
+  makeFolder("Plain");
+  makeFolder("Empty.app/Contents");
+  writeHost("Empty.app/Contents/PkgInfo", "APPL????");
+  FileSpec notes = spec("Disk:Notes");
+  ASSERT_EQ(CreateDataFile(&notes, "CWIE", "TEXT", false), noErr);
+
+  struct Case {
+    const char *path;
+    SInt32 system;
+    VXErrorCode err;
+    const char *codes; // type then creator, "" for none
+  } const cases[] = {
+      {"Disk:Tolvane.app", 0x1049, noErr, "APPLTvFS"},
+      {"Disk:Notes", 0x1049, noErr, "TEXTCWIE"},
+      {"Disk:Plain", 0x1049, noErr, ""},
+      {"Disk:Tolvane.app", 0x0922, noErr, "APPLTvFS"},
+      {"Disk:Empty.app", 0x0922, fnfErr, ""},
+      {"Disk:Plain", 0x0922, dirNFErr, ""},
+      {"Disk:Notes", 0x0922, dirNFErr, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << " on system " << std::hex << c.system);
+    StandinSetGestalt(gestaltSystemVersion, c.system);
+    FileSpec item = spec(c.path);
+    FSRef ref;
+    ASSERT_EQ(FileSpecToFSRef(&item, &ref), noErr);
+    OSType creator = 1, type = 1;
+    EXPECT_EQ(FSGetPackageType(&ref, &creator, &type), c.err);
+    char codes[9] = {};
+    if (type || creator) {
+      FourCharToString(type, codes);
+      FourCharToString(creator, codes + 4);
+    }
+    EXPECT_STREQ(codes, c.codes);
+    EXPECT_EQ(FSGetPackageType(&ref, nullptr, nullptr), c.err); // outputs are optional
+  }
+  StandinResetGestalt();
 }
 
 TEST_F(MacVolumeTest, ApplicationSpecIsTheBundle) {
