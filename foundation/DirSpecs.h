@@ -2,7 +2,8 @@
 //
 // A DirSpec is a handle that stores a folder in a form that can be kept and
 // resolved again later. An empty spec is 5 bytes: a zero 32-bit word and an
-// empty text. The Mac form holds the folder's node id, its volume's name
+// empty text. Making a spec and storing a text are shared (DirSpecs.cpp);
+// the Mac form holds the folder's node id, its volume's name
 // and the folder's alias record (DirSpecsMac.cpp); the Windows form holds
 // the tag -1 and the folder's path (win/adapt/DirSpecsWin.cpp). Specs are
 // freed with MemFree.
@@ -19,7 +20,8 @@ DirSpec CreateDirSpec(const Directory *dir);
 /// failure leaves the empty spec and answers the status.
 [[nodiscard]] VXErrorCode DirectoryToDirSpec(const Directory *dir, DirSpec spec);
 /// Stores text after the spec's first word; anything after it is dropped.
-/// The out-of-memory status leaves the spec unchanged.
+/// The parameter status for an invalid spec or a null text; the
+/// out-of-memory status leaves the spec unchanged.
 [[nodiscard]] VXErrorCode SetDirSpecPath(DirSpec spec, const char *text);
 /// The folder a spec describes; on failure *dir is emptied and the status
 /// answered (the folder-not-found status for an empty spec or a folder that

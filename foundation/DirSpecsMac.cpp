@@ -66,14 +66,6 @@ VXErrorCode resolveByID(const char *volumeName, int32_t id, FSRef *ref) {
 
 } // namespace
 
-DirSpec CreateDirSpec(const Directory *dir) {
-  DirSpec spec = AllocHandleClear(gGenPool, kEmptySpecSize);
-  // A folder that cannot be described leaves the empty spec.
-  if (spec && dir)
-    (void)DirectoryToDirSpec(dir, spec);
-  return spec;
-}
-
 VXErrorCode DirectoryToDirSpec(const Directory *dir, DirSpec spec) {
   if (!spec || !makeEmpty(spec))
     return memFullErr;
@@ -104,14 +96,6 @@ VXErrorCode DirectoryToDirSpec(const Directory *dir, DirSpec spec) {
   std::memcpy(*spec, &nodeID, kIDSize);
   std::memcpy(*spec + kIDSize, volume, size_t(nameSize));
   std::memcpy(*spec + kIDSize + nameSize, *reinterpret_cast<Handle>(alias), size_t(aliasSize));
-  return noErr;
-}
-
-VXErrorCode SetDirSpecPath(DirSpec spec, const char *text) {
-  auto size = int32_t(std::strlen(text) + 1);
-  if (!spec || !ResizeHandle(spec, kIDSize + size))
-    return memFullErr;
-  std::memcpy(*spec + kIDSize, text, size_t(size));
   return noErr;
 }
 

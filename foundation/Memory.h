@@ -177,6 +177,21 @@ int64_t CountLiveAllocations();
 
 // --- Guards -------------------------------------------------------------------
 
+/// Frees a pointer or fixed-size block (MemFreePtr) at scope exit unless
+/// released; null is fine.
+class PtrGuard {
+public:
+  explicit PtrGuard(void *ptr) : ptr_(ptr) {}
+  PtrGuard(PtrGuard &&other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
+  PtrGuard(const PtrGuard &) = delete;
+  PtrGuard &operator=(const PtrGuard &) = delete;
+  ~PtrGuard() { MemFreePtr(ptr_); }
+  void release() { ptr_ = nullptr; }
+
+private:
+  void *ptr_;
+};
+
 /// Locks a handle for the guard's lifetime and restores the unlocked state.
 class HandleLockGuard {
 public:

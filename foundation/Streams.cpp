@@ -626,18 +626,19 @@ VXErrorCode StreamToStream(Stream *src, Stream *dst, int32_t *count) {
     return noErr;
   uint8_t local[kLocalCopyChunk];
   Ptr block = nullptr;
-  int32_t chunk = kLocalCopyChunk;
+  int32_t chunk = kLocalCopyChunk; // the size of the block actually held
+  for (int32_t size = std::min(wanted, kMaxCopyChunk); size > kMinCopyAlloc; size /= 2) {
+    if ((block = AllocPtr(gGenPool, size)) != nullptr) {
+      chunk = size;
+      break;
+    }
+  }
+  PtrGuard freeBlock(block);
+  uint8_t *bytes = block ? reinterpret_cast<uint8_t *>(block) : local;
   Stream *const streams[2] = {src, dst};
   int32_t savedSize[2] = {-1, -1}; // -1: not switched
   int32_t copied = 0;
   VXErrorCode err = CatchSignals([&] {
-    for (int32_t size = std::min(wanted, kMaxCopyChunk); size > kMinCopyAlloc; size /= 2) {
-      if ((block = AllocPtr(gGenPool, size)) != nullptr) {
-        chunk = size;
-        break;
-      }
-    }
-    uint8_t *bytes = block ? reinterpret_cast<uint8_t *>(block) : local;
     for (int i = 0; i < 2; ++i) {
       Stream *s = streams[i];
       if (s->kind != kStreamKindFile || (i == 1 && dst == src))
@@ -658,7 +659,6 @@ VXErrorCode StreamToStream(Stream *src, Stream *dst, int32_t *count) {
         Signal(kStatusEndOfFile);
     }
   });
-  MemFreePtr(block);
   for (int i = 0; i < 2; ++i) {
     if (savedSize[i] <= 0)
       continue;

@@ -29,14 +29,6 @@ bool storeSpec(DirSpec spec, uint8_t tagByte, const char *text, size_t len) {
 
 } // namespace
 
-// CreateDirSpec
-DirSpec CreateDirSpec(const Directory *dir) {
-  DirSpec spec = AllocHandleClear(gCurrentPool, kTagSize + 1);
-  if (spec && dir)
-    (void)DirectoryToDirSpec(dir, spec);
-  return spec;
-}
-
 // DirectoryToDirSpec: any valid folder path is stored; whether it exists is
 // asked when the spec is resolved.
 VXErrorCode DirectoryToDirSpec(const Directory *dir, DirSpec spec) {
@@ -49,17 +41,6 @@ VXErrorCode DirectoryToDirSpec(const Directory *dir, DirSpec spec) {
   // Shrinking to the 5-byte empty form needs no memory.
   (void)storeSpec(spec, 0, "", 0);
   return valid ? kStatusNoMemory : noErr;
-}
-
-// SetDirSpecPath
-VXErrorCode SetDirSpecPath(DirSpec spec, const char *text) {
-  if (SizeOfHandle(spec) < kTagSize || !text)
-    return kStatusParam;
-  size_t len = std::strlen(text);
-  if (len > 0x7FFFFFF0u || !ResizeHandleEx(spec, int32_t(kTagSize + len + 1)))
-    return kStatusNoMemory;
-  std::memcpy(*spec + kTagSize, text, len + 1);
-  return noErr;
 }
 
 // ResolveDirSpec: 15 for a spec without the path tag, 3 when the path is no

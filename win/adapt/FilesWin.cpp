@@ -775,18 +775,6 @@ private:
   HANDLE h_;
 };
 
-// Frees a pointer block at scope exit.
-class PtrGuard {
-public:
-  explicit PtrGuard(void *p) : p_(p) {}
-  PtrGuard(const PtrGuard &) = delete;
-  PtrGuard &operator=(const PtrGuard &) = delete;
-  ~PtrGuard() { MemFreePtr(p_); }
-
-private:
-  void *p_;
-};
-
 // A folder item's spec names the folder itself: its folder becomes
 // folder\name, the name stays.
 bool moveIntoFolderItem(FileSpec *spec) {
