@@ -1,0 +1,55 @@
+// CarbonEvents.cpp - the stand-in's platform under the shared event cores: clock, wait and input state.
+//
+// The stand-in has no input devices: tests post input through the event
+// calls and set the mouse and modifiers here. Its clock is the monotonic
+// clock; a wait sleeps in poll(), so a signal ends it early. Tests switch
+// to the driveable clock of the cores (VDRTestUseClock).
+#include "win/carbon/CarbonCore.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <poll.h>
+
+namespace {
+
+Point gMouse = {0, 0};
+UInt32 gModifiers = btnState;
+
+EventTime monotonicSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// poll() with no descriptors sleeps until the time-out or a signal.
+void waitForInput(EventTime seconds) {
+  int ms = -1;
+  if (seconds >= 0)
+    ms = seconds >= 2147483.0 ? 2147483647 : int(std::ceil(seconds * 1000.0));
+  (void)poll(nullptr, 0, ms);
+}
+
+void getGlobalMouse(Point *where) { *where = gMouse; }
+
+UInt32 keyModifiers() { return gModifiers; }
+
+void *allocBlock(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
+
+const CarbonHost kStandinHost = {
+    monotonicSeconds, // now
+    waitForInput,     // waitForInput
+    nullptr,          // pumpInput: input is posted directly
+    allocBlock,       // allocBlock
+    std::free,        // freeBlock
+    getGlobalMouse,   // getGlobalMouse
+    keyModifiers,     // keyModifiers
+};
+
+} // namespace
+
+const CarbonHost &VDRPlatformHost() { return kStandinHost; }
+
+void StandinSetMouse(Point globalMouse) { gMouse = globalMouse; }
+
+void StandinSetKeyModifiers(UInt32 modifiers) { gModifiers = modifiers; }
