@@ -7,6 +7,7 @@
 #include "carbon/Gestalt.h"
 #include "carbon/IOKit.h"
 #include "foundation/Ticks.h"
+#include "tests/support/SerialChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -196,35 +197,23 @@ TEST_F(SerialLine, WriteIntoAFullLineTimesOutWithTheBytesWritten) {
 }
 
 TEST_F(SerialLine, CountsPendingBytes) {
-  int32_t pending = -1;
-  EXPECT_EQ(CountPendingSerialData(port, &pending), kVXErrNoData);
-  EXPECT_EQ(pending, 0);
-
+  ExpectIdleLine(port);
   pty.send("abc");
   EXPECT_EQ(waitForPending(3), 3);
+  int32_t pending = -1;
   EXPECT_EQ(CountPendingSerialData(port, &pending), noErr);
   EXPECT_EQ(pending, 3);
 
   char buffer[3];
   int32_t length = 3;
   ASSERT_EQ(ReadSerialPort(port, buffer, &length, 60), noErr);
-  EXPECT_EQ(CountPendingSerialData(port, &pending), kVXErrNoData);
-  EXPECT_EQ(pending, 0);
+  ExpectIdleLine(port);
 }
 
 TEST_F(SerialLine, ShortReadTimesOutWithTheBytesThatArrived) {
   pty.send("12345");
   ASSERT_EQ(waitForPending(5), 5);
-  char buffer[10];
-  memset(buffer, 0x5A, sizeof buffer);
-  int32_t length = 10;
-  uint32_t start = VXGetTicks();
-  EXPECT_EQ(ReadSerialPort(port, buffer, &length, 15), kVXErrTimedOut);
-  EXPECT_GE(GetElapsedTicks(start), 15u);
-  EXPECT_EQ(length, 5);
-  EXPECT_EQ(std::string(buffer, 5), "12345");
-  // No stale bytes behind the ones that arrived.
-  EXPECT_EQ(std::string(buffer + 5, 5), std::string(5, '\0'));
+  ExpectShortReadTimesOut(port, 15, "12345");
 }
 
 TEST_F(SerialLine, WaitingForASilentLineSleeps) {

@@ -8,6 +8,7 @@
 #include "foundation/Serial.h"
 
 #include "foundation/Ticks.h"
+#include "tests/support/SerialChecks.h"
 #include "win/adapt/SerialWin.h"
 
 #include <gtest/gtest.h>
@@ -377,15 +378,7 @@ TEST_F(SerialLine, WrittenBytesArriveAtTheOtherEnd) {
 TEST_F(SerialLine, ShortReadTimesOutWithTheBytesThatArrived) {
   PeerLine(port).request("SEND 5");
   ASSERT_EQ(waitForPending(5), 5);
-  char buffer[10];
-  memset(buffer, 0x5A, sizeof buffer);
-  int32_t length = 10;
-  uint32_t start = VXGetTicks();
-  EXPECT_EQ(ReadSerialPort(port, buffer, &length, 20), kVXErrTimedOut);
-  EXPECT_GE(GetElapsedTicks(start), 20u);
-  EXPECT_EQ(length, 5);
-  EXPECT_EQ(std::string(buffer, 5), "ABCDE");
-  EXPECT_EQ(std::string(buffer + 5, 5), std::string(5, '\0'));
+  ExpectShortReadTimesOut(port, 20, "ABCDE");
 }
 
 TEST_F(SerialLine, ReadWithoutTimeOutWaitsForEveryByte) {
@@ -399,16 +392,14 @@ TEST_F(SerialLine, ReadWithoutTimeOutWaitsForEveryByte) {
 }
 
 TEST_F(SerialLine, CountsPendingBytes) {
-  int32_t pending = -1;
-  EXPECT_EQ(CountPendingSerialData(port, &pending), kVXErrNoData);
-  EXPECT_EQ(pending, 0);
+  ExpectIdleLine(port);
   PeerLine(port).request("SEND 3");
   EXPECT_EQ(waitForPending(3), 3);
   char buffer[3];
   int32_t length = 3;
   ASSERT_EQ(ReadSerialPort(port, buffer, &length, 60), noErr);
   EXPECT_EQ(std::string(buffer, 3), "ABC");
-  EXPECT_EQ(CountPendingSerialData(port, &pending), kVXErrNoData);
+  ExpectIdleLine(port);
 }
 
 TEST_F(SerialLine, WriteIntoAStalledLineTimesOut) {
