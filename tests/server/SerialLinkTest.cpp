@@ -1,0 +1,220 @@
+// SerialLinkTest.cpp - the port calls and the request loop: framing, the
+// hunt for "!", time-outs, the poll budget and the reporting of line errors.
+#include "server/SerialLink.h"
+
+#include "foundation/ErrorStrings.h"
+#include "foundation/Ticks.h"
+#include "tests/server/RequestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#if VX_MAC
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+TEST(SerialLink, PortTimeoutGrowsOneTickPer40BytesPlusTwo) {
+  static const struct {
+    uint16_t length;
+    uint32_t ticks;
+  } kCases[] = {
+      {0, 2}, {1, 2}, {19, 2}, {20, 3}, {59, 3}, {60, 4}, {300, 10}, {1024, 28}, {65535, 1640},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.length);
+    EXPECT_EQ(PortTimeout(c.length), c.ticks);
+  }
+}
+
+TEST(SerialLink, EmptyPortNameIsCancelledAndOpensNothing) {
+  SerialPortRef ref = SerialPortRef(1234);
+  EXPECT_EQ(PortOpen("", kClientLineSpeed, &ref), kStatusCancelled);
+  EXPECT_EQ(ref, kNoSerialPort);
+  ref = SerialPortRef(1234);
+  EXPECT_EQ(PortOpen(nullptr, kClientLineSpeed, &ref), kStatusCancelled);
+  EXPECT_EQ(ref, kNoSerialPort);
+}
+
+TEST(SerialLink, MissingPortFailsWithoutAReference) {
+  SerialPortRef ref = SerialPortRef(1234);
+  EXPECT_NE(PortOpen("no-such-port-here", kClientLineSpeed, &ref), noErr);
+  EXPECT_EQ(ref, kNoSerialPort);
+}
+
+class RequestLoop : public RequestTest {};
+
+TEST_F(RequestLoop, SkipsWhatIsNoRequest) {
+  // Each case is sent alone; the printed characters show which requests
+  // were served, and nothing else may come back or reach the log.
+  static const struct {
+    const char *name;
+    std::string bytes;
+    std::string printed;
+  } kCases[] = {
+      {"stray bytes before a request", "xyz\r\n!PA", "A"},
+      {"a command byte with bit 7 set", std::string("!\xC3!PB"), "B"},
+      {"a letter outside the table", "!Q!PC", "C"},
+      {"a lower-case letter of no request", "!p!PD", "D"},
+      {"a start byte where a letter belongs", "!!PE", "E"},
+      {"several requests in a row", "!PF!PG junk !PH", "FGH"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    host->clear();
+    client.sendRaw(c.bytes);
+    EXPECT_EQ(host->printed, c.printed);
+    EXPECT_TRUE(client.anyReply(50).empty());
+    EXPECT_EQ(log(), "");
+  }
+}
+
+TEST_F(RequestLoop, RequestCutOffIsDroppedAndTheNextPollStartsAfresh) {
+  client.sendRaw("!L\x00\x05GA"s); // two of five name letters
+  EXPECT_TRUE(client.anyReply(50).empty());
+  EXPECT_EQ(log(), "");
+  // The rest of the cut-off name is garbage to the next poll.
+  client.sendRaw("ME!PZ");
+  EXPECT_EQ(host->printed, "Z");
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(RequestLoop, PrinterCharactersAreIgnoredWhileThePrinterTextIsSaved) {
+  client.print('a');
+  engine->printerSaveFlag = 1;
+  client.print('b');
+  engine->printerSaveFlag = 0;
+  client.print('c');
+  EXPECT_EQ(host->printed, "ac");
+}
+
+// A cassette image of a tokenised BASIC program: leader, name block, leader,
+// data blocks of up to 255 bytes, end block.
+ByteString basicImage(const ByteString &program) {
+  auto block = [](uint8_t type, const ByteString &data) {
+    ByteString b = {0x55, 0x3C, type, uint8_t(data.size())};
+    uint8_t sum = uint8_t(type + data.size());
+    for (uint8_t d : data) {
+      b.push_back(d);
+      sum = uint8_t(sum + d);
+    }
+    b.push_back(sum);
+    b.push_back(0x55);
+    return b;
+  };
+  ByteString leader(128, 0x55);
+  ByteString image = leader;
+  ByteString name = {'G', 'A', 'M', 'E', ' ', ' ', ' ', ' ', 0x00, 0x00, 0x00, 0, 0, 0, 0};
+  ByteString part = block(0x00, name);
+  image.insert(image.end(), part.begin(), part.end());
+  image.insert(image.end(), leader.begin(), leader.end());
+  for (size_t pos = 0; pos < program.size(); pos += 255) {
+    ByteString data(program.begin() + long(pos),
+                    program.begin() + long(std::min(program.size(), pos + 255)));
+    part = block(0x01, data);
+    image.insert(image.end(), part.begin(), part.end());
+  }
+  part = block(0xFF, {});
+  image.insert(image.end(), part.begin(), part.end());
+  return image;
+}
+
+TEST_F(RequestLoop, AnswersABasicLoadWithTheFirstBlockHeader) {
+  // 300 bytes summing to 0x6A21: 298 of 0x5A, then 0xFF and 0x5E.
+  ByteString program(298, 0x5A);
+  program.push_back(0xFF);
+  program.push_back(0x5E);
+  folder.write("GAME.CAS", basicImage(program));
+  client.sendRaw("\x21\x4C\x00\x04GAME"s);
+  EXPECT_EQ(client.reply(6), (ByteString{0x00, 0x00, 0x01, 0x2C, 0x6A, 0x21}));
+}
+
+TEST_F(RequestLoop, KeepsToItsBudgetWhileTheLineKeepsDelivering) {
+  std::atomic<bool> stop = false;
+  std::thread chatter([&] {
+    while (!stop)
+      if (!line.send("!PX"))
+        std::this_thread::sleep_for(1ms);
+  });
+  auto start = std::chrono::steady_clock::now();
+  serveRequests();
+  auto took = std::chrono::steady_clock::now() - start;
+  stop = true;
+  chatter.join();
+  EXPECT_FALSE(host->printed.empty());
+  // 250 ms, plus the wait for the first byte and one request's reads.
+  EXPECT_LT(took, 700ms);
+}
+
+TEST_F(RequestLoop, FlushReadsAwayWhatIsWaitingAndKeepsToItsBudget) {
+  ASSERT_TRUE(line.send(std::string(3000, 'x')));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(PortFlush(engine->port), noErr);
+  int32_t pending = -1;
+  EXPECT_EQ(CountPendingSerialData(engine->port, &pending), kVXErrNoData);
+
+  std::atomic<bool> stop = false;
+  std::thread chatter([&] {
+    while (!stop)
+      if (!line.send(std::string(64, 'y')))
+        std::this_thread::sleep_for(1ms);
+  });
+  std::this_thread::sleep_for(20ms);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(PortFlush(engine->port), noErr);
+  auto took = std::chrono::steady_clock::now() - start;
+  stop = true;
+  chatter.join();
+  EXPECT_LT(took, 600ms);
+}
+
+#if VX_MAC
+TEST_F(RequestLoop, LogsALastingLineErrorOnceUntilTheLineWorksAgain) {
+  // A descriptor that is no terminal fails every count of waiting bytes.
+  SerialPortRef good = engine->port;
+  int broken = open("/dev/null", O_RDONLY);
+  ASSERT_GE(broken, 0);
+  int32_t pending = 0;
+  VXErrorCode lineError = CountPendingSerialData(broken, &pending);
+  ASSERT_NE(lineError, noErr);
+  ASSERT_NE(lineError, kVXErrNoData);
+  char text[kErrorStringSize];
+  std::string expected = "Error:  " +
+                         (VXGetErrorString(lineError, text) ? std::string(text)
+                                                            : std::to_string(lineError)) +
+                         "\r";
+
+  engine->port = broken;
+  for (int tick = 0; tick < 3; ++tick)
+    PollRequests(engine.get());
+  EXPECT_EQ(log(), expected);
+
+  // An idle poll on a working line ends the failure; the next one is new.
+  engine->port = good;
+  PollRequests(engine.get());
+  engine->port = broken;
+  PollRequests(engine.get());
+  PollRequests(engine.get());
+  EXPECT_EQ(log(), expected + expected);
+  engine->port = good;
+  close(broken);
+}
+#endif
+
+TEST_F(RequestLoop, ReportsAHungUpLineOnce) {
+  line.hangUp();
+  for (int tick = 0; tick < 3; ++tick)
+    PollRequests(engine.get());
+  ASSERT_EQ(host->logTexts.size(), 1u);
+  EXPECT_EQ(host->logTexts[0].rfind("Error:  ", 0), 0u) << host->logTexts[0];
+}
+
+} // namespace
