@@ -127,6 +127,31 @@ private:
   FSIterator it_;
 };
 
+// Walks the items of folder one by one, with the catalog information asked
+// for: visit(info, ref, name) answers true to go on. noErr once every item
+// was visited or visit stopped the walk, else the File Manager's error.
+template <class Visit>
+VXErrorCode walkFolder(const FSRef &folder, FSCatalogInfoBitmap which, Visit visit) {
+  FSIterator iterator;
+  if (VXErrorCode err = FSOpenIterator(&folder, kFSIterateFlat, &iterator); err != noErr)
+    return err;
+  IteratorGuard closeIterator(iterator);
+  for (;;) {
+    ItemCount count = 0;
+    FSCatalogInfo info;
+    FSRef item;
+    HFSUniStr255 name;
+    VXErrorCode err =
+        FSGetCatalogInfoBulk(iterator, 1, &count, nullptr, which, &info, &item, nullptr, &name);
+    if (err == errFSNoMoreItems)
+      return noErr;
+    if (err != noErr)
+      return err;
+    if (count != 0 && !visit(info, item, name))
+      return noErr;
+  }
+}
+
 // --- Paths -------------------------------------------------------------------------------
 
 // One element of an HFS path at p: copies the text up to the next ":" into
@@ -449,39 +474,30 @@ namespace {
 // the codes of a package before Mac OS X, whose Finder knew a package by
 // the alias to its application inside it.
 VXErrorCode firstAliasTargetCodes(const FSRef &folder, OSType *creator, OSType *type) {
-  FSIterator iterator;
-  if (VXErrorCode err = FSOpenIterator(&folder, kFSIterateFlat, &iterator); err != noErr)
-    return err;
-  IteratorGuard closeIterator(iterator);
-  for (;;) {
-    ItemCount count = 0;
-    FSCatalogInfo info;
-    FSRef item;
-    VXErrorCode err = FSGetCatalogInfoBulk(iterator, 1, &count, nullptr,
-                                           kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info,
-                                           &item, nullptr, nullptr);
-    if (err == errFSNoMoreItems)
-      return fnfErr;
-    if (err != noErr)
-      return err;
-    FileInfo finder;
-    std::memcpy(&finder, info.finderInfo, sizeof finder);
-    if (count == 0 || (info.nodeFlags & kFSNodeIsDirectoryMask) || !(finder.finderFlags & kIsAlias))
-      continue;
-    Boolean targetIsFolder = false, aliased = false;
-    if (VXErrorCode err = FSResolveAliasFileWithMountFlags(&item, true, &targetIsFolder, &aliased,
-                                                           kResolveAliasFileNoUI);
-        err != noErr)
-      return err;
-    if (VXErrorCode err = FSGetCatalogInfo(&item, kFSCatInfoFinderInfo, &info, nullptr, nullptr,
-                                           nullptr);
-        err != noErr)
-      return err;
-    std::memcpy(&finder, info.finderInfo, sizeof finder);
-    *creator = targetIsFolder ? 0 : finder.fileCreator;
-    *type = targetIsFolder ? 0 : finder.fileType;
-    return noErr;
-  }
+  VXErrorCode result = fnfErr; // no alias file inside
+  VXErrorCode err = walkFolder(
+      folder, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo,
+      [&](const FSCatalogInfo &info, const FSRef &item, const HFSUniStr255 &) {
+        FileInfo finder;
+        std::memcpy(&finder, info.finderInfo, sizeof finder);
+        if ((info.nodeFlags & kFSNodeIsDirectoryMask) || !(finder.finderFlags & kIsAlias))
+          return true;
+        FSRef target = item;
+        Boolean targetIsFolder = false, aliased = false;
+        FSCatalogInfo targetInfo;
+        result = FSResolveAliasFileWithMountFlags(&target, true, &targetIsFolder, &aliased,
+                                                  kResolveAliasFileNoUI);
+        if (result == noErr)
+          result = FSGetCatalogInfo(&target, kFSCatInfoFinderInfo, &targetInfo, nullptr, nullptr,
+                                    nullptr);
+        if (result == noErr) {
+          std::memcpy(&finder, targetInfo.finderInfo, sizeof finder);
+          *creator = targetIsFolder ? 0 : finder.fileCreator;
+          *type = targetIsFolder ? 0 : finder.fileType;
+        }
+        return false;
+      });
+  return err != noErr ? err : result;
 }
 
 } // namespace
@@ -916,52 +932,38 @@ VXErrorCode EnumFiles(const Directory *dir, EnumFilesProc proc, bool resolveAlia
     return err;
   if (!isFolder)
     return dirNFErr;
-  FSIterator iterator;
-  if (VXErrorCode err = FSOpenIterator(&folder, kFSIterateFlat, &iterator); err != noErr)
-    return err;
-  IteratorGuard closeIterator(iterator);
-  for (;;) {
-    ItemCount count = 0;
-    FSCatalogInfo info;
-    FSRef itemRef;
-    HFSUniStr255 uni;
-    VXErrorCode err = FSGetCatalogInfoBulk(iterator, 1, &count, nullptr,
-                                           kFSCatInfoNodeFlags | kFSCatInfoNodeID |
-                                               kFSCatInfoParentDirID | kFSCatInfoFinderInfo,
-                                           &info, &itemRef, nullptr, &uni);
-    if (err == errFSNoMoreItems)
-      return noErr;
-    if (err != noErr)
-      return err;
-    if (count == 0)
-      continue;
-    *work = {};
-    if (!HFSUnicodeStringToCString(&uni, work->name))
-      continue; // a name without a MacRoman form cannot be named by a spec
-    bool folderItem = (info.nodeFlags & kFSNodeIsDirectoryMask) != 0;
-    bool wasAlias = false;
-    if (folderItem) {
-      // A folder is given as the folder itself, with its name.
-      toDirectory(itemRef, &work->directory);
-      setFolderCodes(work);
-    } else {
-      work->directory = *dir;
-      FileInfo finder;
-      std::memcpy(&finder, info.finderInfo, sizeof finder);
-      FourCharToString(finder.fileType, work->type);
-      FourCharToString(finder.fileCreator, work->creator);
-      if (resolveAliases) {
-        bool targetIsFolder = false;
-        if (ResolveFileSpec(work, &wasAlias, &targetIsFolder) != noErr)
-          continue;
-        if (targetIsFolder) {
-          if (!FolderSpecToDirectory(work, &work->directory))
-            continue;
-          folderItem = true;
+  bool cancelled = false;
+  VXErrorCode err = walkFolder(
+      folder, kFSCatInfoNodeFlags | kFSCatInfoNodeID | kFSCatInfoParentDirID | kFSCatInfoFinderInfo,
+      [&](const FSCatalogInfo &info, const FSRef &itemRef, const HFSUniStr255 &uni) {
+        *work = {};
+        if (!HFSUnicodeStringToCString(&uni, work->name))
+          return true; // a name without a MacRoman form cannot be named by a spec
+        bool folderItem = (info.nodeFlags & kFSNodeIsDirectoryMask) != 0;
+        bool wasAlias = false;
+        if (folderItem) {
+          // A folder is given as the folder itself, with its name.
+          toDirectory(itemRef, &work->directory);
+          setFolderCodes(work);
+        } else {
+          work->directory = *dir;
+          FileInfo finder;
+          std::memcpy(&finder, info.finderInfo, sizeof finder);
+          FourCharToString(finder.fileType, work->type);
+          FourCharToString(finder.fileCreator, work->creator);
+          if (resolveAliases) {
+            bool targetIsFolder = false;
+            if (ResolveFileSpec(work, &wasAlias, &targetIsFolder) != noErr)
+              return true;
+            if (targetIsFolder) {
+              if (!FolderSpecToDirectory(work, &work->directory))
+                return true;
+              folderItem = true;
+            }
+          }
         }
-      }
-    }
-    if (!proc(work, folderItem, wasAlias, &info, userData))
-      return userCanceledErr;
-  }
+        cancelled = !proc(work, folderItem, wasAlias, &info, userData);
+        return !cancelled;
+      });
+  return cancelled ? userCanceledErr : err;
 }

@@ -1155,71 +1155,63 @@ OSErr FSOpenFork(const FSRef *ref, UniCharCount forkNameLength, const UniChar *,
   return noErr;
 }
 
-OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset,
-                 ByteCount requestCount, void *buffer, ByteCount *actualCount) {
+namespace {
+
+// FSReadFork and FSWriteFork: moves requestCount bytes between buffer and
+// the fork at the position asked; the mark ends after the bytes moved. A
+// read that meets the end of the file answers eofErr.
+OSErr transferFork(FSIORefNum forkRefNum, bool writing, UInt16 positionMode, SInt64 positionOffset,
+                   ByteCount requestCount, char *buffer, ByteCount *actualCount) {
   if (actualCount)
     *actualCount = 0;
   Fork *fork = lookupFork(forkRefNum);
-  if (!fork)
+  if (writing) {
+    if (OSErr err = writableFork(forkRefNum, &fork); err != noErr)
+      return err;
+  } else if (!fork) {
     return rfNumErr;
-  if (!fork->canRead)
+  } else if (!fork->canRead) {
     return permErr;
-  int64_t pos;
-  if (OSErr err = forkPosition(*fork, positionMode, positionOffset, &pos); err != noErr)
-    return err;
-  if (requestCount > 0 && !buffer)
-    return paramErr;
-  ByteCount done = 0;
-  while (done < requestCount) {
-    ssize_t n = pread(fork->fd, static_cast<char *>(buffer) + done, requestCount - done,
-                      off_t(pos + int64_t(done)));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      fork->mark = pos + int64_t(done);
-      if (actualCount)
-        *actualCount = done;
-      return errnoToOSErr(errno);
-    }
-    if (n == 0)
-      break;
-    done += ByteCount(n);
   }
-  fork->mark = pos + int64_t(done);
-  if (actualCount)
-    *actualCount = done;
-  return done < requestCount ? eofErr : noErr;
-}
-
-OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset,
-                  ByteCount requestCount, const void *buffer, ByteCount *actualCount) {
-  if (actualCount)
-    *actualCount = 0;
-  Fork *fork;
-  if (OSErr err = writableFork(forkRefNum, &fork); err != noErr)
-    return err;
   int64_t pos;
   if (OSErr err = forkPosition(*fork, positionMode, positionOffset, &pos); err != noErr)
     return err;
   if (requestCount > 0 && !buffer)
     return paramErr;
+  OSErr err = writing ? takeFault("FSWriteFork") : noErr;
   ByteCount done = 0;
-  OSErr err = noErr;
-  while (done < requestCount) {
-    ssize_t n = pwrite(fork->fd, static_cast<const char *>(buffer) + done, requestCount - done,
-                       off_t(pos + int64_t(done)));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
+  while (err == noErr && done < requestCount) {
+    off_t at = off_t(pos + int64_t(done));
+    ssize_t n = writing ? pwrite(fork->fd, buffer + done, requestCount - done, at)
+                        : pread(fork->fd, buffer + done, requestCount - done, at);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
       err = errnoToOSErr(errno);
-      break;
-    }
-    done += ByteCount(n);
+    else if (n == 0)
+      err = writing ? ioErr : eofErr;
+    else
+      done += ByteCount(n);
   }
   fork->mark = pos + int64_t(done);
   if (actualCount)
     *actualCount = done;
   return err;
+}
+
+} // namespace
+
+OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset,
+                 ByteCount requestCount, void *buffer, ByteCount *actualCount) {
+  return transferFork(forkRefNum, false, positionMode, positionOffset, requestCount,
+                      static_cast<char *>(buffer), actualCount);
+}
+
+OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset,
+                  ByteCount requestCount, const void *buffer, ByteCount *actualCount) {
+  // The bytes are only read from when writing.
+  return transferFork(forkRefNum, true, positionMode, positionOffset, requestCount,
+                      const_cast<char *>(static_cast<const char *>(buffer)), actualCount);
 }
 
 OSErr FSGetForkPosition(FSIORefNum forkRefNum, SInt64 *position) {

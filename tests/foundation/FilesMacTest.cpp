@@ -5,6 +5,7 @@
 #include "foundation/ByteOrder.h"
 #include "foundation/DateTime.h"
 #include "foundation/FileSystemMac.h"
+#include "foundation/Streams.h"
 
 #include "carbon/Folders.h"
 #include "carbon/Gestalt.h"
@@ -542,6 +543,24 @@ TEST_F(MacVolumeTest, FailedFlushStillCloses) {
   EXPECT_EQ(CloseAndOrFlushDataFile(ref, false, true), ioErr);
   EXPECT_EQ(StandinCountOpenForks(), 1);
   EXPECT_EQ(CloseAndOrFlushDataFile(ref, true, true), noErr);
+}
+
+// A buffered stream whose bytes cannot be written at the close still closes
+// its file, so that the file's write lock goes with it.
+TEST_F(MacVolumeTest, StreamWhoseBufferCannotBeWrittenStillCloses) {
+  FileSpec s = spec("Disk:Buffered");
+  ASSERT_EQ(CreateDataFile(&s, nullptr, nullptr, false), noErr);
+  Stream *stream = nullptr;
+  ASSERT_EQ(OpenFileStream(&s, false, &stream), noErr);
+  ASSERT_EQ(SetStreamBufferSize(stream, 4096), noErr);
+  ASSERT_EQ(StreamWrite(stream, "lost", 4), noErr);
+  StandinFailNextCall("FSWriteFork", dskFulErr);
+  EXPECT_EQ(CloseAndMaybeFlushFileStream(stream, false), dskFulErr);
+  EXPECT_EQ(StandinCountOpenForks(), 0);
+  FileRef ref = kNoFileRef;
+  ASSERT_EQ(OpenDataFile(&s, false, &ref), noErr); // no writer left
+  EXPECT_EQ(CloseAndOrFlushDataFile(ref, true, false), noErr);
+  EXPECT_EQ(readHost("Buffered"), "");
 }
 
 // --- Creating and replacing files --------------------------------------------------------
