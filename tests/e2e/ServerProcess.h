@@ -68,6 +68,8 @@ public:
   bool waitForLog(size_t mark, const std::vector<std::string> &lines, int timeoutMs);
   /// The log lines after mark.
   std::vector<std::string> logSince(size_t mark);
+  /// The tool's process (under Wine: Wine's process of the tool); -1 when not started.
+  pid_t pid() const { return child_; }
   /// What the tool wrote to standard error.
   std::string errorText();
 
