@@ -438,6 +438,28 @@ protected:
     ADD_FAILURE() << "log lines missing; the log since the request:\n" << seen;
   }
 
+  // A mark after every log line of the requests so far. The engine logs in
+  // order, but its log reaches the test by another way than its replies:
+  // a change to a directory that does not exist, under a name of its own,
+  // is logged after all of them.
+  size_t settledLogMark() {
+    static int count = 0;
+    std::string name = "MARK" + std::to_string(++count);
+    std::vector<std::string> lines = {"Set Current Directory: \"" + name + "\"", "  Not Found"};
+    size_t from = server().logMark(), end = from;
+    EXPECT_EQ(client.changeDirectory(name), std::optional<uint8_t>(40));
+    EXPECT_TRUE(server().waitForLog(from, lines, kLogWaitMs, &end));
+    return end;
+  }
+
+  // Checks that nothing was logged after mark: the next settled mark comes
+  // right after it.
+  void expectNoLogSince(size_t mark) {
+    std::vector<std::string> lines = server().logSince(mark);
+    size_t end = settledLogMark();
+    EXPECT_EQ(end, mark + 2) << "first line logged: " << (lines.empty() ? "" : lines[0]);
+  }
+
   // Checks that the line is in step: a listing start of an unlisted
   // directory answers 40 and 0, and nothing else comes.
   void expectInStep() {
@@ -509,11 +531,11 @@ TEST_F(EndToEnd, ChangesTheCurrentDirectory) {
   EXPECT_EQ(client.listing('F', ""), (std::vector<std::string>{"README.TXT", "UTIL.BIN"}));
 
   // An empty name is not looked up and not answered.
-  mark = server().logMark();
+  mark = settledLogMark();
   const uint8_t emptyChange[] = {'!', 'C', 0, 0};
   client.sendRaw(emptyChange);
   expectInStepAfterSilence();
-  EXPECT_TRUE(server().logSince(mark).empty());
+  expectNoLogSince(mark);
   EXPECT_EQ(client.listing('F', ""), (std::vector<std::string>{"README.TXT", "UTIL.BIN"}));
 }
 
@@ -605,7 +627,7 @@ TEST_F(EndToEnd, RefusedLoadsAnswerTheirStatus) {
 }
 
 TEST_F(EndToEnd, BlockRequestsForFilesThatAreNotOpenAreNotAnswered) {
-  size_t mark = server().logMark();
+  size_t mark = settledLogMark();
   const uint8_t getUnopened[] = {'!', 'G', 5};
   client.sendRaw(getUnopened);
   expectLog(mark, {"Get Data request for unopened file"});
@@ -613,7 +635,8 @@ TEST_F(EndToEnd, BlockRequestsForFilesThatAreNotOpenAreNotAnswered) {
   const uint8_t outOfRange[] = {'!', 'G', 16, '!', 'N', 16, '!', 'N', 7};
   client.sendRaw(outOfRange);
   expectInStepAfterSilence();
-  EXPECT_EQ(server().logSince(mark).size(), 1u);
+  size_t end = settledLogMark();
+  EXPECT_EQ(end, mark + 3) << "the requests logged more than the unopened file";
 }
 
 // --- Saving ---------------------------------------------------------------------------------
@@ -835,17 +858,17 @@ TEST_F(EndToEnd, GarbageAndCutOffRequestsAreSkipped) {
   };
   for (const auto &c : kCases) {
     SCOPED_TRACE(c.name);
-    size_t mark = server().logMark();
+    size_t mark = settledLogMark();
     client.sendRaw(c.before);
     EXPECT_EQ(client.listRequest('D', 0, ""), (std::optional<ClientListReply>{{0, 5}}));
     EXPECT_TRUE(client.anyReply(50).empty());
-    EXPECT_TRUE(server().logSince(mark).empty());
+    expectNoLogSince(mark);
   }
   // A request cut off after its letter is dropped when its time runs out.
-  size_t mark = server().logMark();
+  size_t mark = settledLogMark();
   client.sendRaw(std::string_view("!L"));
   expectInStepAfterSilence();
-  EXPECT_TRUE(server().logSince(mark).empty());
+  expectNoLogSince(mark);
 }
 
 // --- The tool's own start and stop ----------------------------------------------------------

@@ -278,16 +278,24 @@ size_t ServerProcess::logMark() {
 }
 
 bool ServerProcess::waitForLog(size_t mark, const std::vector<std::string> &lines,
-                               int timeoutMs) {
+                               int timeoutMs, size_t *end) {
   std::unique_lock<std::mutex> lock(mutex_);
-  auto found = [&] {
+  size_t found = 0;
+  auto arrived = [&] {
     if (log_.size() < mark + lines.size())
       return false;
     auto from = log_.begin() + std::ptrdiff_t(mark);
-    return lines.empty() ||
-           std::search(from, log_.end(), lines.begin(), lines.end()) != log_.end();
+    auto run = std::search(from, log_.end(), lines.begin(), lines.end());
+    if (run == log_.end() && !lines.empty())
+      return false;
+    found = size_t(run - log_.begin()) + lines.size();
+    return true;
   };
-  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), found);
+  if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), arrived))
+    return false;
+  if (end)
+    *end = found;
+  return true;
 }
 
 std::vector<std::string> ServerProcess::logSince(size_t mark) {

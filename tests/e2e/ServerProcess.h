@@ -64,8 +64,10 @@ public:
   /// The number of log lines so far: a mark for waitForLog.
   size_t logMark();
   /// Waits up to timeoutMs for the lines, in this order and next to each
-  /// other, somewhere after mark. true when they came.
-  bool waitForLog(size_t mark, const std::vector<std::string> &lines, int timeoutMs);
+  /// other, somewhere after mark. true when they came; *end (optional) then
+  /// is the mark after the first such run.
+  bool waitForLog(size_t mark, const std::vector<std::string> &lines, int timeoutMs,
+                  size_t *end = nullptr);
   /// The log lines after mark.
   std::vector<std::string> logSince(size_t mark);
   /// The tool's process (under Wine: Wine's process of the tool); -1 when not started.
