@@ -29,7 +29,8 @@ EventMask gEventMask = kInitialEventMask;
 enum PendingOSEvent { kNoOSEvent = 0, kSuspendPending = 16, kResumePending = 17 };
 Boolean gAppActive = true;
 PendingOSEvent gPendingOSEvent = kNoOSEvent;
-Point gLastMouse = {-32768, -32768}; // last position seen for mouse-moved events
+Point gLastMouse = {0, 0};            // last position seen for mouse-moved events
+bool gMouseSeen = false;             // gLastMouse holds a position (the first look only records it)
 
 QElemPtr asElem(void *p) { return static_cast<QElemPtr>(p); }
 
@@ -270,6 +271,10 @@ Boolean VDRGetNextEventCore(EventMask mask, EventRecord *record, const void *mou
     if (mouseRgn) {
       Point now;
       GetGlobalMouse(&now);
+      if (!gMouseSeen) {
+        gLastMouse = now;
+        gMouseSeen = true;
+      }
       bool moved = now.v != gLastMouse.v || now.h != gLastMouse.h;
       bool left = mouseRgn == kVDRAnyMouseRegion ||
                   (hooks.mouseLeftRegion && hooks.mouseLeftRegion(mouseRgn, now));
@@ -319,7 +324,7 @@ void VDRResetEventQueue() {
   gEventMask = kInitialEventMask;
   gAppActive = true;
   gPendingOSEvent = kNoOSEvent;
-  gLastMouse = {-32768, -32768};
+  gMouseSeen = false;
 }
 
 // --- Classic fetch calls ---------------------------------------------------------------
