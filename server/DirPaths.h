@@ -64,6 +64,10 @@ void MoveDirPathToFront(DirPathList *list, DirPath *moved);
 /// *locked is 0.
 bool BuildFileSpec(const char *clientPath, const DirPathList *list, FileSpec *spec,
                    uint8_t *locked);
+/// Gives spec the spelling its folder holds for its name, when the folder
+/// holds the name ignoring case: the first such file in byte order, else
+/// the first such folder. The name stays as it is otherwise.
+void MatchHostName(FileSpec *spec);
 /// true when name may be used as a host file name inside a served folder
 /// (the rules above).
 bool IsSafeClientFileName(const char *name);

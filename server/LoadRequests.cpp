@@ -149,6 +149,7 @@ uint8_t OpenRead(ServerEngine *engine, const Request *request, const char *name,
       !(opener = chooseOpener(fcb, GetFileTypeMaskFromMode(mode)))) {
     status = kClientStatusNotFound;
   } else {
+    MatchHostName(&fcb->file);
     fcb->mode = (mode & 0xC0) ? 1 : mode;
     FileKind kind = 0;
     VXErrorCode err = opener(&fcb->file, fcb, &kind);

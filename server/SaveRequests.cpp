@@ -175,8 +175,11 @@ void OpenOutputRequest(ServerEngine *engine, const Request *request, const char 
       else
         std::strcat(spec->name, extension);
     }
-    if (status == kClientStatusOK)
+    if (status == kClientStatusOK) {
+      // An existing file is saved over under its own spelling.
+      MatchHostName(spec);
       status = statusOfOpenError(prepareHostFile(spec));
+    }
     if (status == kClientStatusOK) {
       fcb->mode = GetFileTypeMaskFromMode(mode);
       StrNCpy(spec->type, std::strrchr(spec->name, '.'),

@@ -1,0 +1,160 @@
+// DirRequestsTest.cpp - the directory requests over a test line: listings of
+// the served directories ("D") and of a directory's files ("F"), the names
+// handed out by "$", and the change of directory ("C").
+#include "tests/server/RequestFixture.h"
+
+#include "foundation/StringBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class DirRequests : public RequestTest {
+protected:
+  void SetUp() override {
+    RequestTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    games = serveSubfolder("Games");
+    ASSERT_NE(games, nullptr);
+  }
+  DirPath *games = nullptr;
+};
+
+TEST_F(DirRequests, ListsTheServedDirectoriesInOrderOfTheirNames) {
+  ASSERT_NE(serveSubfolder("Arcade"), nullptr);
+  uint8_t status = 0xEE;
+  // The temporary folder's own client name comes first in the list but
+  // sorts among the others.
+  Names names = client.listing('D', "", &status);
+  EXPECT_EQ(status, 0);
+  Names expected = {"ARCADE", "GAMES", current->clientName};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  // Past the last name: "$" sends nothing, "D" answers length 0.
+  EXPECT_EQ(client.listName(0), "");
+  EXPECT_TRUE(client.anyReply(50).empty());
+  auto r = client.listRequest('D', 1, {});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 0);
+  EXPECT_EQ(r->length, 0);
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(DirRequests, EmptyServedListGivesAnEmptyListing) {
+  DestroyDirPathList(directories);
+  directories = CreateDirPathList();
+  engine->directories = directories;
+  auto r = client.listRequest('D', 0, {});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 0);
+  EXPECT_EQ(r->length, 0);
+  r = client.listRequest('F', 0, {});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, kClientStatusNotFound);
+  EXPECT_EQ(r->length, 0);
+}
+
+TEST_F(DirRequests, ListsFilesOnlySortedIgnoringCaseAndUpperCased) {
+  folder.write("zeta.bas", "1");
+  folder.write("Alpha.CAS", "2");
+  folder.write("beta.dat", "3");
+  folder.write("BETA.DAT", "4"); // the same name to the client: listed once
+  std::filesystem::create_directory(folder.hostPath("Folder"));
+  uint8_t status = 0xEE;
+  EXPECT_EQ(client.listing('F', "", &status), (Names{"ALPHA.CAS", "BETA.DAT", "ZETA.BAS"}));
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(DirRequests, ListsTheNamedDirectoryUpToItsSlash) {
+  folder.write("Games/rocket.bin", "1");
+  folder.write("top.bas", "2");
+  EXPECT_EQ(client.listing('F', "games"), (Names{"ROCKET.BIN"}));
+  EXPECT_EQ(client.listing('F', "GAMES/anything/else"), (Names{"ROCKET.BIN"}));
+  EXPECT_EQ(client.listing('F', ""), (Names{"TOP.BAS"}));
+  uint8_t status = 0;
+  EXPECT_EQ(client.listing('F', "nowhere", &status), Names{});
+  EXPECT_EQ(status, kClientStatusNotFound);
+  // The failed start emptied the listing: a non-start request finds nothing.
+  auto r = client.listRequest('F', 1, {});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->length, 0);
+}
+
+TEST_F(DirRequests, LongNamesAreAnnouncedAndSentWith63Characters) {
+  std::string name = std::string(70, 'l') + ".bas";
+  folder.write(name, "1");
+  auto r = client.listRequest('F', 0, {});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->length, kMaxListedNameLength);
+  EXPECT_EQ(client.listName(r->length), std::string(63, 'L'));
+  // Nothing more than the announced bytes was sent.
+  EXPECT_TRUE(client.anyReply(50).empty());
+}
+
+TEST_F(DirRequests, RepeatedListingsDoNotPileUpNames) {
+  // Each listing holds one new name; the table's text storage must not keep
+  // the names of the listings before it.
+  auto textBytes = [] {
+    auto *descriptor = reinterpret_cast<NameTableDescriptor *>(ChunkyHeader(gDirItems)->userWord);
+    return reinterpret_cast<StringBlockHeader *>(*descriptor->names)->usedEnd;
+  };
+  int32_t first = 0;
+  for (int round = 0; round < 12; ++round) {
+    std::string name = "file-" + std::to_string(1000 + round) + "-with-a-long-name.bas";
+    folder.write(name, "1");
+    EXPECT_EQ(client.listing('F', ""), (Names{"FILE-" + std::to_string(1000 + round) +
+                                              "-WITH-A-LONG-NAME.BAS"}));
+    std::filesystem::remove(folder.hostPath(name));
+    ASSERT_NE(gDirItems, nullptr);
+    if (round == 0)
+      first = textBytes();
+    else
+      EXPECT_LE(textBytes(), first);
+  }
+}
+
+TEST_F(DirRequests, ChangesTheCurrentDirectory) {
+  folder.write("Games/rocket.bin", "1");
+  EXPECT_EQ(client.changeDirectory("games"), kClientStatusOK);
+  EXPECT_EQ(FirstDirPath(directories), games);
+  EXPECT_EQ(host->directoryRedraws, 1);
+  char path[256];
+  ASSERT_TRUE(MyDirectoryToPathName(&games->directory, path, sizeof path));
+  EXPECT_EQ(log(), std::string("Set Current Directory: \"games\"\r") + "  Host Path:  " + path + "\r");
+  // Bare names now mean the new directory.
+  EXPECT_EQ(client.listing('F', ""), (Names{"ROCKET.BIN"}));
+
+  // The current directory again: logged and answered, the order stays.
+  host->clear();
+  EXPECT_EQ(client.changeDirectory("GAMES/sub"), kClientStatusOK);
+  EXPECT_EQ(FirstDirPath(directories), games);
+  EXPECT_EQ(log().rfind("Set Current Directory: \"GAMES\"\r", 0), 0u) << log();
+}
+
+TEST_F(DirRequests, UnlistedDirectoryIsNotFoundAndEmptiesTheListing) {
+  ASSERT_EQ(client.listRequest('D', 0, {})->length, 5); // "GAMES" sorts first
+  EXPECT_EQ(client.changeDirectory("nowhere"), kClientStatusNotFound);
+  EXPECT_EQ(FirstDirPath(directories), current);
+  EXPECT_EQ(log(), "Set Current Directory: \"nowhere\"\r  Not Found\r");
+  EXPECT_EQ(host->directoryRedraws, 1);
+  EXPECT_EQ(client.listName(0), "");
+  EXPECT_TRUE(client.anyReply(50).empty());
+  EXPECT_EQ(client.listRequest('D', 1, {})->length, 0);
+}
+
+TEST_F(DirRequests, ChangeWithoutANameDoesNothing) {
+  client.sendRaw(std::string("!C\x00\x00!PZ", 7));
+  EXPECT_TRUE(client.anyReply(50).empty());
+  EXPECT_EQ(log(), "");
+  EXPECT_EQ(host->printed, "Z"); // the request after it was served
+  EXPECT_EQ(host->directoryRedraws, 0);
+}
+
+} // namespace

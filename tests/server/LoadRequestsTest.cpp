@@ -1,0 +1,316 @@
+// LoadRequestsTest.cpp - loading and sequential input over a test line: the
+// choice of opener by extension and type, provider chains, block headers,
+// block data, end and failure headers, and the log lines.
+#include "tests/server/RequestFixture.h"
+
+#include "server/Basic.h"
+#include "server/Providers.h"
+#include "tests/support/ByteProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr uint8_t kBasicMode = 0;
+constexpr uint8_t kMachineCodeMode = 2;
+constexpr uint8_t kArrayMode = 4;
+
+ByteString bytesOf(std::string_view text) { return ByteString(text.begin(), text.end()); }
+
+// The client's form of a BASIC text: what the tokeniser makes of it.
+ByteString tokenised(std::string_view text) {
+  FCB *fcb = new FCB();
+  fcb->provider = MakeByteProvider(std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
+  ByteString out;
+  if (fcb->provider && AttachCrunchProvider(fcb) == noErr) {
+    uint8_t buffer[256];
+    int32_t got = 0;
+    while (ReadFromProvider(fcb->provider, buffer, sizeof buffer, &got) == noErr && got > 0)
+      out.insert(out.end(), buffer, buffer + got);
+  }
+  CloseFCB(fcb);
+  delete fcb;
+  return out;
+}
+
+ByteString segment(uint16_t address, const ByteString &body) {
+  ByteString out = {0x00, uint8_t(body.size() >> 8), uint8_t(body.size()), uint8_t(address >> 8),
+                    uint8_t(address)};
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+ByteString pattern(size_t n, uint8_t seed) {
+  ByteString out(n);
+  for (size_t i = 0; i < n; ++i)
+    out[i] = uint8_t(seed + i * 7);
+  return out;
+}
+
+// A cassette image: leader, name block of the file type, leader, data
+// blocks of up to 255 bytes, end block.
+ByteString cassetteImage(uint8_t fileType, uint8_t ascii, const ByteString &data) {
+  auto block = [](uint8_t type, const ByteString &bytes) {
+    ByteString b = {0x55, 0x3C, type, uint8_t(bytes.size())};
+    uint8_t sum = uint8_t(type + bytes.size());
+    for (uint8_t d : bytes) {
+      b.push_back(d);
+      sum = uint8_t(sum + d);
+    }
+    b.push_back(sum);
+    b.push_back(0x55);
+    return b;
+  };
+  ByteString image(128, 0x55);
+  ByteString name = {'F', 'I', 'L', 'E', ' ', ' ', ' ', ' ', fileType, ascii, 0x00, 0, 0, 0, 0};
+  for (const ByteString &part : {block(0x00, name), ByteString(128, 0x55)})
+    image.insert(image.end(), part.begin(), part.end());
+  for (size_t pos = 0; pos < data.size(); pos += 255) {
+    ByteString part = block(0x01, ByteString(data.begin() + long(pos),
+                                             data.begin() + long(std::min(data.size(), pos + 255))));
+    image.insert(image.end(), part.begin(), part.end());
+  }
+  ByteString end = block(0xFF, {});
+  image.insert(image.end(), end.begin(), end.end());
+  return image;
+}
+
+std::string blockLog(const ClientBlockHeader &h) {
+  char text[80];
+  std::snprintf(text, sizeof text, "(Size=%d)  (Address=$%04X)  (Checksum=$%04X)\r", int(h.size),
+                unsigned(h.address), unsigned(h.checksum));
+  return text;
+}
+
+class LoadRequests : public RequestTest {};
+
+TEST_F(LoadRequests, LoadsBasicTextTokenisedWithEveryStepLogged) {
+  const std::string text = "10 PRINT \"HI\"\r20 GOTO 10\r";
+  folder.write("GAME.BAS", text);
+  std::optional<ClientBlockHeader> first = client.load(kBasicMode, "game");
+  ASSERT_TRUE(first);
+  ByteString program = tokenised(text);
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(*first, (ClientBlockHeader{0, uint16_t(program.size()), SerialClient::checksum(program)}));
+  EXPECT_EQ(client.blockData(0, first->size), program);
+  EXPECT_EQ(client.blockData(0, first->size), program); // "G" again sends the same block
+  std::optional<ClientBlockHeader> end = client.next(0);
+  EXPECT_EQ(end, (ClientBlockHeader{uint16_t(program.size()), 0, 0}));
+  EXPECT_EQ(log(), "Open \"game\" for Loading  (Mode=00)  (Status=0)\r"
+                   "  Host Path:  " + hostPath("GAME.BAS") + "\r"
+                   "  Prepare Block  " + blockLog(*first) +
+                   "  Prepare block  (EOF)\r");
+  // The end closed the file: "N" and "G" find nothing now.
+  host->clear();
+  client.sendRaw("!N\x00!G\x00"s);
+  EXPECT_TRUE(client.anyReply(50).empty());
+  EXPECT_EQ(log(), "Get Data request for unopened file\r");
+}
+
+TEST_F(LoadRequests, BlocksFollowEachOtherInAddress) {
+  std::string text;
+  for (int line = 10; line <= 2000; line += 10)
+    text += std::to_string(line) + " PRINT \"A LINE OF SOME LENGTH\"\r";
+  folder.write("LONG.BAS", text);
+  ClientLoad load = client.loadFile(kBasicMode, "LONG");
+  ASSERT_FALSE(load.failure);
+  ASSERT_GE(load.blocks.size(), 3u);
+  uint16_t address = 0;
+  for (size_t i = 0; i < load.blocks.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(load.blocks[i].address, address);
+    if (i + 1 < load.blocks.size()) {
+      EXPECT_EQ(load.blocks[i].data.size(), 1024u);
+    }
+    address = uint16_t(address + load.blocks[i].data.size());
+  }
+  EXPECT_EQ(load.end.address, address);
+  EXPECT_EQ(load.data(), tokenised(text));
+}
+
+TEST_F(LoadRequests, ChoosesTheFileByExtensionAndType) {
+  folder.write("BOTH.cas", cassetteImage(0, 0, bytesOf("image")));
+  folder.write("BOTH.bas", "10 END\r");
+  folder.write("NOTES.txt", "10 REM TEXT\r");
+  folder.write("ARR.txt", cassetteImage(4, 0, bytesOf("array data")));
+  folder.write("REAL.DAT", "plain data");
+  static const struct {
+    const char *name;
+    const char *path;
+    uint8_t mode;
+    uint8_t status;
+    ByteString data;
+  } kCases[] = {
+      {"the first fitting extension wins", "BOTH", kBasicMode, 0, tokenised("10 END\r")},
+      {"a given extension is taken", "BOTH.CAS", kBasicMode, 0, bytesOf("image")},
+      {"capitals match a row", "both.BAS", kBasicMode, 0, tokenised("10 END\r")},
+      {"an unknown extension is BASIC text", "NOTES.TXT", kBasicMode, 0, tokenised("10 REM TEXT\r")},
+      {"an unknown extension is an image for arrays", "arr.txt", kArrayMode, 0, bytesOf("array data")},
+      {"a plain file cannot be an array", "REAL.DAT", kArrayMode, kClientStatusWrongKind, {}},
+      {"a missing file with extension", "MISSING.BAS", kBasicMode, kClientStatusNotFound, {}},
+      {"a missing file without extension", "MISSING", kBasicMode, kClientStatusNotFound, {}},
+      {"the empty name", "", kBasicMode, kClientStatusNotFound, {}},
+      {"an unlisted directory", "nowhere/BOTH", kBasicMode, kClientStatusNotFound, {}},
+      {"a name that leaves the folder", "../BOTH.bas", kBasicMode, kClientStatusNotFound, {}},
+      {"a device name", "CON.bas", kBasicMode, kClientStatusNotFound, {}},
+      {"a drive letter", "C:BOTH.bas", kBasicMode, kClientStatusNotFound, {}},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    ClientLoad load = client.loadFile(c.mode, c.path);
+    if (c.status == 0) {
+      EXPECT_FALSE(load.failure);
+      EXPECT_EQ(load.data(), c.data);
+    } else {
+      EXPECT_EQ(load.failure, c.status);
+      EXPECT_EQ(load.end, (ClientBlockHeader{0, 0, c.status}));
+      EXPECT_EQ(engine->fcbs[0].provider, nullptr);
+    }
+  }
+}
+
+TEST_F(LoadRequests, FailedLoadAnswersFiveZerosAndTheStatus) {
+  client.sendRaw("!L\x00\x00"s);
+  EXPECT_EQ(client.reply(6), (ByteString{0, 0, 0, 0, 0, kClientStatusNotFound}));
+  EXPECT_EQ(log(), "Open \"\" for Loading  (Mode=00)  (Status=40)\r");
+}
+
+TEST_F(LoadRequests, MachineCodeIsReadSegmentBySegment) {
+  ByteString file = segment(0x4000, pattern(300, 1));
+  ByteString second = segment(0x6000, pattern(10, 2));
+  file.insert(file.end(), second.begin(), second.end());
+  for (uint8_t b : {0xFF, 0x00, 0x00, 0x40, 0x02})
+    file.push_back(b);
+  folder.write("ROCKET.BIN", file);
+  ClientLoad load = client.loadFile(kMachineCodeMode, "ROCKET");
+  ASSERT_FALSE(load.failure);
+  ASSERT_EQ(load.blocks.size(), 2u);
+  EXPECT_EQ(load.blocks[0].address, 0x4000);
+  EXPECT_EQ(load.blocks[0].data, pattern(300, 1));
+  EXPECT_EQ(load.blocks[1].address, 0x6000);
+  EXPECT_EQ(load.blocks[1].data, pattern(10, 2));
+  EXPECT_EQ(load.end, (ClientBlockHeader{0x4002, 0, 0})); // the exec address
+}
+
+TEST_F(LoadRequests, UnsegmentedMachineCodeEndsAtOnce) {
+  // A first byte other than 0x00 is an end record: the address is the exec
+  // address in bytes 4 and 5.
+  folder.write("RAW.BIN", ByteString{0xC3, 0x12, 0x34, 0xAB, 0xCD, 0x00, 0x00});
+  std::optional<ClientBlockHeader> h = client.load(kMachineCodeMode, "RAW.BIN");
+  EXPECT_EQ(h, (ClientBlockHeader{0xABCD, 0, 0}));
+  EXPECT_TRUE(log().ends_with("  Prepare Block  (EOF)\r")) << log();
+}
+
+TEST_F(LoadRequests, InputFilesComeIn256ByteBlocks) {
+  ByteString data = pattern(600, 3);
+  folder.write("DATA.DAT", data);
+  EXPECT_EQ(client.open(0x43, "DATA"), kClientStatusOK);
+  EXPECT_EQ(log(), "Open \"DATA\" for Input as #3  (Status=0)\r"
+                   "  Host Path:  " + hostPath("DATA.DAT") + "\r");
+  host->clear();
+  ClientLoad load = client.readFile(3);
+  ASSERT_FALSE(load.failure);
+  ASSERT_EQ(load.blocks.size(), 3u);
+  EXPECT_EQ(load.blocks[0].data.size(), 256u);
+  EXPECT_EQ(load.blocks[1].address, 256);
+  EXPECT_EQ(load.blocks[2].data.size(), 88u);
+  EXPECT_EQ(load.data(), data);
+  EXPECT_EQ(log().rfind("Prepare block for #3  (Size=256)  (Address=$0000)", 0), 0u) << log();
+  EXPECT_NE(log().find("Prepare block for #3  (EOF)\r"), std::string::npos);
+  EXPECT_EQ(engine->fcbs[3].provider, nullptr);
+  // "N" after the end replies nothing.
+  host->clear();
+  client.sendRaw("!N\x03"s);
+  EXPECT_TRUE(client.anyReply(50).empty());
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(LoadRequests, FileNumbersAboveFifteenAreIgnored) {
+  client.sendRaw("!G\x10"s);
+  client.sendRaw("!N\x10"s);
+  EXPECT_TRUE(client.anyReply(50).empty());
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(LoadRequests, DataBeforeAnyLoadIsLogged) {
+  client.sendRaw("!G\x00"s);
+  EXPECT_TRUE(client.anyReply(50).empty());
+  EXPECT_EQ(log(), "Get Data request for unopened file\r");
+}
+
+TEST_F(LoadRequests, ASecondLoadClosesTheFirst) {
+  folder.write("ONE.DAT", pattern(2000, 1));
+  folder.write("TWO.DAT", pattern(10, 2));
+  int64_t before = CountLiveAllocations();
+  ASSERT_EQ(client.open(0x41, "ONE"), kClientStatusOK);
+  ASSERT_TRUE(client.next(1));
+  ASSERT_EQ(client.open(0x41, "TWO"), kClientStatusOK);
+  ClientLoad load = client.readFile(1);
+  EXPECT_FALSE(load.failure);
+  EXPECT_EQ(load.data(), pattern(10, 2));
+  EXPECT_EQ(CountLiveAllocations(), before); // nothing of the first one is left
+}
+
+TEST_F(LoadRequests, ConversionErrorsReachTheClientInTheEmptyHeader) {
+  // A line without a number in the first block: "L" answers the status.
+  folder.write("BAD.BAS", "10 PRINT\rPRINT\r");
+  std::optional<ClientBlockHeader> h = client.load(kBasicMode, "BAD");
+  EXPECT_EQ(h, (ClientBlockHeader{0, 0, kClientStatusNoLineNumber}));
+  EXPECT_TRUE(log().ends_with("  Prepare Block  (Error=56)\r")) << log();
+
+  // After a full first block, "N" carries the status and closes the file.
+  std::string text;
+  for (int line = 10; tokenised(text).size() < 1100; line += 10)
+    text += std::to_string(line) + " PRINT \"FILLING THE FIRST BLOCK\"\r";
+  static const struct {
+    const char *name;
+    const char *badLine;
+    uint8_t status;
+  } kCases[] = {
+      {"no line number", "PRINT\r", kClientStatusNoLineNumber},
+      {"a line number above 63999", "64000 PRINT\r", kClientStatusBadLineNumber},
+      {"a line too long to tokenise", "64 REM ", kClientStatusDamaged},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string bad = c.badLine;
+    if (c.status == kClientStatusDamaged)
+      bad += std::string(400, 'x') + "\r";
+    folder.write("LATE.BAS", text + bad);
+    host->clear();
+    std::optional<ClientBlockHeader> first = client.load(kBasicMode, "LATE");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->size, 1024);
+    std::optional<ClientBlockHeader> next = client.next(0);
+    ASSERT_TRUE(next);
+    // The rest of the text before the bad line may still come.
+    while (next && next->size > 0)
+      next = client.next(0);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status(), c.status);
+    EXPECT_EQ(engine->fcbs[0].provider, nullptr);
+    char tail[40];
+    std::snprintf(tail, sizeof tail, "  Prepare block  (Error=%d)\r", int(c.status));
+    EXPECT_TRUE(log().ends_with(tail)) << log();
+  }
+}
+
+TEST_F(LoadRequests, DamagedImagesAndUnopenableFilesAreRefused) {
+  ByteString image = cassetteImage(0, 0, bytesOf("image"));
+  image[128 + 4 + 15] ^= 0xFF; // the name block's checksum
+  folder.write("BROKEN.CAS", image);
+  EXPECT_EQ(client.load(kBasicMode, "BROKEN"), (ClientBlockHeader{0, 0, kClientStatusWrongKind}));
+  EXPECT_EQ(log(), "Open \"BROKEN\" for Loading  (Mode=00)  (Status=36)\r");
+  // A folder is no file.
+  std::filesystem::create_directory(folder.hostPath("DIR.BAS"));
+  EXPECT_EQ(client.load(kBasicMode, "DIR.BAS"), (ClientBlockHeader{0, 0, kClientStatusNotFound}));
+}
+
+} // namespace
