@@ -31,6 +31,21 @@ TEST(Ticks, ElapsedIsModularAcrossTheWrap) {
   }
 }
 
+// A clock that moves 16 ticks each time it is read, just before the wrap.
+uint32_t gReads;
+uint32_t steppingClock() { return 0xFFFFFFF0u + 16 * gReads++; }
+
+TEST(Ticks, DelayAcrossTheWrapStillWaits) {
+  gReads = 0;
+  SetTickSource(steppingClock);
+  VXDelay(0x30); // entry + 0x30 wraps to 0x20
+  uint32_t readsUsed = gReads;
+  SetTickSource(nullptr);
+  // Returned only once 0x30 ticks had passed: entry, then 0x10, 0x20, 0x30.
+  EXPECT_GE(readsUsed, 4u);
+  EXPECT_LE(readsUsed, 8u);
+}
+
 TEST(Ticks, DelayWaitsAtLeastItsTicks) {
   VXDelay(0);
   uint32_t start = VXGetTicks();
