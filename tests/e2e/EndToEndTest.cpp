@@ -367,6 +367,7 @@ bool makeFolders(Fixture &f) {
   auto text = [](const fs::path &path, const std::string &t) { writeFile(path, bytesOf(t)); };
   text(f.games / "hello.bas", kHelloText);
   text(f.games / "big.bas", bigProgramText());
+  text(f.games / "badtail.bas", bigProgramText() + "NO NUMBER\r\n");
   text(f.games / "nonum.bas", "PRINT 1\r\n");
   text(f.games / "toobig.bas", "64000 END\r\n");
   text(f.games / "Notes.txt", "one\r\n");
@@ -494,7 +495,7 @@ TEST_F(EndToEnd, ListsTheServedDirectories) {
 }
 
 TEST_F(EndToEnd, ListsTheFilesOfADirectory) {
-  std::vector<std::string> games = {"BIG.BAS",   "BROKEN.CAS", "CODE.C10",    "DATA.DAT",
+  std::vector<std::string> games = {"BADTAIL.BAS", "BIG.BAS",   "BROKEN.CAS", "CODE.C10",    "DATA.DAT",
                                     "HELLO.BAS", "NONUM.BAS",  "NOTES.TXT",   "PICTURE.GRA",
                                     "PROG.BIN",  "SONG.AIF",   "SONG.WAV",    "TAPE.CAS",
                                     "TOOBIG.BAS", upper(kLongName).substr(0, 63)};
@@ -544,9 +545,11 @@ TEST_F(EndToEnd, ChangesTheCurrentDirectory) {
 TEST_F(EndToEnd, LoadsABasicTextProgramTokenised) {
   size_t mark = server().logMark();
   uint16_t sum = SerialClient::checksum(kHelloTokenised);
-  EXPECT_EQ(client.load(0, "HELLO"), (std::optional<ClientBlockHeader>{{0, 23, sum}}));
-  expectLog(mark, {"Open \"HELLO\" for Loading  (Mode=00)  (Status=0)",
-                   "  Host Path:  " + filePathText(f().games, "HELLO.bas"),
+  // (The name given is the host name's own case, so that the host path
+  // logged is the same whether it shows the client's name or the host's.)
+  EXPECT_EQ(client.load(0, "hello"), (std::optional<ClientBlockHeader>{{0, 23, sum}}));
+  expectLog(mark, {"Open \"hello\" for Loading  (Mode=00)  (Status=0)",
+                   "  Host Path:  " + filePathText(f().games, "hello.bas"),
                    "  Prepare Block  (Size=23)  (Address=$0000)  (Checksum=$" + hex4(sum) + ")"});
   // "G" may be repeated: the block stays prepared.
   EXPECT_EQ(client.blockData(0, 23), kHelloTokenised);
@@ -624,6 +627,19 @@ TEST_F(EndToEnd, RefusedLoadsAnswerTheirStatus) {
   expectLog(mark, {"Open \"nonum\" for Loading  (Mode=00)  (Status=0)",
                    "  Host Path:  " + filePathText(f().games, "nonum.bas"),
                    "  Prepare Block  (Error=56)"});
+}
+
+TEST_F(EndToEnd, AConversionErrorInALaterBlockEndsTheLoadWithItsStatus) {
+  Bytes good = tokenisedByEngine(bigProgramText());
+  size_t fullBlocks = good.size() / kBlockSize;
+  ASSERT_GE(fullBlocks, 2u);
+  // The block that meets the line without a number is not sent; the empty
+  // header in its place carries the status.
+  ClientLoad load = client.loadFile(0, "badtail");
+  EXPECT_EQ(load.failure, std::optional<uint8_t>(56));
+  EXPECT_EQ(load.end.status(), 56);
+  ASSERT_EQ(load.blocks.size(), fullBlocks);
+  EXPECT_EQ(load.data(), Bytes(good.begin(), good.begin() + std::ptrdiff_t(fullBlocks * kBlockSize)));
 }
 
 TEST_F(EndToEnd, BlockRequestsForFilesThatAreNotOpenAreNotAnswered) {
