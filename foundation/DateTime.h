@@ -3,8 +3,10 @@
 // A VXDateTime counts whole seconds since 2001-01-01 00:00:00 GMT; 0 also
 // means "no date". Legacy times are the classic local-time seconds since
 // 1904-01-01 (0xFFFFFFFF when out of range). The conversions between them
-// (DateTime.cpp) are shared; the time zone and the file dates are the
-// platform's (DateTimeMac.cpp).
+// (DateTime.cpp) are shared; the time zone, the file dates and file-mapped
+// memory are the Mac program's (DateTimeMac.cpp). The Windows program keeps
+// no file dates (its CreateDataFile never replaces a file) and has no
+// file-mapped memory, so it has none of them.
 #pragma once
 
 #include "foundation/Files.h"
@@ -41,7 +43,8 @@ uint32_t VXDateTimeToMacLegacyTime(VXDateTime dt);
 /// 0 for 0 and for times before 2001.
 VXDateTime VXDateTimeFromMacLegacyTime(uint32_t t);
 
-// --- The time zone and file dates (platform) ---------------------------------------
+#if VX_MAC
+// --- The time zone and file dates (Mac program) -------------------------------------
 
 /// Seconds east of GMT of the local time zone now; asked of the system at
 /// most once a second.
@@ -63,3 +66,4 @@ int32_t VXGetGlobalTimeDifference();
 /// ordinary handles.
 [[nodiscard]] VXErrorCode VXAllocFileMappedMemory(int32_t size, Handle *handleOut);
 [[nodiscard]] VXErrorCode VXDestroyFileMappedMemory(Handle h);
+#endif
