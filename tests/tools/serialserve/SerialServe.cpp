@@ -19,6 +19,7 @@
 // reason on standard error.
 #include "tests/tools/serialserve/ServeHost.h"
 
+#include "foundation/ErrorStrings.h"
 #include "foundation/Files.h"
 #include "server/DirPaths.h"
 #include "server/FCB.h"
@@ -185,8 +186,13 @@ int main(int argc, char **argv) {
   static ServerEngine engine; // large (16 FCBs with their buffers): not on the stack
   InitServerEngine(&engine, &kToolHostProcs, &host, list);
   if (VXErrorCode err = PortOpen(options.port, kClientLineSpeed, &engine.port); err != noErr) {
-    std::fprintf(stderr, "serial-serve: cannot open the port %s (error %d)\n", options.port,
-                 int(err));
+    char text[kErrorStringSize];
+    if (VXGetErrorString(err, text))
+      std::fprintf(stderr, "serial-serve: cannot open the port %s: %s (error %d)\n", options.port,
+                   text, int(err));
+    else
+      std::fprintf(stderr, "serial-serve: cannot open the port %s (error %d)\n", options.port,
+                   int(err));
     DestroyDirPathList(list);
     return kExitPortFailed;
   }
