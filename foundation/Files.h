@@ -13,12 +13,17 @@
 
 #include "foundation/VXTypes.h"
 
+// The longest name a spec holds (and, on Windows, the longest folder path):
+// its 256-byte field less the terminator. Every path and name limit is
+// checked against this one number.
+inline constexpr size_t kMaxPathChars = 255;
+
 #if VX_WINDOWS
 // A folder path of at most 255 characters ("D:\Folder", no trailing
 // backslash; a drive root may be "D:"), and a reserved word copied along.
 struct Directory {
-  char path[256];    // zero-terminated; invalid when the first 4 bytes are 0
-  uint16_t reserved; // copied with the path, otherwise unused
+  char path[kMaxPathChars + 1]; // zero-terminated; invalid when the first 4 bytes are 0
+  uint16_t reserved;            // copied with the path, otherwise unused
 };
 inline constexpr size_t kFileSpecTypeSize = 24; // type text: up to 23 characters
 inline constexpr size_t kFileSpecCreatorSize = 6;
@@ -32,7 +37,7 @@ inline constexpr size_t kFileSpecTypeSize = 5; // four characters and a terminat
 inline constexpr size_t kFileSpecCreatorSize = 5;
 #endif
 
-inline constexpr size_t kFileSpecNameSize = 256; // at most 255 characters
+inline constexpr size_t kFileSpecNameSize = kMaxPathChars + 1; // at most 255 characters
 
 struct FileSpec {
   Directory directory;                  // the folder that holds the item

@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr size_t kMaxNameLength = 255;
+constexpr size_t kMaxNameLength = kMaxPathChars;
 constexpr int kMaxFolderDepth = 4096; // guards the walk to the volume root
 constexpr int kMaxTemporaryNames = 1000;
 constexpr int32_t kMaxVolumeNameScan = 250;

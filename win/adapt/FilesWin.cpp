@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr size_t kMaxPathChars = 255; // longest folder path or name a spec holds
 constexpr size_t kTypeChars = kFileSpecTypeSize - 1;
 constexpr size_t kCreatorChars = 4;
 constexpr VXErrorCode kStatusNoMoreFiles = ERROR_NO_MORE_FILES;  // 18: end of a listing
