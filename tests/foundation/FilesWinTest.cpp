@@ -605,6 +605,8 @@ TEST_F(FilesWin, PathsAbove255CharactersAreTooLong) {
   std::strcpy(inDeep.name, "abcd"); // exactly 255
   EXPECT_EQ(VXCreateDirectory(&inDeep), noErr);
   EXPECT_EQ(std::strlen(inDeep.directory.path), 255u);
+  Listing longest; // a 255-character folder and "\*.*" still make a pattern
+  EXPECT_EQ(EnumFiles(&inDeep.directory, collect, false, &longest), noErr);
 
   FileSpec parent = {};
   ASSERT_EQ(PathNameToFileSpec(nullptr, (deep + "\\").c_str(), &parent), 1);
