@@ -14,9 +14,8 @@
 // program's Win32 wait and the stand-in's clock plug into it underneath.
 #pragma once
 
-#include "carbon/MacTypes.h"
-
-#include <cstdarg>
+#include "carbon/AppleEvents.h"
+#include "carbon/Menus.h"
 
 #if VX_WINDOWS
 // windows.h maps CreateEvent to its own A/W call; the Carbon name is meant here.
@@ -32,15 +31,12 @@ typedef struct OpaqueEventLoopTimerRef *EventLoopTimerRef;
 typedef struct OpaqueEventQueueRef *EventQueueRef;
 typedef struct OpaqueWindowPtr *WindowRef;
 typedef struct OpaqueControlRef *ControlRef;
-typedef struct OpaqueMenuRef *MenuRef;
 typedef const struct OpaqueCFAllocator *CFAllocatorRef; // as in CoreFoundation.h; events ignore it
 
 typedef UInt32 EventParamName;
 typedef UInt32 EventParamType;
 typedef UInt32 EventAttributes;
 typedef SInt16 EventPriority;
-typedef UInt16 MenuItemIndex;
-typedef UInt32 MenuCommand;
 typedef double EventTime;          // seconds
 typedef EventTime EventTimeout;    // seconds; negative waits for ever
 typedef EventTime EventTimerInterval; // seconds
@@ -89,7 +85,6 @@ enum : OSStatus {
   eventLoopTimedOutErr = -9875,            // ReceiveNextEvent: the time-out passed
   eventLoopQuitErr = -9876,                // the current loop was told to quit
   eventNotInQueueErr = -9877,              // no such timer, or the event is not queued
-  errAECoercionFail = -1700,               // the parameter is of another type
   kEventErrBufferTooSmall = -30591,        // the buffer holds less than the parameter's data
   kEventErrNotInModalLoop = -5618,         // the window runs no app-modal loop
 };
@@ -157,14 +152,10 @@ enum : EventParamName {
   kEventParamMouseWheelDelta = 0x6D77646C, // 'mwdl'
 };
 
+// Parameter types (and typeWildCard, typeBoolean, typeSInt16, typeSInt32,
+// typeChar, typeType of carbon/AppleEvents.h).
 enum : EventParamType {
-  typeWildCard = 0x2A2A2A2A,     // '****': any type
-  typeBoolean = 0x626F6F6C,      // 'bool'
-  typeSInt16 = 0x73686F72,       // 'shor'
-  typeSInt32 = 0x6C6F6E67,       // 'long'
   typeUInt32 = 0x6D61676E,       // 'magn'
-  typeChar = 0x54455854,         // 'TEXT'
-  typeType = 0x74797065,         // 'type'
   typeQDPoint = 0x51447074,      // 'QDpt': a Point
   typeHIPoint = 0x48495074,      // 'HIPt': two floats, x then y
   typeQDRectangle = 0x71647274,  // 'qdrt': a Rect
@@ -186,10 +177,8 @@ enum : EventParamType {
   typeVoidPtr = 0x766F6964,      // 'void'
 };
 
-// HICommand attributes.
+// HICommand attributes (the command ids are in carbon/Menus.h).
 inline constexpr UInt32 kHICommandFromMenu = 1;
-inline constexpr UInt32 kHICommandQuit = 0x71756974;        // 'quit'
-inline constexpr UInt32 kHICommandPreferences = 0x70726566; // 'pref'
 
 // Event attributes.
 inline constexpr EventAttributes kEventAttributeNone = 0;

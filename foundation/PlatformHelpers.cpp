@@ -6,6 +6,10 @@
 
 namespace {
 
+// Sizes of the parameter types that hold pointers, in this program.
+constexpr uint32_t kPointerSize = sizeof(void *);
+constexpr uint32_t kCommandSize = sizeof(HICommand);
+
 constexpr uint32_t code(const char (&s)[5]) {
   return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 |
          uint32_t(uint8_t(s[2])) << 8 | uint8_t(s[3]);
@@ -34,15 +38,17 @@ const LookupPair gParamNamesTable[kParamNamesCount] = {
     {code("wmff"), code("bool")}, {code("wscf"), code("magn")}, {code("wshp"), code("wshp")},
 };
 
-// Sorted by type as unsigned numbers (upper case sorts first).
+// Sorted by type as unsigned numbers (upper case sorts first). 'ctrl',
+// 'evrf', 'graf', 'menu', 'rgnh', 'void' and 'wind' hold a pointer and
+// 'hcmd' a command record with one.
 const LookupPair gTypeSizesTable[kTypeSizesCount] = {
     {code("QDpt"), 4}, {code("TEXT"), 1}, {code("bool"), 1}, {code("caup"), 4},
-    {code("clac"), 4}, {code("cprt"), 2}, {code("ctrl"), 4}, {code("evrf"), 4},
-    {code("graf"), 4}, {code("hcmd"), 14}, {code("long"), 4}, {code("magn"), 4},
-    {code("mbtn"), 2}, {code("mcmd"), 4}, {code("menu"), 4}, {code("meop"), 4},
+    {code("clac"), 4}, {code("cprt"), 2}, {code("ctrl"), kPointerSize}, {code("evrf"), kPointerSize},
+    {code("graf"), kPointerSize}, {code("hcmd"), kCommandSize}, {code("long"), 4}, {code("magn"), 4},
+    {code("mbtn"), 2}, {code("mcmd"), 4}, {code("menu"), kPointerSize}, {code("meop"), 4},
     {code("midx"), 2}, {code("mtmd"), 4}, {code("mwax"), 2}, {code("qdrt"), 8},
-    {code("rgnh"), 4}, {code("shor"), 2}, {code("tmit"), 2}, {code("type"), 4},
-    {code("void"), 4}, {code("wdpt"), 2}, {code("wind"), 4}, {code("wshp"), 2},
+    {code("rgnh"), kPointerSize}, {code("shor"), 2}, {code("tmit"), 2}, {code("type"), 4},
+    {code("void"), kPointerSize}, {code("wdpt"), 2}, {code("wind"), kPointerSize}, {code("wshp"), 2},
 };
 
 // MulDiv16: the sum fits 32 bits (|a| <= 32768, |b| <= 32768), so plain

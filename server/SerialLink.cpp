@@ -1,6 +1,7 @@
 // SerialLink.cpp - the port calls of the engine and the request loop.
 //
-// Divisions: port calls; the request table; the request loop.
+// Divisions: port calls; helpers the requests share; the request table;
+// the request loop.
 #include "server/SerialLink.h"
 
 #include "foundation/ByteOrder.h"
@@ -73,6 +74,8 @@ VXErrorCode PortReadString(SerialPortRef ref, char *buffer, uint8_t length) {
   buffer[err == noErr ? length : 0] = 0;
   return err;
 }
+
+// --- Helpers the requests share --------------------------------------------------------------
 
 uint16_t RequestWord(const Request *request, int offset) { return ReadBE16(request->bytes + offset); }
 

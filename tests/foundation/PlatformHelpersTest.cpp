@@ -74,7 +74,8 @@ TEST(PlatformHelpers, EveryParameterTypeHasASize) {
     EXPECT_NE(TableLookup(gTypeSizesTable, kTypeSizesCount, gParamNamesTable[k].value), 0u)
         << "parameter " << k;
   EXPECT_EQ(TableLookup(gParamNamesTable, kParamNamesCount, 0x6D6C6F63), 0x51447074u); // 'mloc' QDpt
-  EXPECT_EQ(TableLookup(gTypeSizesTable, kTypeSizesCount, 0x68636D64), 14u);          // 'hcmd'
+  EXPECT_EQ(TableLookup(gTypeSizesTable, kTypeSizesCount, 0x68636D64), sizeof(HICommand)); // 'hcmd'
+  EXPECT_EQ(TableLookup(gTypeSizesTable, kTypeSizesCount, 0x77696E64), sizeof(void *));    // 'wind'
 }
 
 TEST(PlatformHelpers, TableLookupOfAnAbsentKeyIsZero) {
