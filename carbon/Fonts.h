@@ -32,8 +32,8 @@ void GetFontName(SInt16 familyID, Str255 name);
 FMFontFamily FMGetFontFamilyFromName(ConstStr255Param iName);
 /// The name of a family, or kFMInvalidFontFamilyErr.
 OSStatus FMGetFontFamilyName(FMFontFamily iFontFamily, Str255 oName);
-/// The font of a family in a face: the font carries no style of its own, so
-/// oStyle (optional) receives the whole face asked for.
+/// The font of a family in a face, and the face bits the font carries
+/// itself (oIntrinsicStyle, optional; the rest must be applied on top).
 OSStatus FMGetFontFromFontFamilyInstance(FMFontFamily iFontFamily, FMFontStyle iStyle,
                                          FMFont *oFont, FMFontStyle *oIntrinsicStyle);
 /// The family and face of a font.

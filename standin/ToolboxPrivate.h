@@ -1,0 +1,166 @@
+// ToolboxPrivate.h - records and routines that the stand-in's Toolbox managers share.
+//
+// Not part of the Carbon interface: the region bands, the port record and
+// its pixels, the drawing log, and the hooks by which one manager tells
+// another of a change (a window's disposal takes its controls, a drawn
+// control asks its colour procedure). Each manager's own records stay in
+// its source file.
+#pragma once
+
+#include "carbon/QuickDrawText.h"
+#include "carbon/MacWindows.h"
+#include "standin/StandinTest.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace standin {
+
+/// Reports a misuse (a stale handle, an impossible state) on stderr, once
+/// per channel and text.
+void Warn(const char *channel, const char *format, ...);
+
+// --- Regions (Regions.cpp) -------------------------------------------------------------------
+
+struct Band {
+  int32_t top;                 // first row
+  int32_t bottom;              // row after the last
+  std::vector<int32_t> spans;  // left, right pairs, sorted and disjoint
+};
+using Bands = std::vector<Band>;
+
+/// A live region's bands, or null (with a warning) for anything else.
+const Bands *RegionBands(RgnHandle rgn);
+/// Replaces a live region's bands (clipped to the 16-bit range).
+bool SetRegionBands(RgnHandle rgn, Bands bands);
+bool RegionHolds(const Bands &bands, int32_t h, int32_t v);
+Bands RectBands(const Rect &r);
+Bands IntersectBands(const Bands &a, const Bands &b);
+Bands SubtractBands(const Bands &a, const Bands &b);
+Bands UniteBands(const Bands &a, const Bands &b);
+Bands OffsetBands(const Bands &bands, int32_t dh, int32_t dv);
+Bands InsetBands(const Bands &bands, int32_t dh, int32_t dv);
+/// The union of any rectangles (for shapes built from many small ones).
+Bands BandsFromRects(const std::vector<Rect> &rects);
+Rect BandsBounds(const Bands &bands);
+std::vector<Rect> BandsRects(const Bands &bands);
+int LiveRegionCount();
+
+// --- Ports (QuickDraw.cpp) ----------------------------------------------------------------------
+
+} // namespace standin
+
+// A graphics port. Local coordinates: bounds.topLeft is the port's top-left
+// pixel; globalTopLeft is where that pixel lies on the screen.
+struct OpaqueGrafPtr {
+  Rect bounds;                   // the port rectangle, local
+  Point globalTopLeft;           // screen position of the top-left pixel
+  RgnHandle visRgn;              // visible region, local
+  RgnHandle clipRgn;             // clip region, local
+  PenState pen;                  // location, size, mode, pattern
+  SInt16 penVisibility;          // 0 shown, negative hidden
+  RGBColor fore;                 // fore colour
+  RGBColor back;                 // back colour
+  Pattern backPat;               // background pattern
+  SInt16 textFont;               // family
+  SInt16 textSize;               // points, 0 the default
+  Style textFace;                // face bits
+  SInt16 textMode;               // transfer mode of text
+  Fixed spaceExtra;              // 16.16 pixels per space
+  Fixed charExtra;               // 16.16 pixels per character
+  UInt32 textFlags;              // kQDUseCGTextRendering ...
+  CQDProcs *procs;               // the port's procedure record, null for the standard ones
+  WindowRef window;              // the window owning the port, or null
+  bool offscreen;                // an offscreen world's port
+  PixMapHandle pixMap;           // the port's pixel map: drawing goes to its pixels when it
+                                 // has any (SetPortPix, offscreen worlds), else to pixels
+  Pattern fillPat;               // the pattern of the fill calls
+  BitMap portBits;               // what GetPortBitMapForCopyBits answers
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row, made at the first drawing
+  int pixelWidth;                // columns of pixels (0 until made)
+  int pixelHeight;               // rows of pixels
+  RgnHandle dirtyRgn;            // drawn but not flushed, local
+  int lockCount;                 // LockPortBits nesting
+  bool recordingPicture;         // OpenCPicture is under way
+  int themeBackground;           // the last theme brush or background applied (0 none)
+};
+
+namespace standin {
+
+/// A live port's record, or null (with a warning).
+OpaqueGrafPtr *PortRecord(CGrafPtr port);
+/// The current port (never null: the screen port at start).
+OpaqueGrafPtr &CurrentPort();
+/// A window's port: bounds {0, 0, height, width}, empty visible region.
+CGrafPtr NewWindowPort(WindowRef window, const Rect &contentGlobal);
+void DisposePortRecord(CGrafPtr port);
+/// Follows the window's content: the bounds keep their top-left (the
+/// origin) and take the new size; the pixels keep their top-left.
+void SetWindowPortGeometry(CGrafPtr port, const Rect &contentGlobal);
+/// Replaces the visible region; bands count from the port's top-left corner
+/// (window coordinates) and are moved by the origin.
+void SetPortVisBands(CGrafPtr port, const Bands &bands);
+/// The port whose GetPortBitMapForCopyBits answer bits is, or null.
+OpaqueGrafPtr *PortOfBits(const BitMap *bits);
+
+/// Adds an entry to the drawing log with the port's colours and pen mode,
+/// and answers it (for a caller that records more).
+StandinDrawCall &LogDraw(CGrafPtr port, const char *name, std::vector<int32_t> args,
+                         std::string text = {}, bool shown = true);
+void LogDrawReals(CGrafPtr port, const char *name, std::vector<double> reals,
+                  std::string text = {});
+
+/// What of a shape (local bands) the port lets through: its bounds, visible
+/// region and clip.
+Bands ClipToPort(const OpaqueGrafPtr &port, const Bands &shape);
+/// Paints the pixels of a shape through the port's clip with a pattern in a
+/// pattern mode (patCopy ... notPatBic), in the port's fore and back colours.
+void PaintBands(OpaqueGrafPtr &port, const Bands &shape, const Pattern &pat, SInt16 mode);
+/// A pixel of the port at a local point (white where it has none), and
+/// writing one (ignored where it has none).
+uint32_t ReadPixel(OpaqueGrafPtr &port, int32_t h, int32_t v);
+void WritePixel(OpaqueGrafPtr &port, int32_t h, int32_t v, uint32_t rgb);
+uint32_t PackRGB(const RGBColor &c);
+RGBColor UnpackRGB(uint32_t rgb);
+
+/// The screen devices: the main screen's bounds and menu bar height.
+Rect MainScreenBounds();
+SInt16 MenuBarHeight();
+
+// --- Fonts (Fonts.cpp) ------------------------------------------------------------------------
+
+/// The fixed metrics of a size (0: the default size).
+FontInfo MetricsForSize(SInt16 size);
+/// The width of one character at a size.
+SInt16 CharWidthForSize(SInt16 size);
+
+// --- Windows, controls and menus ------------------------------------------------------------------
+
+/// Live window check without a warning.
+bool IsLiveWindow(WindowRef window);
+/// Called by DisposeWindow before the window goes: its controls go.
+void DisposeWindowControls(WindowRef window);
+/// The menu bar's height and whether menus are enabled (false while an
+/// application-modal state stands).
+bool AppModalStateActive();
+
+// --- Resets (each manager's own) ---------------------------------------------------------------------
+
+void ResetWindows();
+void ResetPorts();
+void ResetControls();
+void ResetMenus();
+void ResetCursors();
+void ResetScrap();
+void ResetAppearance();
+void ResetDialogs();
+void ResetNavigation();
+void ResetAppleEvents();
+void ResetDrags();
+void ResetPrinting();
+void ResetProcesses();
+void ResetSound();
+void ResetFonts();
+void ResetScreens();
+
+} // namespace standin
