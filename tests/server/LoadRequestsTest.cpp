@@ -22,8 +22,6 @@ constexpr uint8_t kBasicMode = 0;
 constexpr uint8_t kMachineCodeMode = 2;
 constexpr uint8_t kArrayMode = 4;
 
-ByteString bytesOf(std::string_view text) { return ByteString(text.begin(), text.end()); }
-
 // The client's form of a BASIC text: what the tokeniser makes of it.
 ByteString tokenised(std::string_view text) {
   FCB *fcb = new FCB();
@@ -45,41 +43,6 @@ ByteString segment(uint16_t address, const ByteString &body) {
                     uint8_t(address)};
   out.insert(out.end(), body.begin(), body.end());
   return out;
-}
-
-ByteString pattern(size_t n, uint8_t seed) {
-  ByteString out(n);
-  for (size_t i = 0; i < n; ++i)
-    out[i] = uint8_t(seed + i * 7);
-  return out;
-}
-
-// A cassette image: leader, name block of the file type, leader, data
-// blocks of up to 255 bytes, end block.
-ByteString cassetteImage(uint8_t fileType, uint8_t ascii, const ByteString &data) {
-  auto block = [](uint8_t type, const ByteString &bytes) {
-    ByteString b = {0x55, 0x3C, type, uint8_t(bytes.size())};
-    uint8_t sum = uint8_t(type + bytes.size());
-    for (uint8_t d : bytes) {
-      b.push_back(d);
-      sum = uint8_t(sum + d);
-    }
-    b.push_back(sum);
-    b.push_back(0x55);
-    return b;
-  };
-  ByteString image(128, 0x55);
-  ByteString name = {'F', 'I', 'L', 'E', ' ', ' ', ' ', ' ', fileType, ascii, 0x00, 0, 0, 0, 0};
-  for (const ByteString &part : {block(0x00, name), ByteString(128, 0x55)})
-    image.insert(image.end(), part.begin(), part.end());
-  for (size_t pos = 0; pos < data.size(); pos += 255) {
-    ByteString part = block(0x01, ByteString(data.begin() + long(pos),
-                                             data.begin() + long(std::min(data.size(), pos + 255))));
-    image.insert(image.end(), part.begin(), part.end());
-  }
-  ByteString end = block(0xFF, {});
-  image.insert(image.end(), end.begin(), end.end());
-  return image;
 }
 
 std::string blockLog(const ClientBlockHeader &h) {
@@ -136,10 +99,10 @@ TEST_F(LoadRequests, BlocksFollowEachOtherInAddress) {
 }
 
 TEST_F(LoadRequests, ChoosesTheFileByExtensionAndType) {
-  folder.write("BOTH.cas", cassetteImage(0, 0, bytesOf("image")));
+  folder.write("BOTH.cas", CassetteImageBytes(0, 0, BytesOf("image")));
   folder.write("BOTH.bas", "10 END\r");
   folder.write("NOTES.txt", "10 REM TEXT\r");
-  folder.write("ARR.txt", cassetteImage(4, 0, bytesOf("array data")));
+  folder.write("ARR.txt", CassetteImageBytes(4, 0, BytesOf("array data")));
   folder.write("REAL.DAT", "plain data");
   static const struct {
     const char *name;
@@ -149,10 +112,10 @@ TEST_F(LoadRequests, ChoosesTheFileByExtensionAndType) {
     ByteString data;
   } kCases[] = {
       {"the first fitting extension wins", "BOTH", kBasicMode, 0, tokenised("10 END\r")},
-      {"a given extension is taken", "BOTH.CAS", kBasicMode, 0, bytesOf("image")},
+      {"a given extension is taken", "BOTH.CAS", kBasicMode, 0, BytesOf("image")},
       {"capitals match a row", "both.BAS", kBasicMode, 0, tokenised("10 END\r")},
       {"an unknown extension is BASIC text", "NOTES.TXT", kBasicMode, 0, tokenised("10 REM TEXT\r")},
-      {"an unknown extension is an image for arrays", "arr.txt", kArrayMode, 0, bytesOf("array data")},
+      {"an unknown extension is an image for arrays", "arr.txt", kArrayMode, 0, BytesOf("array data")},
       {"a plain file cannot be an array", "REAL.DAT", kArrayMode, kClientStatusWrongKind, {}},
       {"a missing file with extension", "MISSING.BAS", kBasicMode, kClientStatusNotFound, {}},
       {"a missing file without extension", "MISSING", kBasicMode, kClientStatusNotFound, {}},
@@ -183,8 +146,8 @@ TEST_F(LoadRequests, FailedLoadAnswersFiveZerosAndTheStatus) {
 }
 
 TEST_F(LoadRequests, MachineCodeIsReadSegmentBySegment) {
-  ByteString file = segment(0x4000, pattern(300, 1));
-  ByteString second = segment(0x6000, pattern(10, 2));
+  ByteString file = segment(0x4000, Pattern(300, 1));
+  ByteString second = segment(0x6000, Pattern(10, 2));
   file.insert(file.end(), second.begin(), second.end());
   for (uint8_t b : {0xFF, 0x00, 0x00, 0x40, 0x02})
     file.push_back(b);
@@ -193,9 +156,9 @@ TEST_F(LoadRequests, MachineCodeIsReadSegmentBySegment) {
   ASSERT_FALSE(load.failure);
   ASSERT_EQ(load.blocks.size(), 2u);
   EXPECT_EQ(load.blocks[0].address, 0x4000);
-  EXPECT_EQ(load.blocks[0].data, pattern(300, 1));
+  EXPECT_EQ(load.blocks[0].data, Pattern(300, 1));
   EXPECT_EQ(load.blocks[1].address, 0x6000);
-  EXPECT_EQ(load.blocks[1].data, pattern(10, 2));
+  EXPECT_EQ(load.blocks[1].data, Pattern(10, 2));
   EXPECT_EQ(load.end, (ClientBlockHeader{0x4002, 0, 0})); // the exec address
 }
 
@@ -209,7 +172,7 @@ TEST_F(LoadRequests, UnsegmentedMachineCodeEndsAtOnce) {
 }
 
 TEST_F(LoadRequests, InputFilesComeIn256ByteBlocks) {
-  ByteString data = pattern(600, 3);
+  ByteString data = Pattern(600, 3);
   folder.write("DATA.DAT", data);
   EXPECT_EQ(client.open(0x43, "DATA"), kClientStatusOK);
   EXPECT_EQ(log(), "Open \"DATA\" for Input as #3  (Status=0)\r"
@@ -246,15 +209,15 @@ TEST_F(LoadRequests, DataBeforeAnyLoadIsLogged) {
 }
 
 TEST_F(LoadRequests, ASecondLoadClosesTheFirst) {
-  folder.write("ONE.DAT", pattern(2000, 1));
-  folder.write("TWO.DAT", pattern(10, 2));
+  folder.write("ONE.DAT", Pattern(2000, 1));
+  folder.write("TWO.DAT", Pattern(10, 2));
   int64_t before = CountLiveAllocations();
   ASSERT_EQ(client.open(0x41, "ONE"), kClientStatusOK);
   ASSERT_TRUE(client.next(1));
   ASSERT_EQ(client.open(0x41, "TWO"), kClientStatusOK);
   ClientLoad load = client.readFile(1);
   EXPECT_FALSE(load.failure);
-  EXPECT_EQ(load.data(), pattern(10, 2));
+  EXPECT_EQ(load.data(), Pattern(10, 2));
   EXPECT_EQ(CountLiveAllocations(), before); // nothing of the first one is left
 }
 
@@ -303,7 +266,7 @@ TEST_F(LoadRequests, ConversionErrorsReachTheClientInTheEmptyHeader) {
 }
 
 TEST_F(LoadRequests, DamagedImagesAndUnopenableFilesAreRefused) {
-  ByteString image = cassetteImage(0, 0, bytesOf("image"));
+  ByteString image = CassetteImageBytes(0, 0, BytesOf("image"));
   image[128 + 4 + 15] ^= 0xFF; // the name block's checksum
   folder.write("BROKEN.CAS", image);
   EXPECT_EQ(client.load(kBasicMode, "BROKEN"), (ClientBlockHeader{0, 0, kClientStatusWrongKind}));

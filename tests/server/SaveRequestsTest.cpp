@@ -23,15 +23,6 @@ constexpr uint8_t kBasicMode = 0;
 constexpr uint8_t kDataMode = 1;
 constexpr uint8_t kMachineCodeMode = 2;
 
-ByteString bytesOf(std::string_view text) { return ByteString(text.begin(), text.end()); }
-
-ByteString pattern(size_t n, uint8_t seed) {
-  ByteString out(n);
-  for (size_t i = 0; i < n; ++i)
-    out[i] = uint8_t(seed + i * 13);
-  return out;
-}
-
 // A tokenised program of one line per entry: link, line number, body, 0;
 // the link 0x0000 ends it.
 ByteString program(const std::vector<std::pair<uint16_t, ByteString>> &lines) {
@@ -84,7 +75,7 @@ TEST_F(SaveRequests, SavesMachineCodeAsOneSegment) {
 }
 
 TEST_F(SaveRequests, WritesOutputAndAppendsToDataFiles) {
-  ByteString first = pattern(1500, 1);
+  ByteString first = Pattern(1500, 1);
   EXPECT_EQ(client.open(0x81, "NOTES"), kClientStatusOK);
   EXPECT_TRUE(client.sendFile(1, first, 700));
   EXPECT_EQ(folder.read("NOTES.dat"), first);
@@ -93,7 +84,7 @@ TEST_F(SaveRequests, WritesOutputAndAppendsToDataFiles) {
             std::string::npos);
 
   host->clear();
-  ByteString more = bytesOf("and more");
+  ByteString more = BytesOf("and more");
   EXPECT_EQ(client.open(0xC2, "notes.DAT"), kClientStatusOK);
   EXPECT_TRUE(log().starts_with("Open \"notes.DAT\" for Appending as #2  (Status=0)\r")) << log();
   EXPECT_TRUE(client.sendFile(2, more));
@@ -109,7 +100,7 @@ TEST_F(SaveRequests, AppendingToANewImageOrRecordingStoresTheNewDataAlone) {
   // for a damaged earlier image or recording.
   for (const char *name : {"LOG.CAS", "LOG.WAV"}) {
     SCOPED_TRACE(name);
-    ByteString data = bytesOf(std::string("first record of ") + name);
+    ByteString data = BytesOf(std::string("first record of ") + name);
     EXPECT_EQ(client.open(0xC3, name), kClientStatusOK);
     EXPECT_TRUE(client.sendFile(3, data));
     EXPECT_EQ(log().find("ERROR"), std::string::npos) << log();
@@ -121,17 +112,17 @@ TEST_F(SaveRequests, AppendingToANewImageOrRecordingStoresTheNewDataAlone) {
 
 TEST_F(SaveRequests, RewriteReplacesTheWaitingBlock) {
   EXPECT_EQ(client.open(0x81, "SEQ"), kClientStatusOK);
-  EXPECT_EQ(client.writeBlock(1, bytesOf("first ")), SerialClient::checksum(bytesOf("first ")));
-  EXPECT_EQ(client.writeBlock(1, bytesOf("wrong")), SerialClient::checksum(bytesOf("wrong")));
-  EXPECT_EQ(client.writeBlock(1, bytesOf("right"), true), SerialClient::checksum(bytesOf("right")));
+  EXPECT_EQ(client.writeBlock(1, BytesOf("first ")), SerialClient::checksum(BytesOf("first ")));
+  EXPECT_EQ(client.writeBlock(1, BytesOf("wrong")), SerialClient::checksum(BytesOf("wrong")));
+  EXPECT_EQ(client.writeBlock(1, BytesOf("right"), true), SerialClient::checksum(BytesOf("right")));
   EXPECT_EQ(client.writeBlock(1, {}), 0);
   EXPECT_EQ(folder.readText("SEQ.dat"), "first right");
-  EXPECT_NE(log().find(writeLog("Retry w", 1, bytesOf("right"))), std::string::npos) << log();
+  EXPECT_NE(log().find(writeLog("Retry w", 1, BytesOf("right"))), std::string::npos) << log();
 }
 
 TEST_F(SaveRequests, ABlockThatArrivesShortIsAnsweredWithAWrongChecksum) {
   EXPECT_EQ(client.save(kDataMode, "DATA.DAT", 0, 0), kClientStatusOK);
-  ByteString block = pattern(100, 7);
+  ByteString block = Pattern(100, 7);
   // Announce 100 bytes, send 50: the reply comes after the time-out.
   ByteString request = {'!', 'W', 0, 0, 100};
   request.insert(request.end(), block.begin(), block.begin() + 50);
@@ -173,7 +164,7 @@ TEST_F(SaveRequests, BlocksForNoOpenSaveAreReadAwayWithoutReply) {
     EXPECT_EQ(host->printed, "");
   }
   // The open file is unharmed.
-  EXPECT_TRUE(client.sendFile(1, bytesOf("ok")));
+  EXPECT_TRUE(client.sendFile(1, BytesOf("ok")));
   EXPECT_EQ(folder.readText("OPEN.dat"), "ok");
 }
 
@@ -253,7 +244,7 @@ TEST_F(SaveRequests, AFailedStoreIsLoggedOnceAndLeavesTheOldFile) {
   ASSERT_FALSE(image.empty());
   host->clear();
   EXPECT_EQ(client.open(0xC1, "PROG.CAS"), kClientStatusOK);
-  EXPECT_EQ(client.writeBlock(1, bytesOf("data")), SerialClient::checksum(bytesOf("data")));
+  EXPECT_EQ(client.writeBlock(1, BytesOf("data")), SerialClient::checksum(BytesOf("data")));
   EXPECT_EQ(client.writeBlock(1, {}), 0);
   char text[kErrorStringSize];
   ASSERT_TRUE(VXGetErrorString(kVXErrWrongFileType, text));
@@ -267,7 +258,7 @@ TEST_F(SaveRequests, AFailedStoreIsLoggedOnceAndLeavesTheOldFile) {
 
 TEST_F(SaveRequests, DataThatCannotBeKeptEndsTheSaveWithoutReply) {
   EXPECT_EQ(client.open(0x81, "BIG"), kClientStatusOK);
-  EXPECT_EQ(client.writeBlock(1, pattern(1024, 1)), SerialClient::checksum(pattern(1024, 1)));
+  EXPECT_EQ(client.writeBlock(1, Pattern(1024, 1)), SerialClient::checksum(Pattern(1024, 1)));
   // The next block makes the waiting one join the data, which cannot grow.
   host->clear();
   SetAllocFailure(1, true);
@@ -286,11 +277,11 @@ TEST_F(SaveRequests, DataThatCannotBeKeptEndsTheSaveWithoutReply) {
 }
 
 TEST_F(SaveRequests, ClosingTheEngineDropsUnfinishedFiles) {
-  folder.write("IN.DAT", pattern(3000, 2));
+  folder.write("IN.DAT", Pattern(3000, 2));
   int64_t before = CountLiveAllocations();
   EXPECT_EQ(client.open(0x81, "HALF"), kClientStatusOK);
-  EXPECT_TRUE(client.writeBlock(1, pattern(1024, 3)));
-  EXPECT_TRUE(client.writeBlock(1, pattern(1024, 4)));
+  EXPECT_TRUE(client.writeBlock(1, Pattern(1024, 3)));
+  EXPECT_TRUE(client.writeBlock(1, Pattern(1024, 4)));
   EXPECT_EQ(client.open(0x42, "IN"), kClientStatusOK);
   EXPECT_TRUE(client.next(2));
   CloseAllFCBs(engine.get());

@@ -96,43 +96,12 @@ TEST_F(RequestLoop, PrinterCharactersAreIgnoredWhileThePrinterTextIsSaved) {
   EXPECT_EQ(host->printed, "ac");
 }
 
-// A cassette image of a tokenised BASIC program: leader, name block, leader,
-// data blocks of up to 255 bytes, end block.
-ByteString basicImage(const ByteString &program) {
-  auto block = [](uint8_t type, const ByteString &data) {
-    ByteString b = {0x55, 0x3C, type, uint8_t(data.size())};
-    uint8_t sum = uint8_t(type + data.size());
-    for (uint8_t d : data) {
-      b.push_back(d);
-      sum = uint8_t(sum + d);
-    }
-    b.push_back(sum);
-    b.push_back(0x55);
-    return b;
-  };
-  ByteString leader(128, 0x55);
-  ByteString image = leader;
-  ByteString name = {'G', 'A', 'M', 'E', ' ', ' ', ' ', ' ', 0x00, 0x00, 0x00, 0, 0, 0, 0};
-  ByteString part = block(0x00, name);
-  image.insert(image.end(), part.begin(), part.end());
-  image.insert(image.end(), leader.begin(), leader.end());
-  for (size_t pos = 0; pos < program.size(); pos += 255) {
-    ByteString data(program.begin() + long(pos),
-                    program.begin() + long(std::min(program.size(), pos + 255)));
-    part = block(0x01, data);
-    image.insert(image.end(), part.begin(), part.end());
-  }
-  part = block(0xFF, {});
-  image.insert(image.end(), part.begin(), part.end());
-  return image;
-}
-
 TEST_F(RequestLoop, AnswersABasicLoadWithTheFirstBlockHeader) {
   // 300 bytes summing to 0x6A21: 298 of 0x5A, then 0xFF and 0x5E.
   ByteString program(298, 0x5A);
   program.push_back(0xFF);
   program.push_back(0x5E);
-  folder.write("GAME.CAS", basicImage(program));
+  folder.write("GAME.CAS", CassetteImageBytes(0, 0, program));
   client.sendRaw("\x21\x4C\x00\x04GAME"s);
   EXPECT_EQ(client.reply(6), (ByteString{0x00, 0x00, 0x01, 0x2C, 0x6A, 0x21}));
 }
