@@ -99,6 +99,33 @@ TEST(ResourceCompiler, WindowsScriptHasStringTableAndRawData) {
   EXPECT_NE(rc.find("1002 \"XDLG\"\nBEGIN\n  \"\\002\\001\"\nEND\n"), std::string::npos) << rc;
 }
 
+TEST(ResourceCompiler, MenuBecomesMenuAndCommandResources) {
+  auto rs = parse("resource 'MENU' 200 mac\n"
+                  "  title \"File\"\n"
+                  "  item \"Add\\xC9\" command 211 key \"D\"\n"
+                  "  separator\n"
+                  "  item \"Fonts\" command 131 submenu\n"
+                  "  item \"Gone\" disabled mark 18\n"
+                  "end\n");
+  ASSERT_EQ(rs.size(), 2u);
+  EXPECT_EQ(rs[0].type, 0x4D454E55u); // 'MENU'
+  EXPECT_EQ(rs[1].type, 0x584D6E75u); // 'XMnu'
+  EXPECT_EQ(rs[1].id, 200);
+  EXPECT_EQ(rs[1].target, rescomp::Target::Mac);
+  Bytes menu = rescomp::MacResourceData(rs[0]);
+  Bytes expected = {0, 200, 0, 0, 0, 0, 0, 0, 0, 0,   // id, width, height, definition, filler
+                    0, 0, 0, 0x0B,                   // enabled: the menu, items 1 and 3
+                    4, 'F', 'i', 'l', 'e',           // title
+                    4, 'A', 'd', 'd', 0xC9, 0, 'D', 0, 0,
+                    1, '-', 0, 0, 0, 0,
+                    5, 'F', 'o', 'n', 't', 's', 0, 0, 0, 0,
+                    4, 'G', 'o', 'n', 'e', 0, 0, 18, 0,
+                    0};
+  EXPECT_EQ(menu, expected);
+  EXPECT_EQ(rescomp::MacResourceData(rs[1]), (Bytes{0, 211, 0, 0, 0, 0, 0, 0, 0, 131, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(rescomp::WindowsScript(rs).find("MENU"), std::string::npos);
+}
+
 TEST(ResourceCompiler, RefusesFaultySources) {
   const struct {
     const char *name;
@@ -121,6 +148,15 @@ TEST(ResourceCompiler, RefusesFaultySources) {
       {"bad escape", "resource 'STR#' 1\n \"\\q\"\nend\n", "unknown escape"},
       {"stray line", "u16 1\n", ":1: expected a resource declaration"},
       {"missing file", "resource 'abcd' 1\n file \"no/such/file\"\nend\n", "cannot read"},
+      {"menu for Windows", "resource 'MENU' 1\nend\n", ":1: a 'MENU' is for the Mac program"},
+      {"menu without title", "resource 'MENU' 1 mac\n item \"a\"\nend\n", ":2: a 'MENU' begins"},
+      {"empty menu", "resource 'MENU' 1 mac\nend\n", ":2: a 'MENU' needs a title"},
+      {"unknown item option", "resource 'MENU' 1 mac\n title \"t\"\n item \"a\" bold\nend\n",
+       ":3: unknown item option 'bold'"},
+      {"long key", "resource 'MENU' 1 mac\n title \"t\"\n item \"a\" key \"AB\"\nend\n",
+       "key takes one character"},
+      {"submenu without command",
+       "resource 'MENU' 1 mac\n title \"t\"\n item \"a\" submenu\nend\n", "names its 'MENU'"},
   };
   for (const auto &c : kCases) {
     SCOPED_TRACE(c.name);
@@ -146,6 +182,9 @@ TEST(ResourceCompiler, RefusesClashingResources) {
       {"Windows names ignore case", "resource 'XDlg' 7 win\nend\nresource 'XDLG' 7\nend\n",
        "same Windows resource"},
       {"Windows numbers start at 1", "resource 'XDLG' 0 win\nend\n", "start at 1"},
+      {"commands declared apart from their menu",
+       "resource 'MENU' 5 mac\n title \"t\"\nend\nresource 'XMnu' 5 mac\nend\n",
+       "'XMnu' 5 is already declared"},
   };
   for (const auto &c : kCases) {
     SCOPED_TRACE(c.name);

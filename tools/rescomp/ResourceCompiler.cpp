@@ -18,6 +18,8 @@ namespace {
 
 constexpr uint32_t kTypeStringList = 0x53545223; // 'STR#'
 constexpr uint32_t kTypeString = 0x53545220;     // 'STR '
+constexpr uint32_t kTypeMenu = 0x4D454E55;       // 'MENU'
+constexpr uint32_t kTypeMenuCommands = 0x584D6E75; // 'XMnu'
 
 // --- Reading the source text ---------------------------------------------
 
@@ -330,7 +332,127 @@ bool parseHeader(const std::vector<Token> &tokens, Resource &r, std::string &err
     return false;
   }
   r.isStringList = r.type == kTypeStringList || r.type == kTypeString;
+  r.isMenu = r.type == kTypeMenu;
+  if (r.isMenu && r.target != Target::Mac) {
+    error = "a 'MENU' is for the Mac program only (mac)";
+    return false;
+  }
   return true;
+}
+
+// One line of a 'MENU' body:
+//   title "text"
+//   item "text" [command N] [key "K"] [mark N] [submenu] [disabled]
+//   separator
+bool parseMenuLine(const std::vector<Token> &tokens, Resource &r, std::string &error) {
+  const Token &first = tokens[0];
+  if (first.kind == TokenKind::Word && first.text == "title") {
+    if (r.hasTitle || !r.menuItems.empty()) {
+      error = "the title comes once, before the items";
+      return false;
+    }
+    if (tokens.size() != 2 || tokens[1].kind != TokenKind::Text || tokens[1].text.size() > 255) {
+      error = "title takes one quoted text of at most 255 bytes";
+      return false;
+    }
+    r.menuTitle = tokens[1].text;
+    r.hasTitle = true;
+    return true;
+  }
+  if (!r.hasTitle) {
+    error = "a 'MENU' begins with its title";
+    return false;
+  }
+  MenuItemSource item;
+  if (first.kind == TokenKind::Word && first.text == "separator") {
+    if (tokens.size() != 1) {
+      error = "unexpected text after 'separator'";
+      return false;
+    }
+    item.text = "-";
+    item.enabled = false;
+    r.menuItems.push_back(item);
+    return true;
+  }
+  if (first.kind != TokenKind::Word || first.text != "item") {
+    error = "a 'MENU' holds title, item and separator lines";
+    return false;
+  }
+  if (tokens.size() < 2 || tokens[1].kind != TokenKind::Text || tokens[1].text.empty() ||
+      tokens[1].text.size() > 255) {
+    error = "item takes its text first (1 to 255 bytes)";
+    return false;
+  }
+  item.text = tokens[1].text;
+  for (size_t k = 2; k < tokens.size(); ++k) {
+    const Token &t = tokens[k];
+    bool hasValue = k + 1 < tokens.size();
+    int64_t v;
+    if (t.kind == TokenKind::Word && t.text == "command" && hasValue) {
+      if (!parseNumber(tokens[++k], 0, 65535, v, error))
+        return false;
+      item.command = uint16_t(v);
+    } else if (t.kind == TokenKind::Word && t.text == "mark" && hasValue) {
+      if (!parseNumber(tokens[++k], 0, 255, v, error))
+        return false;
+      item.mark = uint8_t(v);
+    } else if (t.kind == TokenKind::Word && t.text == "key" && hasValue) {
+      const Token &key = tokens[++k];
+      if (key.kind != TokenKind::Text || key.text.size() != 1) {
+        error = "key takes one character in double quotes";
+        return false;
+      }
+      item.key = uint8_t(key.text[0]);
+    } else if (t.kind == TokenKind::Word && t.text == "submenu") {
+      item.submenu = true;
+    } else if (t.kind == TokenKind::Word && t.text == "disabled") {
+      item.enabled = false;
+    } else {
+      error = "unknown item option '" + t.text + "' (command N, key \"K\", mark N, submenu, "
+              "disabled)";
+      return false;
+    }
+  }
+  if (item.submenu && item.command == 0) {
+    error = "a submenu item names its 'MENU' with its command";
+    return false;
+  }
+  r.menuItems.push_back(item);
+  return true;
+}
+
+// The 'MENU' data (big-endian): i16 id, i16 width and height (0: computed),
+// i16 definition id (0: standard), i16 filler, u32 enable flags (bit 0 the
+// menu, bit k item k; items above 31 are always enabled), the title as a
+// length-byte string, each item as its length-byte text, icon, key, mark
+// and style bytes, and a final 0 byte. Then the 'XMnu' of the same number:
+// per item, u16 command and u16 flags (bit 0: submenu).
+void finishMenu(Resource &menu, std::vector<Resource> &out) {
+  uint32_t enable = 1;
+  for (size_t k = 0; k < menu.menuItems.size() && k < 31; ++k)
+    if (menu.menuItems[k].enabled)
+      enable |= uint32_t(1) << (k + 1);
+  std::vector<uint8_t> &data = menu.bigEndian;
+  putBig(data, uint16_t(int16_t(menu.id)), 2);
+  putBig(data, 0, 8); // width, height, definition, filler
+  putBig(data, enable, 4);
+  data.push_back(uint8_t(menu.menuTitle.size()));
+  data.insert(data.end(), menu.menuTitle.begin(), menu.menuTitle.end());
+  Resource commands;
+  commands.type = kTypeMenuCommands;
+  commands.id = menu.id;
+  commands.target = Target::Mac;
+  commands.origin = menu.origin;
+  for (const MenuItemSource &item : menu.menuItems) {
+    data.push_back(uint8_t(item.text.size()));
+    data.insert(data.end(), item.text.begin(), item.text.end());
+    data.insert(data.end(), {0, item.key, item.mark, 0});
+    putBig(commands.bigEndian, item.command, 2);
+    putBig(commands.bigEndian, item.submenu ? 1 : 0, 2);
+  }
+  data.push_back(0);
+  out.push_back(std::move(menu));
+  out.push_back(std::move(commands));
 }
 
 // --- Windows resource script ---------------------------------------------
@@ -425,8 +547,13 @@ bool ParseSource(std::string_view text, const std::string &path, const std::stri
         return fail("unexpected text after 'end'");
       if (current.type == kTypeString && current.strings.size() != 1)
         return fail("a 'STR ' resource holds exactly one text");
-      out.push_back(std::move(current));
+      if (current.isMenu && !current.hasTitle)
+        return fail("a 'MENU' needs a title");
       inResource = false;
+      if (current.isMenu)
+        finishMenu(current, out);
+      else
+        out.push_back(std::move(current));
       continue;
     }
     if (keyword && tokens[0].text == "resource")
@@ -439,6 +566,11 @@ bool ParseSource(std::string_view text, const std::string &path, const std::stri
       if (current.strings.size() == 65535)
         return fail("a string list holds at most 65535 texts");
       current.strings.push_back(tokens[0].text);
+      continue;
+    }
+    if (current.isMenu) {
+      if (!parseMenuLine(tokens, current, message))
+        return fail(message);
       continue;
     }
     if (!parseField(tokens, baseDir, current, message))

@@ -18,6 +18,16 @@ namespace rescomp {
 // Which program a resource is for.
 enum class Target { Both, Mac, Win };
 
+// One item of a 'MENU' source.
+struct MenuItemSource {
+  std::string text;      // "-" for a separator
+  uint16_t command = 0;  // the item's command number (its 'XMnu' entry)
+  uint8_t key = 0;       // command-key character, 0 for none
+  uint8_t mark = 0;      // mark character, 0 for none
+  bool submenu = false;  // the 'MENU' whose id is the command is its submenu
+  bool enabled = true;
+};
+
 // One declared resource.
 struct Resource {
   uint32_t type = 0;                // four-character code, first character in the top byte
@@ -28,6 +38,10 @@ struct Resource {
   std::vector<std::string> strings; // 'STR#' items in order, or the one 'STR ' text
   std::vector<uint8_t> bigEndian;   // other types: the data as the Mac program reads it
   std::vector<uint8_t> littleEndian; // other types: the data as the Windows program reads it
+  bool isMenu = false;              // 'MENU': title and items below instead of data fields
+  bool hasTitle = false;            // 'MENU': the title line was given
+  std::string menuTitle;            // 'MENU': the menu's title
+  std::vector<MenuItemSource> menuItems; // 'MENU': the items in order
   std::string origin;               // "file:line" of the declaration, for messages
 };
 
@@ -41,7 +55,8 @@ inline constexpr uint32_t kImageEntrySize = 20;     // bytes of one index entry
 /// Reads a whole file into bytes; false when it cannot be read.
 bool ReadFile(const std::string &path, std::string &bytes);
 
-/// Parses one source text. path names it in messages; files named by "file"
+/// Parses one source text. A 'MENU' (Mac only) becomes two resources: the
+/// 'MENU' itself and the 'XMnu' of the same number with its command numbers. path names it in messages; files named by "file"
 /// fields are read relative to baseDir. Appends the declared resources to out.
 /// Returns false with error set ("path:line: message") on the first fault.
 bool ParseSource(std::string_view text, const std::string &path, const std::string &baseDir,
