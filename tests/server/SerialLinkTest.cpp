@@ -126,27 +126,20 @@ TEST_F(RequestLoop, KeepsToItsBudgetWhileTheLineKeepsDelivering) {
   EXPECT_LT(took, 2s);
 }
 
-TEST_F(RequestLoop, FlushReadsAwayWhatIsWaitingAndKeepsToItsBudget) {
+TEST_F(RequestLoop, FlushReadsAwayWhatIsWaitingWithoutSittingOutATimeOut) {
+  // 3000 bytes are not a whole number of 256-byte reads: the last read takes
+  // only what is there instead of waiting 10 ticks for more.
   ASSERT_TRUE(line.send(std::string(3000, 'x')));
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(PortFlush(engine->port), noErr);
-  int32_t pending = -1;
-  EXPECT_EQ(CountPendingSerialData(engine->port, &pending), kVXErrNoData);
-
-  std::atomic<bool> stop = false;
-  auto giveUp = std::chrono::steady_clock::now() + 5s;
-  std::thread chatter([&] {
-    while (!stop && std::chrono::steady_clock::now() < giveUp)
-      if (!line.send(std::string(64, 'y')))
-        std::this_thread::sleep_for(1ms);
-  });
-  std::this_thread::sleep_for(20ms);
+  auto deadline = std::chrono::steady_clock::now() + 1s;
+  int32_t pending = 0;
+  while ((CountPendingSerialData(engine->port, &pending) != noErr || pending < 3000) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(pending, 3000);
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(PortFlush(engine->port), noErr);
-  auto took = std::chrono::steady_clock::now() - start;
-  stop = true;
-  chatter.join();
-  EXPECT_LT(took, 2s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 120ms);
+  EXPECT_EQ(CountPendingSerialData(engine->port, &pending), kVXErrNoData);
 }
 
 #if VX_MAC
