@@ -229,6 +229,12 @@ EventTargetRef GetEventDispatcherTarget();
 /// The focused control of the active window, else the active window, else
 /// the application.
 EventTargetRef GetUserFocusEventTarget();
+/// The targets of a window, a control (its parent: the window's target) and
+/// a menu; the window, control and menu managers give them, since their
+/// records carry the targets.
+EventTargetRef GetWindowEventTarget(WindowRef inWindow);
+EventTargetRef GetControlEventTarget(ControlRef inControl);
+EventTargetRef GetMenuEventTarget(MenuRef inMenu);
 /// Installs inHandler for the inNumTypes types of inList on inTarget, ahead
 /// of the handlers already there. eventHandlerAlreadyInstalledErr for the
 /// same procedure and data on that target.
