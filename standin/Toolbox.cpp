@@ -30,6 +30,8 @@ void Warn(const char *channel, const char *format, ...) {
 void StandinResetToolbox() {
   using namespace standin;
   ResetDrags();
+  ResetQuartz();
+  ResetATSUI();
   ResetWindows();
   ResetControls();
   ResetMenus();

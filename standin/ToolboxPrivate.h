@@ -144,6 +144,14 @@ void DisposeWindowControls(WindowRef window);
 /// application-modal state stands).
 bool AppModalStateActive();
 
+// --- Quartz (Quartz.cpp) ---------------------------------------------------------------------
+
+typedef struct CGContext *CGContextRef;
+/// Moves a context's text position (ATSUI text drawn into it).
+void AdvanceTextPosition(CGContextRef c, double dx, double dy);
+/// The port a live context draws into, or null.
+CGrafPtr ContextPort(CGContextRef c);
+
 // --- Resets (each manager's own) ---------------------------------------------------------------------
 
 void ResetWindows();
@@ -162,5 +170,7 @@ void ResetProcesses();
 void ResetSound();
 void ResetFonts();
 void ResetScreens();
+void ResetQuartz();
+void ResetATSUI();
 
 } // namespace standin

@@ -1,0 +1,390 @@
+// Appearance.cpp - the stand-in's Appearance Manager: theme metrics, fonts, colours, drawing states and theme drawing.
+//
+// Metrics have fixed defaults (carbon/Appearance.h) that tests may change or
+// take away. Theme drawing changes no pixels: each call is an entry of the
+// drawing log named after it, with its rectangle and state. Backgrounds and
+// text colours set the current port's colours.
+#include "carbon/Appearance.h"
+
+#include "carbon/Fonts.h"
+#include "standin/ToolboxPrivate.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+using namespace standin;
+
+struct OpaqueThemeDrawingState {
+  RGBColor fore;
+  RGBColor back;
+  PenState pen;
+  Pattern backPat;
+  SInt16 textMode;
+};
+
+namespace {
+
+constexpr RGBColor kBlack = {0, 0, 0};
+constexpr RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kPanel = {0xEEEE, 0xEEEE, 0xEEEE};
+constexpr RGBColor kDimmed = {0x7F7F, 0x7F7F, 0x7F7F};
+constexpr RGBColor kSeparator = {0xDDDD, 0xDDDD, 0xDDDD};
+constexpr Pattern kSolidWhite = {{0, 0, 0, 0, 0, 0, 0, 0}};
+
+const std::map<ThemeMetric, SInt32> kDefaultMetrics = {
+    {kThemeMetricScrollBarWidth, 15},     {kThemeMetricSmallScrollBarWidth, 11},
+    {kThemeMetricCheckBoxHeight, 18},     {kThemeMetricRadioButtonHeight, 18},
+    {kThemeMetricEditTextWhitespace, 3},  {kThemeMetricEditTextFrameOutset, 1},
+    {kThemeMetricListBoxFrameOutset, 1},  {kThemeMetricFocusRectOutset, 3},
+    {kThemeMetricImageWellThickness, 4},  {kThemeMetricScrollBarOverlap, 1},
+    {kThemeMetricLargeTabHeight, 23},     {kThemeMetricLargeTabCapsWidth, 8},
+    {kThemeMetricTabFrameOverlap, 2},     {kThemeMetricTabIndentOrStyle, 0},
+    {kThemeMetricTabOverlap, 0},          {kThemeMetricSmallTabHeight, 16},
+    {kThemeMetricSmallTabCapsWidth, 5},   {kThemeMetricPushButtonHeight, 20},
+    {kThemeMetricListHeaderHeight, 18},
+};
+
+std::map<ThemeMetric, SInt32> gMetrics = kDefaultMetrics;
+
+bool brushColor(ThemeBrush brush, RGBColor *out) {
+  switch (brush) {
+  case kThemeBrushBlack:
+    *out = kBlack;
+    return true;
+  case kThemeBrushWhite:
+  case kThemeBrushListViewBackground:
+  case kThemeBrushIconLabelBackground:
+  case kThemeBrushDocumentWindowBackground:
+  case kThemeBrushFinderWindowBackground:
+    *out = kWhite;
+    return true;
+  case kThemeBrushListViewSeparator:
+  case kThemeBrushListViewSortColumnBackground:
+    *out = kSeparator;
+    return true;
+  case kThemeBrushChasingArrows:
+  case kThemeBrushDragHilite:
+    *out = kDimmed;
+    return true;
+  default:
+    if (brush >= kThemeBrushDialogBackgroundActive &&
+        brush <= kThemeBrushUtilityWindowBackgroundInactive) {
+      *out = kPanel;
+      return true;
+    }
+    return false;
+  }
+}
+
+bool textColor(ThemeTextColor color, RGBColor *out) {
+  switch (color) {
+  case kThemeTextColorWhite:
+  case kThemeTextColorMenuItemSelected:
+    *out = kWhite;
+    return true;
+  case kThemeTextColorDialogInactive:
+  case kThemeTextColorAlertInactive:
+  case kThemeTextColorModelessDialogInactive:
+  case kThemeTextColorWindowHeaderInactive:
+  case kThemeTextColorPlacardInactive:
+  case kThemeTextColorPushButtonInactive:
+  case kThemeTextColorMenuItemDisabled:
+    *out = kDimmed;
+    return true;
+  default:
+    if (color == kThemeTextColorBlack || (color >= 1 && color <= 14) ||
+        color == kThemeTextColorMenuItemActive) {
+      *out = kBlack;
+      return true;
+    }
+    return false;
+  }
+}
+
+void logRect(const char *name, const Rect *r, std::vector<int32_t> more) {
+  std::vector<int32_t> args;
+  if (r)
+    args = {r->top, r->left, r->bottom, r->right};
+  args.insert(args.end(), more.begin(), more.end());
+  LogDraw(&CurrentPort(), name, std::move(args));
+}
+
+void useBackground(const RGBColor &color, int tag) {
+  OpaqueGrafPtr &port = CurrentPort();
+  port.back = color;
+  port.backPat = kSolidWhite;
+  port.themeBackground = tag;
+}
+
+} // namespace
+
+namespace standin {
+
+void ResetAppearance() { gMetrics = kDefaultMetrics; }
+
+} // namespace standin
+
+OSStatus GetThemeMetric(ThemeMetric inMetric, SInt32 *outMetric) {
+  auto it = gMetrics.find(inMetric);
+  if (outMetric)
+    *outMetric = it == gMetrics.end() ? 0 : it->second;
+  return it == gMetrics.end() ? -50 : 0;
+}
+
+void StandinSetThemeMetric(ThemeMetric metric, SInt32 value) { gMetrics[metric] = value; }
+
+void StandinRemoveThemeMetric(ThemeMetric metric) { gMetrics.erase(metric); }
+
+OSStatus GetThemeFont(ThemeFontID inFontID, ScriptCode inScript, Str255 outFontName,
+                      SInt16 *outFontSize, Style *outStyle) {
+  (void)inScript;
+  SInt16 size;
+  Style face = 0;
+  FMFontFamily family = 2; // the system font
+  switch (inFontID) {
+  case kThemeSystemFont:
+    size = 13;
+    break;
+  case kThemeEmphasizedSystemFont:
+    size = 13;
+    face = bold;
+    break;
+  case kThemeSmallSystemFont:
+    size = 11;
+    break;
+  case kThemeSmallEmphasizedSystemFont:
+    size = 11;
+    face = bold;
+    break;
+  case kThemeViewsFont:
+  case kThemeApplicationFont:
+    size = 12;
+    family = 3;
+    break;
+  case kThemeLabelFont:
+    size = 10;
+    break;
+  case kThemeMenuTitleFont:
+  case kThemeMenuItemFont:
+  case kThemeMenuItemMarkFont:
+  case kThemeMenuItemCmdKeyFont:
+  case kThemeWindowTitleFont:
+  case kThemePushButtonFont:
+  case kThemeAlertHeaderFont:
+    size = 13;
+    break;
+  case kThemeUtilityWindowTitleFont:
+    size = 11;
+    break;
+  default:
+    return -50;
+  }
+  if (outFontName)
+    GetFontName(family, outFontName);
+  if (outFontSize)
+    *outFontSize = size;
+  if (outStyle)
+    *outStyle = face;
+  return 0;
+}
+
+// --- Colours and backgrounds ---------------------------------------------------------------
+
+OSStatus SetThemeBackground(ThemeBrush inBrush, SInt16 inDepth, Boolean inIsColorDevice) {
+  (void)inDepth;
+  (void)inIsColorDevice;
+  RGBColor color;
+  if (!brushColor(inBrush, &color))
+    return appearanceBadBrushIndexErr;
+  useBackground(color, inBrush);
+  LogDraw(&CurrentPort(), "SetThemeBackground", {inBrush});
+  return 0;
+}
+
+OSStatus SetThemePen(ThemeBrush inBrush, SInt16 inDepth, Boolean inIsColorDevice) {
+  (void)inDepth;
+  (void)inIsColorDevice;
+  RGBColor color;
+  if (!brushColor(inBrush, &color))
+    return appearanceBadBrushIndexErr;
+  CurrentPort().fore = color;
+  return 0;
+}
+
+OSStatus SetThemeTextColor(ThemeTextColor inColor, SInt16 inDepth, Boolean inIsColorDevice) {
+  (void)inDepth;
+  (void)inIsColorDevice;
+  RGBColor color;
+  if (!textColor(inColor, &color))
+    return appearanceBadTextColorIndexErr;
+  CurrentPort().fore = color;
+  return 0;
+}
+
+OSStatus ApplyThemeBackground(ThemeBackgroundKind inKind, const Rect *bounds,
+                              ThemeDrawState inState, SInt16 inDepth, Boolean inColorDev) {
+  (void)inDepth;
+  (void)inColorDev;
+  if (inKind < kThemeBackgroundTabPane || inKind > kThemeBackgroundMetal)
+    return -50;
+  // Backgrounds of kinds are told apart from brushes by 1000 + kind.
+  useBackground(kPanel, int(1000 + inKind));
+  logRect("ApplyThemeBackground", bounds, {int32_t(inKind), int32_t(inState)});
+  return 0;
+}
+
+OSStatus SetThemeWindowBackground(WindowRef inWindow, ThemeBrush inBrush, Boolean inUpdate) {
+  RGBColor color;
+  if (!brushColor(inBrush, &color))
+    return appearanceBadBrushIndexErr;
+  if (OSStatus err = SetWindowContentColor(inWindow, &color); err != 0)
+    return err;
+  if (inUpdate) {
+    Rect bounds;
+    GetWindowPortBounds(inWindow, &bounds);
+    InvalWindowRect(inWindow, &bounds);
+  }
+  return 0;
+}
+
+OSStatus GetThemeBrushAsColor(ThemeBrush inBrush, SInt16 inDepth, Boolean inColorDev,
+                              RGBColor *outColor) {
+  (void)inDepth;
+  (void)inColorDev;
+  RGBColor color;
+  if (!brushColor(inBrush, &color))
+    return appearanceBadBrushIndexErr;
+  if (outColor)
+    *outColor = color;
+  return 0;
+}
+
+OSStatus GetThemeTextColor(ThemeTextColor inColor, SInt16 inDepth, Boolean inColorDev,
+                           RGBColor *outColor) {
+  (void)inDepth;
+  (void)inColorDev;
+  RGBColor color;
+  if (!textColor(inColor, &color))
+    return appearanceBadTextColorIndexErr;
+  if (outColor)
+    *outColor = color;
+  return 0;
+}
+
+OSStatus GetThemeDrawingState(ThemeDrawingState *outState) {
+  if (!outState)
+    return -50;
+  const OpaqueGrafPtr &port = CurrentPort();
+  *outState = new OpaqueThemeDrawingState{port.fore, port.back, port.pen, port.backPat, port.textMode};
+  return 0;
+}
+
+OSStatus SetThemeDrawingState(ThemeDrawingState inState, Boolean inDisposeNow) {
+  if (!inState)
+    return -50;
+  OpaqueGrafPtr &port = CurrentPort();
+  port.fore = inState->fore;
+  port.back = inState->back;
+  port.pen = inState->pen;
+  port.backPat = inState->backPat;
+  port.textMode = inState->textMode;
+  if (inDisposeNow)
+    delete inState;
+  return 0;
+}
+
+OSStatus DisposeThemeDrawingState(ThemeDrawingState inState) {
+  delete inState;
+  return 0;
+}
+
+OSStatus NormalizeThemeDrawingState() {
+  OpaqueGrafPtr &port = CurrentPort();
+  port.fore = kBlack;
+  port.back = kWhite;
+  PenNormal();
+  port.backPat = kSolidWhite;
+  port.textMode = srcOr;
+  return 0;
+}
+
+// --- Drawing -------------------------------------------------------------------------------------
+
+OSStatus DrawThemeButton(const Rect *inBounds, ThemeButtonKind inKind,
+                         const ThemeButtonDrawInfo *inNewInfo,
+                         const ThemeButtonDrawInfo *inPrevInfo, ThemeEraseUPP inEraseProc,
+                         ThemeButtonDrawUPP inLabelProc, URefCon inUserData) {
+  (void)inPrevInfo;
+  if (!inBounds || !inNewInfo)
+    return -50;
+  if (inEraseProc)
+    inEraseProc(inBounds, 0, 32, true);
+  logRect("DrawThemeButton", inBounds,
+          {inKind, int32_t(inNewInfo->state), inNewInfo->value, inNewInfo->adornment});
+  if (inLabelProc)
+    inLabelProc(inBounds, inKind, inNewInfo, inUserData, 32, true);
+  return 0;
+}
+
+OSStatus DrawThemeFocusRect(const Rect *inRect, Boolean inHasFocus) {
+  logRect("DrawThemeFocusRect", inRect, {inHasFocus});
+  return inRect ? 0 : -50;
+}
+
+OSStatus DrawThemeListBoxFrame(const Rect *inRect, ThemeDrawState inState) {
+  logRect("DrawThemeListBoxFrame", inRect, {int32_t(inState)});
+  return inRect ? 0 : -50;
+}
+
+OSStatus DrawThemeEditTextFrame(const Rect *inRect, ThemeDrawState inState) {
+  logRect("DrawThemeEditTextFrame", inRect, {int32_t(inState)});
+  return inRect ? 0 : -50;
+}
+
+OSStatus DrawThemeWindowHeader(const Rect *inRect, ThemeDrawState inState) {
+  logRect("DrawThemeWindowHeader", inRect, {int32_t(inState)});
+  return inRect ? 0 : -50;
+}
+
+OSStatus DrawThemePlacard(const Rect *inRect, ThemeDrawState inState) {
+  logRect("DrawThemePlacard", inRect, {int32_t(inState)});
+  return inRect ? 0 : -50;
+}
+
+OSStatus DrawThemePrimaryGroup(const Rect *inRect, ThemeDrawState inState) {
+  logRect("DrawThemePrimaryGroup", inRect, {int32_t(inState)});
+  return inRect ? 0 : -50;
+}
+
+OSStatus DrawThemeSecondaryGroup(const Rect *inRect, ThemeDrawState inState) {
+  logRect("DrawThemeSecondaryGroup", inRect, {int32_t(inState)});
+  return inRect ? 0 : -50;
+}
+
+OSStatus DrawThemeSeparator(const Rect *inRect, ThemeDrawState inState) {
+  logRect("DrawThemeSeparator", inRect, {int32_t(inState)});
+  return inRect ? 0 : -50;
+}
+
+OSStatus DrawThemeMenuItem(const Rect *inMenuRect, const Rect *inItemRect, SInt16 inVirtualMenuTop,
+                           SInt16 inVirtualMenuBottom, ThemeMenuState inState,
+                           ThemeMenuItemType inItemType, MenuItemDrawingUPP inDrawProc,
+                           URefCon inUserData) {
+  (void)inMenuRect;
+  (void)inVirtualMenuTop;
+  (void)inVirtualMenuBottom;
+  if (!inItemRect)
+    return -50;
+  logRect("DrawThemeMenuItem", inItemRect, {inState, inItemType});
+  if (inDrawProc) {
+    ThemeTextColor color = inState == kThemeMenuSelected   ? kThemeTextColorMenuItemSelected
+                           : inState == kThemeMenuDisabled ? kThemeTextColorMenuItemDisabled
+                                                           : kThemeTextColorMenuItemActive;
+    SetThemeTextColor(color, 32, true);
+    inDrawProc(inItemRect, 32, true, inUserData);
+  }
+  return 0;
+}
+
+OSStatus RegisterAppearanceClient() { return 0; }

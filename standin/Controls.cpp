@@ -1,0 +1,1405 @@
+// Controls.cpp - the stand-in's Control Manager: control records, standard kinds, custom definitions, embedding and focus.
+//
+// A control is a record of our own in a registry, in creation order. Its
+// kind comes from its procID's family (procID / 16): push buttons, check
+// boxes and radio buttons (0 and 23 by variant), scroll bars (1 and 24),
+// edit text (17), static text (18), list boxes (22), popup buttons (25),
+// group boxes (10), tabs (8), bevel buttons (2), disclosure triangles (4),
+// progress bars (5), user panes (16), icons (20), pictures (19) and a few
+// passive kinds. A custom control's definition procedure gets the
+// definition messages instead of the built-in behaviour.
+//
+// Built-in behaviour: values stay within minimum and maximum; a control
+// that changes how it looks while shown redraws (an entry "Draw1Control" in
+// the drawing log, after its colour procedure was asked to set up the
+// background); hit testing follows the kind's geometry (scroll bars have
+// 16-pixel arrows at both ends and a 16-pixel thumb placed by the value;
+// tabs share the top strip evenly); there is no mouse, so tracking ends at
+// once as StandinScriptControlTracking says. Edit text keeps its text in
+// 'text' (a password field keeps it in 'pass' and bullets in 'text') and
+// takes typed characters, with Delete (8) removing the last one.
+//
+// Visibility and activation are effective only when every embedder up to
+// the root is visible and active too.
+//
+// Divisions: records and kinds; drawing and definitions; creation and
+// disposal; embedding; values and title; data and properties; appearance;
+// geometry; hit testing and tracking; keys and focus; the test interface.
+#include "carbon/Controls.h"
+
+#include "carbon/Resources.h"
+#include "standin/ToolboxPrivate.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace standin;
+
+namespace {
+
+constexpr OSStatus kParamErr = -50;
+constexpr SInt16 kArrowSize = 16;
+constexpr UInt8 kBullet = 0xA5;
+
+enum class Kind {
+  root,
+  pushButton,
+  checkBox,
+  radioButton,
+  scrollBar,
+  editText,
+  staticText,
+  listBox,
+  popupButton,
+  groupBox,
+  tabs,
+  bevelButton,
+  disclosure,
+  progressBar,
+  userPane,
+  icon,
+  picture,
+  passive, // separators, placards, headers, chasing arrows, sliders ...
+  custom,
+};
+
+Kind kindOf(SInt16 procID) {
+  switch (procID / 16) {
+  case 0:
+  case 23:
+    switch (procID % 16 & 7) {
+    case 1:
+    case 3:
+      return Kind::checkBox;
+    case 2:
+    case 4:
+      return Kind::radioButton;
+    default:
+      return Kind::pushButton;
+    }
+  case 1:
+  case 24:
+    return Kind::scrollBar;
+  case 2:
+    return Kind::bevelButton;
+  case 4:
+    return Kind::disclosure;
+  case 5:
+    return Kind::progressBar;
+  case 8:
+    return Kind::tabs;
+  case 10:
+    return Kind::groupBox;
+  case 16:
+    return Kind::userPane;
+  case 17:
+    return Kind::editText;
+  case 18:
+    return Kind::staticText;
+  case 19:
+    return Kind::picture;
+  case 20:
+    return Kind::icon;
+  case 22:
+    return Kind::listBox;
+  case 25:
+    return Kind::popupButton;
+  case 3:
+  case 6:
+  case 7:
+  case 9:
+  case 11:
+  case 14:
+  case 21:
+  case 26:
+    return Kind::passive;
+  default:
+    return Kind::custom; // unknown: NewControl refuses it
+  }
+}
+
+bool knownProcID(SInt16 procID) {
+  return procID >= 0 && procID / 16 <= 26 && kindOf(procID) != Kind::custom &&
+         !(procID / 16 >= 12 && procID / 16 <= 13) && procID / 16 != 15;
+}
+
+using DataMap = std::map<std::pair<ControlPartCode, ResType>, std::vector<UInt8>>;
+using PropertyMap = std::map<std::pair<OSType, OSType>, std::vector<UInt8>>;
+
+} // namespace
+
+struct OpaqueControlRef {
+  WindowRef window;               // owner
+  Kind kind;                      // what it is
+  SInt16 procID;                  // definition (0 for custom and the root)
+  ControlDefUPP defProc;          // custom definition, or null
+  Rect bounds;                    // local to the window
+  std::string title;              // Mac Roman
+  SInt32 value;
+  SInt32 minimum;
+  SInt32 maximum;
+  SInt32 viewSize;
+  bool visible;                   // own visibility
+  bool active;                    // own activation
+  ControlPartCode hilite;
+  SRefCon refCon;
+  ControlActionUPP action;
+  ControlColorUPP colorProc;
+  Handle dataHandle;              // a custom definition's data
+  ControlRef parent;              // embedder, or null
+  std::vector<ControlRef> children; // embedded controls, in embedding order
+  DataMap data;                   // control data by part and tag
+  PropertyMap properties;
+  ControlFontStyleRec font;
+  std::vector<std::string> tabLabels; // tabs
+  ControlPartCode focusPart;      // the part focused while it has the focus
+};
+
+namespace {
+
+std::vector<ControlRef> &controlList() {
+  static std::vector<ControlRef> list; // creation order
+  return list;
+}
+
+struct WindowControls {
+  ControlRef root = nullptr;   // CreateRootControl
+  ControlRef focus = nullptr;  // keyboard focus
+};
+std::map<WindowRef, WindowControls> gWindows;
+
+struct TrackingScript {
+  int actionCalls = 1;
+  bool releaseInside = true;
+  SInt32 thumbValue = INT32_MIN;
+};
+std::vector<TrackingScript> gTracking;
+
+ControlRef lookup(ControlRef control) {
+  if (control && std::find(controlList().begin(), controlList().end(), control) != controlList().end())
+    return control;
+  Warn("controls", "not a control: %p", static_cast<void *>(control));
+  return nullptr;
+}
+
+bool isEmbedder(const OpaqueControlRef &c);
+
+bool effectivelyVisible(const OpaqueControlRef &c) {
+  for (const OpaqueControlRef *p = &c; p; p = p->parent)
+    if (!p->visible)
+      return false;
+  return true;
+}
+
+bool effectivelyActive(const OpaqueControlRef &c) {
+  for (const OpaqueControlRef *p = &c; p; p = p->parent)
+    if (!p->active)
+      return false;
+  return true;
+}
+
+bool contains(const Rect &r, Point pt) {
+  return pt.h >= r.left && pt.h < r.right && pt.v >= r.top && pt.v < r.bottom;
+}
+
+// --- Drawing and definitions --------------------------------------------------------------------
+
+SInt32 send(ControlRef c, ControlDefProcMessage message, intptr_t param) {
+  if (!c->defProc)
+    return 0;
+  return c->defProc(SInt16(c->procID % 16), c, message, param);
+}
+
+// Draws a control and, for an embedder, what it holds.
+void draw(ControlRef c) {
+  if (!effectivelyVisible(*c))
+    return;
+  CGrafPtr port = GetWindowPort(c->window);
+  GrafPtr previous;
+  GetPort(&previous);
+  SetPort(port);
+  if (c->colorProc)
+    c->colorProc(c, kControlMsgSetUpBackground, 32, true);
+  if (c->kind != Kind::root) {
+    if (c->defProc)
+      send(c, drawCntl, 0);
+    LogDraw(port, "Draw1Control",
+            {c->bounds.top, c->bounds.left, c->bounds.bottom, c->bounds.right, c->value, c->hilite},
+            c->title);
+  }
+  SetPort(previous);
+  for (ControlRef child : c->children)
+    draw(child);
+}
+
+// Redraws a control whose looks changed, when it shows.
+void redraw(ControlRef c) {
+  if (effectivelyVisible(*c))
+    draw(c);
+}
+
+UInt32 featuresOf(ControlRef c) {
+  switch (c->kind) {
+  case Kind::custom:
+    return UInt32(send(c, kControlMsgGetFeatures, 0));
+  case Kind::root:
+  case Kind::userPane:
+  case Kind::groupBox:
+    return kControlSupportsEmbedding;
+  case Kind::tabs:
+    return kControlSupportsEmbedding | kControlSupportsFocus;
+  case Kind::editText:
+    return kControlSupportsFocus | kControlGetsFocusOnClick | kControlSupportsDataAccess |
+           kControlWantsIdle | kControlWantsActivate | kControlHandlesTracking;
+  case Kind::listBox:
+    return kControlSupportsFocus | kControlGetsFocusOnClick | kControlSupportsDataAccess;
+  case Kind::radioButton:
+    return kControlSupportsDataAccess | kControlHasRadioBehavior;
+  case Kind::scrollBar:
+    return c->procID % 16 == 2 ? UInt32(kControlSupportsLiveFeedback) : 0u;
+  default:
+    return kControlSupportsDataAccess;
+  }
+}
+
+bool isEmbedder(const OpaqueControlRef &c) {
+  return featuresOf(const_cast<ControlRef>(&c)) & kControlSupportsEmbedding;
+}
+
+std::vector<UInt8> *dataOf(ControlRef c, ControlPartCode part, ResType tag) {
+  auto it = c->data.find({part, tag});
+  if (it == c->data.end() && part != kControlEntireControl)
+    it = c->data.find({kControlEntireControl, tag});
+  return it == c->data.end() ? nullptr : &it->second;
+}
+
+std::string textOf(ControlRef c) {
+  std::vector<UInt8> *bytes = dataOf(c, kControlEntireControl, kControlEditTextTextTag);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+void setText(ControlRef c, const std::string &text) {
+  c->data[{kControlEntireControl, kControlEditTextTextTag}].assign(text.begin(), text.end());
+}
+
+// A password field shows a bullet for every character of its real text.
+void setPassword(ControlRef c, const std::string &text) {
+  c->data[{kControlEntireControl, kControlEditTextPasswordTag}].assign(text.begin(), text.end());
+  setText(c, std::string(text.size(), char(kBullet)));
+}
+
+bool isPassword(const OpaqueControlRef &c) { return c.kind == Kind::editText && c.procID % 16 == 2; }
+
+// --- Creation and disposal --------------------------------------------------------------------------
+
+ControlRef makeControl(WindowRef window, const Rect &bounds, const std::string &title, Kind kind,
+                       SInt16 procID) {
+  auto *c = new OpaqueControlRef{};
+  c->window = window;
+  c->kind = kind;
+  c->procID = procID;
+  c->bounds = bounds;
+  c->title = title;
+  c->active = true;
+  controlList().push_back(c);
+  return c;
+}
+
+void embed(ControlRef c, ControlRef container) {
+  if (c->parent) {
+    auto &siblings = c->parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), c), siblings.end());
+  }
+  c->parent = container;
+  if (container)
+    container->children.push_back(c);
+}
+
+void clampValue(ControlRef c) {
+  if (c->maximum < c->minimum)
+    c->maximum = c->minimum;
+  c->value = std::clamp(c->value, c->minimum, c->maximum);
+}
+
+void setFocus(ControlRef c, ControlPartCode part) {
+  WindowControls &w = gWindows[c->window];
+  w.focus = part ? c : nullptr;
+  c->focusPart = part;
+}
+
+void disposeControl(ControlRef c) {
+  while (!c->children.empty())
+    disposeControl(c->children.back());
+  if (c->defProc)
+    send(c, dispCntl, 0);
+  WindowControls &w = gWindows[c->window];
+  if (w.focus == c)
+    w.focus = nullptr;
+  if (w.root == c)
+    w.root = nullptr;
+  embed(c, nullptr);
+  controlList().erase(std::remove(controlList().begin(), controlList().end(), c), controlList().end());
+  delete c;
+}
+
+// The 'tab#' resource a tabs control names: i16 version, i16 count, then
+// per tab an i16 icon id, a length-byte name and 6 reserved bytes, in the
+// host's byte order (the program builds it in memory).
+// FIXME: the Resource Manager's handles carry no size that we can read, so
+// the entries are taken as the program built them, at most 64 of them.
+void readTabs(ControlRef c, SInt16 resID) {
+  Handle h = GetResource(0x74616223, resID); // 'tab#'
+  c->tabLabels.clear();
+  if (!h || !*h)
+    return;
+  const auto *p = reinterpret_cast<const UInt8 *>(*h);
+  SInt16 count;
+  std::memcpy(&count, p + 2, 2);
+  count = std::clamp<SInt16>(count, 0, 64);
+  size_t at = 4;
+  for (SInt16 k = 0; k < count; ++k) {
+    UInt8 length = p[at + 2];
+    c->tabLabels.emplace_back(reinterpret_cast<const char *>(p + at + 3), length);
+    at += 2 + 1 + length + 6;
+  }
+}
+
+std::string fromPascal(ConstStr255Param s) {
+  return s ? std::string(reinterpret_cast<const char *>(s + 1), s[0]) : std::string();
+}
+
+void toPascal(const std::string &text, Str255 out) {
+  size_t n = std::min<size_t>(text.size(), 255);
+  out[0] = UInt8(n);
+  std::memcpy(out + 1, text.data(), n);
+}
+
+} // namespace
+
+namespace standin {
+
+void DisposeWindowControls(WindowRef window) {
+  KillControls(window);
+  gWindows.erase(window);
+}
+
+void ResetControls() {
+  while (!controlList().empty())
+    disposeControl(controlList().front());
+  gWindows.clear();
+  gTracking.clear();
+}
+
+} // namespace standin
+
+ControlRef NewControl(WindowRef owningWindow, const Rect *boundsRect, ConstStr255Param controlTitle,
+                      Boolean initiallyVisible, SInt16 initialValue, SInt16 minimumValue,
+                      SInt16 maximumValue, SInt16 procID, SRefCon controlReference) {
+  if (!IsLiveWindow(owningWindow) || !boundsRect || !knownProcID(procID))
+    return nullptr;
+  Kind kind = kindOf(procID);
+  ControlRef c = makeControl(owningWindow, *boundsRect, fromPascal(controlTitle), kind, procID);
+  c->value = initialValue;
+  c->minimum = minimumValue;
+  c->maximum = maximumValue;
+  c->refCon = controlReference;
+  if (kind == Kind::popupButton) {
+    // The minimum names the popup's 'MENU'; afterwards the range is its items.
+    MenuRef menu = nullptr;
+    if (minimumValue != 0 && minimumValue != kControlPopupButtonNoMenuID) {
+      menu = GetMenuHandle(minimumValue);
+      if (!menu && (menu = GetMenu(minimumValue)))
+        InsertMenu(menu, kHierarchicalMenu);
+    }
+    c->minimum = 0;
+    c->maximum = 0;
+    c->value = 0;
+    if (menu) {
+      c->data[{kControlEntireControl, kControlPopupButtonMenuHandleTag}].assign(
+          reinterpret_cast<const UInt8 *>(&menu), reinterpret_cast<const UInt8 *>(&menu) + sizeof menu);
+      c->minimum = 1;
+      c->maximum = CountMenuItems(menu);
+      c->value = std::clamp<SInt32>(initialValue, 1, std::max<SInt32>(1, c->maximum));
+    }
+  } else if (kind == Kind::tabs) {
+    readTabs(c, initialValue);
+    c->minimum = 1;
+    c->maximum = SInt32(c->tabLabels.size());
+    c->value = c->tabLabels.empty() ? 0 : 1;
+  }
+  clampValue(c);
+  if (ControlRef root = gWindows[owningWindow].root)
+    embed(c, root);
+  c->visible = initiallyVisible;
+  redraw(c);
+  return c;
+}
+
+OSStatus CreateCustomControl(WindowRef owningWindow, const Rect *contBounds,
+                             const ControlDefSpec *def, Collection initData,
+                             ControlRef *outControl) {
+  if (outControl)
+    *outControl = nullptr;
+  if (!IsLiveWindow(owningWindow) || !contBounds || !def || !outControl ||
+      def->defType != kControlDefProcPtr || !def->u.defProc)
+    return kParamErr;
+  ControlRef c = makeControl(owningWindow, *contBounds, {}, Kind::custom, 0);
+  c->defProc = def->u.defProc;
+  c->visible = true;
+  if (initData) {
+    auto read32 = [&](CollectionTag tag, SInt32 *out) {
+      SInt32 size = 4;
+      GetCollectionItem(initData, tag, 0, &size, out);
+    };
+    read32(kControlCollectionTagValue, &c->value);
+    read32(kControlCollectionTagMinimum, &c->minimum);
+    read32(kControlCollectionTagMaximum, &c->maximum);
+    read32(kControlCollectionTagViewSize, &c->viewSize);
+    Boolean visible = true;
+    SInt32 size = sizeof visible;
+    if (GetCollectionItem(initData, kControlCollectionTagVisibility, 0, &size, &visible) == 0)
+      c->visible = visible;
+    size = sizeof c->refCon;
+    GetCollectionItem(initData, kControlCollectionTagRefCon, 0, &size, &c->refCon);
+    Str255 title;
+    size = sizeof title;
+    if (GetCollectionItem(initData, kControlCollectionTagTitle, 0, &size, title) == 0 && size > 0)
+      c->title = fromPascal(title);
+  }
+  clampValue(c);
+  if (ControlRef root = gWindows[owningWindow].root)
+    embed(c, root);
+  send(c, initCntl, 0);
+  *outControl = c;
+  redraw(c);
+  return 0;
+}
+
+void DisposeControl(ControlRef theControl) {
+  if (!lookup(theControl))
+    return;
+  if (theControl->visible)
+    InvalWindowRect(theControl->window, &theControl->bounds);
+  disposeControl(theControl);
+}
+
+void KillControls(WindowRef theWindow) {
+  std::vector<ControlRef> mine;
+  for (ControlRef c : controlList())
+    if (c->window == theWindow && !c->parent)
+      mine.push_back(c);
+  for (ControlRef c : mine)
+    disposeControl(c);
+}
+
+Boolean IsValidControlHandle(ControlRef theControl) {
+  return theControl &&
+         std::find(controlList().begin(), controlList().end(), theControl) != controlList().end();
+}
+
+WindowRef GetControlOwner(ControlRef control) { return lookup(control) ? control->window : nullptr; }
+
+// --- Embedding -----------------------------------------------------------------------------------
+
+OSErr CreateRootControl(WindowRef inWindow, ControlRef *outControl) {
+  if (outControl)
+    *outControl = nullptr;
+  if (!IsLiveWindow(inWindow))
+    return OSErr(kParamErr);
+  if (gWindows[inWindow].root)
+    return OSErr(errRootAlreadyExists);
+  for (ControlRef c : controlList())
+    if (c->window == inWindow)
+      return OSErr(-30589); // errControlsAlreadyExist
+  ControlRef root = makeControl(inWindow, Rect{-32767, -32767, 32767, 32767}, {}, Kind::root, 0);
+  root->visible = true;
+  gWindows[inWindow].root = root;
+  if (outControl)
+    *outControl = root;
+  return 0;
+}
+
+OSErr GetRootControl(WindowRef inWindow, ControlRef *outControl) {
+  if (outControl)
+    *outControl = nullptr;
+  if (!IsLiveWindow(inWindow))
+    return OSErr(kParamErr);
+  auto it = gWindows.find(inWindow);
+  if (it == gWindows.end() || !it->second.root)
+    return OSErr(errNoRootControl);
+  if (outControl)
+    *outControl = it->second.root;
+  return 0;
+}
+
+OSErr EmbedControl(ControlRef inControl, ControlRef inContainer) {
+  if (!lookup(inControl) || !lookup(inContainer))
+    return OSErr(errUnknownControl);
+  if (inControl == inContainer)
+    return OSErr(errCantEmbedIntoSelf);
+  if (inControl->kind == Kind::root)
+    return OSErr(errCantEmbedRoot);
+  if (inControl->window != inContainer->window)
+    return OSErr(kParamErr);
+  if (!isEmbedder(*inContainer))
+    return OSErr(errControlIsNotEmbedder);
+  for (ControlRef p = inContainer; p; p = p->parent)
+    if (p == inControl)
+      return OSErr(errCantEmbedIntoSelf);
+  embed(inControl, inContainer);
+  return 0;
+}
+
+OSErr AutoEmbedControl(ControlRef inControl, WindowRef inWindow) {
+  if (!lookup(inControl) || inControl->window != inWindow)
+    return OSErr(kParamErr);
+  ControlRef best = gWindows[inWindow].root;
+  long bestArea = LONG_MAX;
+  for (ControlRef c : controlList()) {
+    if (c == inControl || c->window != inWindow || c->kind == Kind::root || !isEmbedder(*c))
+      continue;
+    const Rect &b = c->bounds, &r = inControl->bounds;
+    if (r.left < b.left || r.top < b.top || r.right > b.right || r.bottom > b.bottom)
+      continue;
+    bool inside = false;
+    for (ControlRef p = c; p; p = p->parent)
+      inside |= p == inControl;
+    long area = long(b.right - b.left) * (b.bottom - b.top);
+    if (!inside && area <= bestArea) {
+      best = c;
+      bestArea = area;
+    }
+  }
+  if (!best)
+    return OSErr(errNoRootControl);
+  embed(inControl, best);
+  return 0;
+}
+
+OSErr GetSuperControl(ControlRef inControl, ControlRef *outParent) {
+  if (outParent)
+    *outParent = nullptr;
+  if (!lookup(inControl))
+    return OSErr(errUnknownControl);
+  if (outParent)
+    *outParent = inControl->parent;
+  return 0;
+}
+
+OSErr CountSubControls(ControlRef inControl, UInt16 *outNumChildren) {
+  if (!lookup(inControl))
+    return OSErr(errUnknownControl);
+  if (outNumChildren)
+    *outNumChildren = UInt16(inControl->children.size());
+  return isEmbedder(*inControl) ? 0 : OSErr(errControlIsNotEmbedder);
+}
+
+OSErr GetIndexedSubControl(ControlRef inControl, UInt16 inIndex, ControlRef *outSubControl) {
+  if (outSubControl)
+    *outSubControl = nullptr;
+  if (!lookup(inControl))
+    return OSErr(errUnknownControl);
+  if (inIndex < 1 || inIndex > inControl->children.size())
+    return OSErr(kParamErr);
+  if (outSubControl)
+    *outSubControl = inControl->children[inIndex - 1];
+  return 0;
+}
+
+// --- Values, title and reference --------------------------------------------------------------------
+
+SInt32 GetControl32BitValue(ControlRef theControl) {
+  return lookup(theControl) ? theControl->value : 0;
+}
+
+void SetControl32BitValue(ControlRef theControl, SInt32 newValue) {
+  if (!lookup(theControl))
+    return;
+  SInt32 old = theControl->value;
+  theControl->value = std::clamp(newValue, theControl->minimum, theControl->maximum);
+  if (theControl->value != old)
+    redraw(theControl);
+}
+
+SInt32 GetControl32BitMinimum(ControlRef theControl) {
+  return lookup(theControl) ? theControl->minimum : 0;
+}
+
+void SetControl32BitMinimum(ControlRef theControl, SInt32 newMinimum) {
+  if (!lookup(theControl))
+    return;
+  theControl->minimum = newMinimum;
+  if (theControl->maximum < newMinimum)
+    theControl->maximum = newMinimum;
+  clampValue(theControl);
+  redraw(theControl);
+}
+
+SInt32 GetControl32BitMaximum(ControlRef theControl) {
+  return lookup(theControl) ? theControl->maximum : 0;
+}
+
+void SetControl32BitMaximum(ControlRef theControl, SInt32 newMaximum) {
+  if (!lookup(theControl))
+    return;
+  theControl->maximum = newMaximum;
+  if (theControl->minimum > newMaximum)
+    theControl->minimum = newMaximum;
+  clampValue(theControl);
+  redraw(theControl);
+}
+
+namespace {
+SInt16 to16(SInt32 v) { return SInt16(std::clamp<SInt32>(v, -32768, 32767)); }
+} // namespace
+
+SInt16 GetControlValue(ControlRef theControl) { return to16(GetControl32BitValue(theControl)); }
+void SetControlValue(ControlRef theControl, SInt16 newValue) { SetControl32BitValue(theControl, newValue); }
+SInt16 GetControlMinimum(ControlRef theControl) { return to16(GetControl32BitMinimum(theControl)); }
+void SetControlMinimum(ControlRef theControl, SInt16 newMinimum) {
+  SetControl32BitMinimum(theControl, newMinimum);
+}
+SInt16 GetControlMaximum(ControlRef theControl) { return to16(GetControl32BitMaximum(theControl)); }
+void SetControlMaximum(ControlRef theControl, SInt16 newMaximum) {
+  SetControl32BitMaximum(theControl, newMaximum);
+}
+
+SInt32 GetControlViewSize(ControlRef theControl) {
+  return lookup(theControl) ? theControl->viewSize : 0;
+}
+
+void SetControlViewSize(ControlRef theControl, SInt32 newViewSize) {
+  if (!lookup(theControl))
+    return;
+  theControl->viewSize = newViewSize;
+  redraw(theControl);
+}
+
+void SetControlTitle(ControlRef theControl, ConstStr255Param title) {
+  if (!lookup(theControl))
+    return;
+  theControl->title = fromPascal(title);
+  redraw(theControl);
+}
+
+void GetControlTitle(ControlRef theControl, Str255 title) {
+  if (title)
+    toPascal(lookup(theControl) ? theControl->title : std::string(), title);
+}
+
+void SetControlReference(ControlRef theControl, SRefCon data) {
+  if (lookup(theControl))
+    theControl->refCon = data;
+}
+
+SRefCon GetControlReference(ControlRef theControl) {
+  return lookup(theControl) ? theControl->refCon : nullptr;
+}
+
+void SetControlAction(ControlRef theControl, ControlActionUPP actionProc) {
+  if (lookup(theControl))
+    theControl->action = actionProc;
+}
+
+ControlActionUPP GetControlAction(ControlRef theControl) {
+  return lookup(theControl) ? theControl->action : nullptr;
+}
+
+SInt16 GetControlVariant(ControlRef theControl) {
+  return lookup(theControl) ? SInt16(theControl->procID % 16) : 0;
+}
+
+void SetControlDataHandle(ControlRef inControl, Handle inHandle) {
+  if (lookup(inControl))
+    inControl->dataHandle = inHandle;
+}
+
+Handle GetControlDataHandle(ControlRef inControl) {
+  return lookup(inControl) ? inControl->dataHandle : nullptr;
+}
+
+OSStatus SetControlColorProc(ControlRef inControl, ControlColorUPP inProc) {
+  if (!lookup(inControl))
+    return errUnknownControl;
+  inControl->colorProc = inProc;
+  return 0;
+}
+
+// --- Data and properties ------------------------------------------------------------------------------
+
+OSErr SetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTagName, Size inSize,
+                     const void *inData) {
+  if (!lookup(inControl) || inSize < 0 || (inSize > 0 && !inData))
+    return OSErr(kParamErr);
+  if (inControl->kind == Kind::custom) {
+    ControlDataAccessRec rec{inTagName, ResType(inPart), inSize, static_cast<Ptr>(const_cast<void *>(inData))};
+    return OSErr(send(inControl, kControlMsgSetData, reinterpret_cast<intptr_t>(&rec)));
+  }
+  const auto *bytes = static_cast<const UInt8 *>(inData);
+  if (inTagName == kControlFontStyleTag) {
+    if (inSize != sizeof(ControlFontStyleRec))
+      return OSErr(errDataSizeMismatch);
+    std::memcpy(&inControl->font, inData, sizeof inControl->font);
+  }
+  std::string text(reinterpret_cast<const char *>(bytes), size_t(inSize));
+  if (isPassword(*inControl) && inTagName == kControlEditTextPasswordTag)
+    setPassword(inControl, text);
+  else if (isPassword(*inControl) && inTagName == kControlEditTextTextTag)
+    setPassword(inControl, text);
+  else
+    inControl->data[{inPart, inTagName}].assign(bytes, bytes + inSize);
+  redraw(inControl);
+  return 0;
+}
+
+OSErr GetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTagName,
+                     Size inBufferSize, void *inBuffer, Size *outActualSize) {
+  if (outActualSize)
+    *outActualSize = 0;
+  if (!lookup(inControl) || inBufferSize < 0)
+    return OSErr(kParamErr);
+  if (inControl->kind == Kind::custom) {
+    ControlDataAccessRec rec{inTagName, ResType(inPart), inBufferSize, static_cast<Ptr>(inBuffer)};
+    OSErr err = OSErr(send(inControl, kControlMsgGetData, reinterpret_cast<intptr_t>(&rec)));
+    if (outActualSize)
+      *outActualSize = rec.size;
+    return err;
+  }
+  std::vector<UInt8> empty;
+  std::vector<UInt8> *bytes = dataOf(inControl, inPart, inTagName);
+  if (!bytes && inTagName == kControlEditTextTextTag &&
+      (inControl->kind == Kind::editText || inControl->kind == Kind::staticText))
+    bytes = &empty; // text controls always have a text, at first an empty one
+  if (!bytes && inTagName == kControlFontStyleTag) {
+    empty.assign(reinterpret_cast<const UInt8 *>(&inControl->font),
+                 reinterpret_cast<const UInt8 *>(&inControl->font) + sizeof inControl->font);
+    bytes = &empty;
+  }
+  if (!bytes)
+    return OSErr(errDataNotSupported);
+  if (outActualSize)
+    *outActualSize = Size(bytes->size());
+  if (inBuffer && !bytes->empty())
+    std::memcpy(inBuffer, bytes->data(), std::min<size_t>(size_t(inBufferSize), bytes->size()));
+  return 0;
+}
+
+OSErr GetControlDataSize(ControlRef inControl, ControlPartCode inPart, ResType inTagName,
+                         Size *outMaxSize) {
+  return GetControlData(inControl, inPart, inTagName, 0, nullptr, outMaxSize);
+}
+
+OSErr SetControlFontStyle(ControlRef inControl, const ControlFontStyleRec *inStyle) {
+  if (!lookup(inControl) || !inStyle)
+    return OSErr(kParamErr);
+  inControl->font = *inStyle;
+  redraw(inControl);
+  return 0;
+}
+
+OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                            UInt32 propertySize, const void *propertyData) {
+  if (!lookup(control))
+    return errUnknownControl;
+  if (propertySize && !propertyData)
+    return kParamErr;
+  const auto *bytes = static_cast<const UInt8 *>(propertyData);
+  control->properties[{propertyCreator, propertyTag}].assign(bytes, bytes + propertySize);
+  return 0;
+}
+
+OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                            UInt32 bufferSize, UInt32 *actualSize, void *propertyBuffer) {
+  if (!lookup(control))
+    return errUnknownControl;
+  auto it = control->properties.find({propertyCreator, propertyTag});
+  if (it == control->properties.end())
+    return controlPropertyNotFoundErr;
+  if (actualSize)
+    *actualSize = UInt32(it->second.size());
+  if (bufferSize < it->second.size())
+    return errDataSizeMismatch;
+  if (propertyBuffer && !it->second.empty())
+    std::memcpy(propertyBuffer, it->second.data(), it->second.size());
+  return 0;
+}
+
+OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                                UInt32 *size) {
+  if (!lookup(control))
+    return errUnknownControl;
+  auto it = control->properties.find({propertyCreator, propertyTag});
+  if (it == control->properties.end())
+    return controlPropertyNotFoundErr;
+  if (size)
+    *size = UInt32(it->second.size());
+  return 0;
+}
+
+OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag) {
+  if (!lookup(control))
+    return errUnknownControl;
+  return control->properties.erase({propertyCreator, propertyTag}) ? 0 : controlPropertyNotFoundErr;
+}
+
+// --- Appearance, visibility and activation -----------------------------------------------------------
+
+void HiliteControl(ControlRef theControl, ControlPartCode hiliteState) {
+  if (!lookup(theControl) || theControl->hilite == hiliteState)
+    return;
+  theControl->hilite = hiliteState;
+  redraw(theControl);
+}
+
+ControlPartCode GetControlHilite(ControlRef inControl) {
+  return lookup(inControl) ? inControl->hilite : ControlPartCode(kControlNoPart);
+}
+
+Boolean IsControlHilited(ControlRef inControl) {
+  return lookup(inControl) && inControl->hilite != kControlNoPart &&
+         inControl->hilite != kControlInactivePart;
+}
+
+namespace {
+
+OSErr setActive(ControlRef c, bool active) {
+  if (!lookup(c))
+    return OSErr(errUnknownControl);
+  if (c->active == active)
+    return 0;
+  c->active = active;
+  if (c->kind == Kind::custom && (featuresOf(c) & kControlWantsActivate))
+    send(c, kControlMsgActivate, active ? 1 : 0);
+  redraw(c);
+  return 0;
+}
+
+} // namespace
+
+OSErr ActivateControl(ControlRef inControl) { return setActive(inControl, true); }
+
+OSErr DeactivateControl(ControlRef inControl) { return setActive(inControl, false); }
+
+Boolean IsControlActive(ControlRef inControl) {
+  return lookup(inControl) && effectivelyActive(*inControl);
+}
+
+OSErr SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean inDoDraw) {
+  if (!lookup(inControl))
+    return OSErr(errUnknownControl);
+  if (inControl->visible == bool(inIsVisible))
+    return 0;
+  inControl->visible = inIsVisible;
+  if (inDoDraw) {
+    if (inIsVisible)
+      redraw(inControl);
+    else
+      InvalWindowRect(inControl->window, &inControl->bounds);
+  }
+  return 0;
+}
+
+Boolean IsControlVisible(ControlRef inControl) {
+  return lookup(inControl) && effectivelyVisible(*inControl);
+}
+
+void ShowControl(ControlRef theControl) { SetControlVisibility(theControl, true, true); }
+
+void HideControl(ControlRef theControl) { SetControlVisibility(theControl, false, true); }
+
+void Draw1Control(ControlRef theControl) {
+  if (lookup(theControl))
+    draw(theControl);
+}
+
+void DrawControls(WindowRef theWindow) { UpdateControls(theWindow, nullptr); }
+
+void UpdateControls(WindowRef inWindow, RgnHandle inUpdateRegion) {
+  const Bands *update = inUpdateRegion ? RegionBands(inUpdateRegion) : nullptr;
+  std::vector<ControlRef> tops;
+  for (ControlRef c : controlList())
+    if (c->window == inWindow && !c->parent)
+      tops.push_back(c);
+  for (ControlRef c : tops) {
+    if (update && c->kind != Kind::root && IntersectBands(*update, RectBands(c->bounds)).empty())
+      continue;
+    draw(c);
+  }
+}
+
+// --- Geometry --------------------------------------------------------------------------------------
+
+Rect *GetControlBounds(ControlRef control, Rect *bounds) {
+  if (bounds)
+    *bounds = lookup(control) ? control->bounds : Rect{0, 0, 0, 0};
+  return bounds;
+}
+
+void SetControlBounds(ControlRef control, const Rect *bounds) {
+  if (!lookup(control) || !bounds)
+    return;
+  control->bounds = *bounds;
+  redraw(control);
+}
+
+namespace {
+
+void offsetTree(ControlRef c, SInt16 dh, SInt16 dv) {
+  c->bounds = Rect{SInt16(c->bounds.top + dv), SInt16(c->bounds.left + dh),
+                   SInt16(c->bounds.bottom + dv), SInt16(c->bounds.right + dh)};
+  for (ControlRef child : c->children)
+    offsetTree(child, dh, dv);
+}
+
+} // namespace
+
+// Moving an embedder moves what it holds.
+void MoveControl(ControlRef theControl, SInt16 h, SInt16 v) {
+  if (!lookup(theControl))
+    return;
+  offsetTree(theControl, SInt16(h - theControl->bounds.left), SInt16(v - theControl->bounds.top));
+  redraw(theControl);
+}
+
+void SizeControl(ControlRef theControl, SInt16 w, SInt16 h) {
+  if (!lookup(theControl))
+    return;
+  theControl->bounds.right = SInt16(theControl->bounds.left + w);
+  theControl->bounds.bottom = SInt16(theControl->bounds.top + h);
+  redraw(theControl);
+}
+
+OSStatus GetControlRegion(ControlRef inControl, ControlPartCode inPart, RgnHandle outRegion) {
+  (void)inPart;
+  if (!lookup(inControl))
+    return errUnknownControl;
+  RectRgn(outRegion, &inControl->bounds);
+  return 0;
+}
+
+// --- Hit testing and tracking -----------------------------------------------------------------------
+
+namespace {
+
+ControlPartCode scrollBarPart(const OpaqueControlRef &c, Point pt) {
+  bool vertical = c.bounds.bottom - c.bounds.top >= c.bounds.right - c.bounds.left;
+  int32_t start = vertical ? c.bounds.top : c.bounds.left;
+  int32_t end = vertical ? c.bounds.bottom : c.bounds.right;
+  int32_t at = vertical ? pt.v : pt.h;
+  if (at < start + kArrowSize)
+    return kControlUpButtonPart;
+  if (at >= end - kArrowSize)
+    return kControlDownButtonPart;
+  if (c.maximum <= c.minimum)
+    return kControlNoPart;
+  int32_t track = end - start - 3 * kArrowSize;
+  int32_t thumb = start + kArrowSize +
+                  int32_t(int64_t(c.value - c.minimum) * std::max(track, 0) / (c.maximum - c.minimum));
+  if (at < thumb)
+    return kControlPageUpPart;
+  if (at < thumb + kArrowSize)
+    return kControlIndicatorPart;
+  return kControlPageDownPart;
+}
+
+ControlPartCode builtInPart(const OpaqueControlRef &c, Point pt) {
+  if (!contains(c.bounds, pt))
+    return kControlNoPart;
+  switch (c.kind) {
+  case Kind::pushButton:
+  case Kind::bevelButton:
+    return kControlButtonPart;
+  case Kind::checkBox:
+    return kControlCheckBoxPart;
+  case Kind::radioButton:
+    return kControlRadioButtonPart;
+  case Kind::scrollBar:
+    return scrollBarPart(c, pt);
+  case Kind::editText:
+    return kControlEditTextPart;
+  case Kind::listBox:
+    return kControlListBoxPart;
+  case Kind::popupButton:
+    return kControlMenuPart;
+  case Kind::disclosure:
+    return kControlTrianglePart;
+  case Kind::icon:
+    return kControlIconPart;
+  case Kind::picture:
+    return kControlPicturePart;
+  case Kind::tabs: {
+    // The tabs share a strip along the top: the part is the tab's number.
+    SInt16 strip = c.procID % 16 == 1 ? 16 : 23;
+    if (c.tabLabels.empty() || pt.v >= c.bounds.top + strip)
+      return kControlNoPart;
+    int32_t width = std::max(1, c.bounds.right - c.bounds.left);
+    return ControlPartCode(1 + (pt.h - c.bounds.left) * int32_t(c.tabLabels.size()) / width);
+  }
+  default:
+    return kControlNoPart;
+  }
+}
+
+TrackingScript takeTracking() {
+  if (gTracking.empty())
+    return TrackingScript{};
+  TrackingScript script = gTracking.front();
+  gTracking.erase(gTracking.begin());
+  return script;
+}
+
+void callAction(ControlRef c, ControlActionUPP action, ControlPartCode part, int times) {
+  if (action == reinterpret_cast<ControlActionUPP>(-1))
+    action = c->action;
+  for (int k = 0; action && k < times && IsValidControlHandle(c); ++k)
+    action(c, part);
+}
+
+} // namespace
+
+ControlPartCode TestControl(ControlRef theControl, Point testPoint) {
+  if (!lookup(theControl) || !effectivelyVisible(*theControl) || !effectivelyActive(*theControl))
+    return kControlNoPart;
+  if (theControl->kind == Kind::custom) {
+    intptr_t packed = intptr_t((UInt32(UInt16(testPoint.v)) << 16) | UInt16(testPoint.h));
+    return ControlPartCode(send(theControl, testCntl, packed));
+  }
+  return builtInPart(*theControl, testPoint);
+}
+
+namespace {
+
+// The deepest control under a point, latest first (it lies on top); with
+// needPart only controls that answer a part count.
+ControlRef deepest(const std::vector<ControlRef> &candidates, Point pt, bool needPart,
+                   ControlPartCode *part) {
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+    ControlRef c = *it;
+    if (!effectivelyVisible(*c))
+      continue;
+    if (ControlRef inner = deepest(c->children, pt, needPart, part))
+      return inner;
+    if (c->kind == Kind::root || !contains(c->bounds, pt))
+      continue;
+    ControlPartCode p = TestControl(c, pt);
+    if (p || !needPart) {
+      *part = p;
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<ControlRef> topLevel(WindowRef window) {
+  std::vector<ControlRef> tops;
+  for (ControlRef c : controlList())
+    if (c->window == window && !c->parent)
+      tops.push_back(c);
+  return tops;
+}
+
+} // namespace
+
+ControlPartCode FindControl(Point testPoint, WindowRef theWindow, ControlRef *theControl) {
+  ControlPartCode part = kControlNoPart;
+  ControlRef found = deepest(topLevel(theWindow), testPoint, true, &part);
+  if (theControl)
+    *theControl = found;
+  return found ? part : ControlPartCode(kControlNoPart);
+}
+
+ControlRef FindControlUnderMouse(Point inWhere, WindowRef inWindow, ControlPartCode *outPart) {
+  ControlPartCode part = kControlNoPart;
+  ControlRef found = deepest(topLevel(inWindow), inWhere, false, &part);
+  if (outPart)
+    *outPart = found ? part : ControlPartCode(kControlNoPart);
+  return found;
+}
+
+ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere,
+                                   EventModifiers inModifiers, ControlActionUPP inAction) {
+  ControlPartCode part = TestControl(inControl, inWhere);
+  if (!part)
+    return kControlNoPart;
+  if (inControl->kind == Kind::custom) {
+    if (!(featuresOf(inControl) & kControlHandlesTracking))
+      return part;
+    ControlTrackingRec rec{inWhere, inModifiers, inAction};
+    return ControlPartCode(send(inControl, kControlMsgHandleTracking, reinterpret_cast<intptr_t>(&rec)));
+  }
+  TrackingScript script = takeTracking();
+  if (inControl->kind == Kind::scrollBar) {
+    if (part == kControlIndicatorPart) {
+      if (script.thumbValue != INT32_MIN)
+        SetControl32BitValue(inControl, script.thumbValue);
+      if (inControl->procID % 16 == 2)
+        callAction(inControl, inAction, part, script.actionCalls);
+    } else {
+      HiliteControl(inControl, part);
+      callAction(inControl, inAction, part, script.actionCalls);
+      if (IsValidControlHandle(inControl))
+        HiliteControl(inControl, kControlNoPart);
+    }
+    return script.releaseInside || part == kControlIndicatorPart ? part
+                                                                : ControlPartCode(kControlNoPart);
+  }
+  if (!script.releaseInside)
+    return kControlNoPart;
+  switch (inControl->kind) {
+  case Kind::editText:
+  case Kind::listBox:
+    SetKeyboardFocus(inControl->window, inControl, part);
+    break;
+  case Kind::tabs:
+    SetControl32BitValue(inControl, part);
+    break;
+  case Kind::popupButton: {
+    std::vector<UInt8> *bytes = dataOf(inControl, kControlEntireControl, kControlPopupButtonMenuHandleTag);
+    MenuRef menu = nullptr;
+    if (bytes && bytes->size() == sizeof menu)
+      std::memcpy(&menu, bytes->data(), sizeof menu);
+    SInt32 chosen = menu ? PopUpMenuSelect(menu, inControl->bounds.top, inControl->bounds.left,
+                                           SInt16(inControl->value))
+                         : 0;
+    if (chosen & 0xFFFF)
+      SetControl32BitValue(inControl, chosen & 0xFFFF);
+    break;
+  }
+  case Kind::checkBox:
+    if (inControl->procID % 16 == 3) // auto-toggling
+      SetControl32BitValue(inControl, inControl->value ? 0 : 1);
+    break;
+  case Kind::radioButton:
+    if (inControl->procID % 16 == 4)
+      SetControl32BitValue(inControl, 1);
+    break;
+  case Kind::disclosure:
+    if (inControl->procID % 16 == 2)
+      SetControl32BitValue(inControl, inControl->value ? 0 : 1);
+    break;
+  default:
+    break;
+  }
+  return part;
+}
+
+ControlPartCode TrackControl(ControlRef theControl, Point startPoint, ControlActionUPP actionProc) {
+  return HandleControlClick(theControl, startPoint, 0, actionProc);
+}
+
+// --- Keys and focus -----------------------------------------------------------------------------------
+
+ControlPartCode HandleControlKey(ControlRef inControl, SInt16 inKeyCode, SInt16 inCharCode,
+                                 EventModifiers inModifiers) {
+  if (!lookup(inControl) || !effectivelyVisible(*inControl) || !effectivelyActive(*inControl))
+    return kControlNoPart;
+  if (inControl->kind == Kind::custom) {
+    ControlKeyDownRec rec{inModifiers, inKeyCode, inCharCode};
+    return ControlPartCode(send(inControl, kControlMsgKeyDown, reinterpret_cast<intptr_t>(&rec)));
+  }
+  if (inControl->kind != Kind::editText)
+    return kControlNoPart;
+  std::vector<UInt8> *filterBytes = dataOf(inControl, kControlEntireControl, kControlKeyFilterTag);
+  ControlKeyFilterUPP filter = nullptr;
+  if (filterBytes && filterBytes->size() == sizeof filter)
+    std::memcpy(&filter, filterBytes->data(), sizeof filter);
+  if (filter && filter(inControl, &inKeyCode, &inCharCode, &inModifiers) == kControlKeyFilterBlockKey)
+    return kControlNoPart;
+  std::vector<UInt8> *realBytes =
+      dataOf(inControl, kControlEntireControl, isPassword(*inControl) ? kControlEditTextPasswordTag
+                                                                      : kControlEditTextTextTag);
+  std::string text = realBytes ? std::string(realBytes->begin(), realBytes->end()) : std::string();
+  if (inCharCode == 8) {
+    if (!text.empty())
+      text.pop_back();
+  } else if (UInt8(inCharCode) >= 0x20 && inCharCode != 0x7F) {
+    text += char(inCharCode);
+  } else {
+    return kControlNoPart;
+  }
+  if (isPassword(*inControl))
+    setPassword(inControl, text);
+  else
+    setText(inControl, text);
+  redraw(inControl);
+  return kControlEditTextPart;
+}
+
+void IdleControls(WindowRef inWindow) {
+  std::vector<ControlRef> mine;
+  for (ControlRef c : controlList())
+    if (c->window == inWindow && c->kind == Kind::custom && (featuresOf(c) & kControlWantsIdle))
+      mine.push_back(c);
+  for (ControlRef c : mine)
+    if (IsValidControlHandle(c))
+      send(c, kControlMsgIdle, 0);
+}
+
+OSErr GetControlFeatures(ControlRef inControl, UInt32 *outFeatures) {
+  if (!lookup(inControl))
+    return OSErr(errUnknownControl);
+  if (outFeatures)
+    *outFeatures = featuresOf(inControl);
+  return 0;
+}
+
+namespace {
+
+ControlPartCode builtInFocusPart(const OpaqueControlRef &c) {
+  switch (c.kind) {
+  case Kind::editText:
+    return kControlEditTextPart;
+  case Kind::listBox:
+    return kControlListBoxPart;
+  default:
+    return kControlButtonPart;
+  }
+}
+
+// Asks a control to take (part -1, -2 or a part) or give up (0) the focus;
+// answers the part it now has focused, 0 for none.
+ControlPartCode askFocus(ControlRef c, ControlFocusPart part) {
+  if (c->kind == Kind::custom)
+    return ControlPartCode(send(c, kControlMsgFocus, part));
+  if (part == kControlFocusNoPart)
+    return kControlFocusNoPart;
+  if (!(featuresOf(c) & kControlSupportsFocus))
+    return kControlFocusNoPart;
+  WindowControls &w = gWindows[c->window];
+  // A one-part control that has the focus passes it on when asked to move.
+  if (w.focus == c && (part == kControlFocusNextPart || part == kControlFocusPrevPart))
+    return kControlFocusNoPart;
+  return builtInFocusPart(*c);
+}
+
+bool canFocus(ControlRef c) {
+  return c->kind != Kind::root && effectivelyVisible(*c) && effectivelyActive(*c) &&
+         (featuresOf(c) & kControlSupportsFocus);
+}
+
+void dropFocus(WindowRef window) {
+  WindowControls &w = gWindows[window];
+  if (ControlRef old = w.focus) {
+    w.focus = nullptr;
+    askFocus(old, kControlFocusNoPart);
+    old->focusPart = kControlFocusNoPart;
+    redraw(old);
+  }
+}
+
+OSErr moveFocus(WindowRef window, ControlFocusPart direction) {
+  if (!IsLiveWindow(window))
+    return OSErr(kParamErr);
+  std::vector<ControlRef> order;
+  for (ControlRef c : controlList())
+    if (c->window == window && canFocus(c))
+      order.push_back(c);
+  if (direction == kControlFocusPrevPart)
+    std::reverse(order.begin(), order.end());
+  WindowControls &w = gWindows[window];
+  ControlRef current = w.focus;
+  if (current) {
+    // The focused control may move the focus among its own parts first.
+    if (ControlPartCode part = askFocus(current, direction)) {
+      setFocus(current, part);
+      return 0;
+    }
+  }
+  auto start = std::find(order.begin(), order.end(), current);
+  size_t first = start == order.end() ? 0 : size_t(start - order.begin()) + 1;
+  for (size_t k = 0; k < order.size(); ++k) {
+    ControlRef c = order[(first + k) % order.size()];
+    if (c == current)
+      continue;
+    if (ControlPartCode part = askFocus(c, direction)) {
+      if (current) {
+        askFocus(current, kControlFocusNoPart);
+        current->focusPart = kControlFocusNoPart;
+      }
+      setFocus(c, part);
+      return 0;
+    }
+  }
+  return current ? 0 : OSErr(errCouldntSetFocus);
+}
+
+} // namespace
+
+OSErr SetKeyboardFocus(WindowRef inWindow, ControlRef inControl, ControlFocusPart inPart) {
+  if (!IsLiveWindow(inWindow))
+    return OSErr(kParamErr);
+  if (!inControl || inPart == kControlFocusNoPart) {
+    dropFocus(inWindow);
+    return 0;
+  }
+  if (!lookup(inControl) || inControl->window != inWindow)
+    return OSErr(kParamErr);
+  if (!effectivelyVisible(*inControl) || !effectivelyActive(*inControl))
+    return OSErr(errControlHiddenOrDisabled);
+  WindowControls &w = gWindows[inWindow];
+  if (w.focus && w.focus != inControl)
+    dropFocus(inWindow);
+  ControlPartCode part = askFocus(inControl, inPart);
+  if (!part)
+    return OSErr(errCouldntSetFocus);
+  setFocus(inControl, part);
+  redraw(inControl);
+  return 0;
+}
+
+OSErr GetKeyboardFocus(WindowRef inWindow, ControlRef *outControl) {
+  if (outControl)
+    *outControl = nullptr;
+  if (!IsLiveWindow(inWindow))
+    return OSErr(kParamErr);
+  auto it = gWindows.find(inWindow);
+  if (outControl && it != gWindows.end())
+    *outControl = it->second.focus;
+  return 0;
+}
+
+OSErr ClearKeyboardFocus(WindowRef inWindow) {
+  if (!IsLiveWindow(inWindow))
+    return OSErr(kParamErr);
+  dropFocus(inWindow);
+  return 0;
+}
+
+OSErr AdvanceKeyboardFocus(WindowRef inWindow) { return moveFocus(inWindow, kControlFocusNextPart); }
+
+OSErr ReverseKeyboardFocus(WindowRef inWindow) { return moveFocus(inWindow, kControlFocusPrevPart); }
+
+// --- Test interface ---------------------------------------------------------------------------------------
+
+StandinControlInfo StandinControlInfoOf(ControlRef control) {
+  if (!IsValidControlHandle(control))
+    return StandinControlInfo{};
+  const OpaqueControlRef &c = *control;
+  std::string text = textOf(control);
+  if (c.kind == Kind::tabs) {
+    for (size_t k = 0; k < c.tabLabels.size(); ++k)
+      text += (k ? "|" : "") + c.tabLabels[k];
+  }
+  auto it = gWindows.find(c.window);
+  bool focused = it != gWindows.end() && it->second.focus == control;
+  return StandinControlInfo{control,  c.procID,  c.title,   text,      c.value,
+                            c.minimum, c.maximum, c.viewSize, c.bounds, c.visible,
+                            c.active,  c.hilite,  c.parent,  focused};
+}
+
+std::vector<StandinControlInfo> StandinControls(WindowRef window) {
+  std::vector<StandinControlInfo> out;
+  for (ControlRef c : controlList())
+    if (c->window == window)
+      out.push_back(StandinControlInfoOf(c));
+  return out;
+}
+
+void StandinScriptControlTracking(int actionCalls, bool releaseInside, SInt32 thumbValue) {
+  gTracking.push_back(TrackingScript{actionCalls, releaseInside, thumbValue});
+}
