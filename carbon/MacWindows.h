@@ -10,6 +10,10 @@
 // windows, then documents and plain windows (toolbar, sheet and other
 // classes with the documents).
 //
+// In the Windows program the calls whose names Win32 also uses (ShowWindow,
+// IsWindowVisible, MoveWindow, FindWindow, GetNextWindow) live in the
+// layer's namespace vdr, made visible by a using-directive.
+//
 // Frames: document, movable modal and movable alert windows have a 22-pixel
 // title bar, floating and utility windows one of 16 pixels; other classes
 // have none. No class has side frames.
@@ -212,7 +216,14 @@ void SetPortWindowPort(WindowRef window);
 
 /// The first window of the list (front-most), visible or not.
 WindowRef GetWindowList();
+#if VX_WINDOWS
+namespace vdr {
+#endif
 WindowRef GetNextWindow(WindowRef window);
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 /// The front-most visible window, and the front-most visible window of a
 /// class that is not floating, utility or help.
 WindowRef FrontWindow();
@@ -225,10 +236,17 @@ WindowRef GetFrontWindowOfClass(WindowClass inWindowClass, Boolean mustBeVisible
 WindowRef GetNextWindowOfClass(WindowRef inWindow, WindowClass inWindowClass,
                                Boolean mustBeVisible);
 
+#if VX_WINDOWS
+namespace vdr {
+#endif
 void ShowWindow(WindowRef window);
+Boolean IsWindowVisible(WindowRef window);
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 void HideWindow(WindowRef window);
 void ShowHide(WindowRef window, Boolean showFlag);
-Boolean IsWindowVisible(WindowRef window);
 /// Brings the window to the front of its group and activates it: it becomes
 /// highlighted and the previously active window of its layer loses the
 /// highlight (windows with kWindowNoActivatesAttribute are only brought
@@ -256,13 +274,27 @@ OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect *gl
 /// Moves and sizes the window so that the content (kWindowContentRgn) or
 /// structure (kWindowStructureRgn) has these bounds.
 OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Rect *globalBounds);
+#if VX_WINDOWS
+namespace vdr {
+#endif
 /// Moves the content's top-left corner to (hGlobal, vGlobal).
 void MoveWindow(WindowRef window, SInt16 hGlobal, SInt16 vGlobal, Boolean front);
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 void SizeWindow(WindowRef window, SInt16 w, SInt16 h, Boolean fUpdate);
 /// The region the whole screen shows below the menu bar (global).
 RgnHandle GetGrayRgn();
+#if VX_WINDOWS
+namespace vdr {
+#endif
 /// The part of a window, and the window, under a global point.
 WindowPartCode FindWindow(Point thePoint, WindowRef *window);
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 
 /// The content size the user last gave the window (its user state) and the
 /// ideal size; ZoomWindowIdeal to inZoomOut sizes the window to *idealSize

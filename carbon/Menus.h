@@ -14,6 +14,11 @@
 // italic, U underline, O outline, S shadow), and the text "-" alone is a
 // disabled separator. AppendMenuItemText, InsertMenuItemText and
 // SetMenuItemText take the text as it is.
+//
+// In the Windows program the calls whose names Win32 also uses (GetMenu,
+// AppendMenu, InsertMenuItem, EnableMenuItem, CheckMenuItem, InsertMenu,
+// DeleteMenu, DrawMenuBar) live in the layer's namespace vdr, made visible by
+// a using-directive.
 #pragma once
 
 #include "carbon/MacTypes.h"
@@ -85,7 +90,14 @@ MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle);
 /// n), the title, then per item a length-byte text and the icon, command
 /// key, mark and style bytes, ended by an empty text). A new menu each call;
 /// null when the resource is missing or damaged.
+#if VX_WINDOWS
+namespace vdr {
+#endif
 MenuRef GetMenu(SInt16 resourceID);
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 /// Removes the menu from the menu bar and the hierarchical list, and frees it.
 void DisposeMenu(MenuRef theMenu);
 MenuID GetMenuID(MenuRef menu);
@@ -97,9 +109,16 @@ UInt16 CountMenuItems(MenuRef theMenu);
 
 // --- Items -------------------------------------------------------------------------------
 
+#if VX_WINDOWS
+namespace vdr {
+#endif
 void AppendMenu(MenuRef menu, ConstStr255Param data);
 /// Inserts the items of itemString after item afterItem (0: at the top).
 void InsertMenuItem(MenuRef theMenu, ConstStr255Param itemString, MenuItemIndex afterItem);
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 OSStatus AppendMenuItemText(MenuRef menu, ConstStr255Param inString);
 OSStatus InsertMenuItemText(MenuRef menu, ConstStr255Param inString, MenuItemIndex afterItem);
 void DeleteMenuItem(MenuRef theMenu, MenuItemIndex item);
@@ -107,7 +126,14 @@ OSStatus DeleteMenuItems(MenuRef theMenu, MenuItemIndex firstItem, ItemCount num
 void SetMenuItemText(MenuRef theMenu, MenuItemIndex item, ConstStr255Param itemString);
 void GetMenuItemText(MenuRef theMenu, MenuItemIndex item, Str255 itemString);
 
+#if VX_WINDOWS
+namespace vdr {
+#endif
 void EnableMenuItem(MenuRef theMenu, MenuItemIndex item);
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 void DisableMenuItem(MenuRef theMenu, MenuItemIndex item);
 /// Item 0: whether the menu itself is enabled.
 Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item);
@@ -120,8 +146,15 @@ Boolean IsMenuCommandEnabled(MenuRef inMenu, MenuCommand inCommandID);
 
 void SetItemMark(MenuRef theMenu, MenuItemIndex item, CharParameter markChar);
 void GetItemMark(MenuRef theMenu, MenuItemIndex item, CharParameter *markChar);
+#if VX_WINDOWS
+namespace vdr {
+#endif
 /// Sets or clears the check mark.
 void CheckMenuItem(MenuRef theMenu, MenuItemIndex item, Boolean checked);
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 void SetItemCmd(MenuRef theMenu, MenuItemIndex item, CharParameter cmdChar);
 void GetItemCmd(MenuRef theMenu, MenuItemIndex item, CharParameter *cmdChar);
 OSStatus SetMenuItemModifiers(MenuRef inMenu, MenuItemIndex inItem, UInt8 inModifiers);
@@ -189,12 +222,26 @@ void ClearMenuBar();
 /// Inserts a menu into the menu bar before the menu beforeID (0 or an id not
 /// in the bar: at the end), or among the hierarchical menus (beforeID -1).
 /// A menu already inserted stays where it is.
+#if VX_WINDOWS
+namespace vdr {
+#endif
 void InsertMenu(MenuRef theMenu, MenuID beforeID);
 void DeleteMenu(MenuID menuID);
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 /// The menu of an id in the menu bar or among the hierarchical menus.
 MenuRef GetMenuHandle(MenuID menuID);
 MenuRef GetMenuRef(MenuID menuID);
+#if VX_WINDOWS
+namespace vdr {
+#endif
 void DrawMenuBar();
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 void InvalMenuBar();
 /// Highlights the title of menu menuID (0: none).
 void HiliteMenu(MenuID menuID);

@@ -11,6 +11,11 @@
 // else directly; a program that installs its own procedures sees every shape
 // first and calls the standard one to draw it.
 //
+// In the Windows program the groups of calls whose names Win32 also uses
+// (LineTo, FrameRect, FillRect, InvertRect, FrameRgn, PaintRgn, InvertRgn,
+// FillRgn) live in the layer's namespace vdr, made visible to callers by a
+// using-directive; their argument types tell them apart from Win32's.
+//
 // Divisions: types; ports; pen; colours and patterns; shapes; polygons;
 // coordinates, clip and scrolling; pixel maps, devices and offscreen worlds;
 // bit copies; bottleneck procedures; pictures and buffering.
@@ -264,9 +269,16 @@ void GetPenState(PenState *pnState);
 void SetPenState(const PenState *pnState);
 void MoveTo(SInt16 h, SInt16 v);
 void Move(SInt16 dh, SInt16 dv);
+#if VX_WINDOWS
+namespace vdr {
+#endif
 /// A line from the pen to (h, v) drawn with the pen rectangle hanging below
 /// and right of each point; the pen moves to (h, v).
 void LineTo(SInt16 h, SInt16 v);
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 void Line(SInt16 dh, SInt16 dv);
 
 // --- Colours and patterns ------------------------------------------------------------
@@ -299,11 +311,18 @@ CGrafPtr GetQDGlobalsThePort();
 // the pen pattern and mode, erase fills it with the background pattern, invert
 // inverts its pixels and fill fills it with the given pattern (copy mode).
 
+#if VX_WINDOWS
+namespace vdr {
+#endif
 void FrameRect(const Rect *r);
 void PaintRect(const Rect *r);
 void EraseRect(const Rect *r);
 void InvertRect(const Rect *r);
 void FillRect(const Rect *r, const Pattern *pat);
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 
 void FrameOval(const Rect *r);
 void PaintOval(const Rect *r);
@@ -326,11 +345,18 @@ void EraseArc(const Rect *r, SInt16 startAngle, SInt16 arcAngle);
 void InvertArc(const Rect *r, SInt16 startAngle, SInt16 arcAngle);
 void FillArc(const Rect *r, SInt16 startAngle, SInt16 arcAngle, const Pattern *pat);
 
+#if VX_WINDOWS
+namespace vdr {
+#endif
 void FrameRgn(RgnHandle rgn);
 void PaintRgn(RgnHandle rgn);
 void EraseRgn(RgnHandle rgn);
 void InvertRgn(RgnHandle rgn);
 void FillRgn(RgnHandle rgn, const Pattern *pat);
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 
 // --- Polygons ------------------------------------------------------------------------------
 //

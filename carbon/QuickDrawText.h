@@ -50,8 +50,17 @@ SInt16 GetPortChExtra(CGrafPtr port);
 
 void DrawChar(CharParameter ch);
 void DrawString(ConstStr255Param s);
+// In the Windows program DrawText, a Win32 name too, lives in the layer's
+// namespace vdr.
+#if VX_WINDOWS
+namespace vdr {
+#endif
 /// Draws byteCount bytes of textBuf from firstByte on.
 void DrawText(const void *textBuf, SInt16 firstByte, SInt16 byteCount);
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 SInt16 CharWidth(CharParameter ch);
 SInt16 StringWidth(ConstStr255Param s);
 SInt16 TextWidth(const void *textBuf, SInt16 firstByte, SInt16 byteCount);

@@ -20,12 +20,8 @@ void DisposeRgn(RgnHandle rgn);
 /// Makes dstRgn a copy of srcRgn.
 void CopyRgn(RgnHandle srcRgn, RgnHandle dstRgn);
 void SetEmptyRgn(RgnHandle rgn);
-/// The rectangle (left, top) - (right, bottom); empty when it is empty.
-void SetRectRgn(RgnHandle rgn, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
 void RectRgn(RgnHandle rgn, const Rect *r);
 
-/// Moves the region by dh pixels right and dv pixels down.
-void OffsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv);
 /// Shrinks the whole region by dh pixels on the left and right and dv pixels
 /// at the top and bottom (negative values grow it). A pixel stays when every
 /// pixel within dh across and dv down or up of it belongs to the region, so
@@ -43,7 +39,6 @@ void XorRgn(RgnHandle srcRgnA, RgnHandle srcRgnB, RgnHandle dstRgn);
 void MapRgn(RgnHandle rgn, const Rect *srcRect, const Rect *dstRect);
 
 Boolean EmptyRgn(RgnHandle rgn);
-Boolean EqualRgn(RgnHandle rgnA, RgnHandle rgnB);
 /// Whether pixel pt belongs to the region.
 Boolean PtInRgn(Point pt, RgnHandle rgn);
 /// Whether any pixel of r belongs to the region.
@@ -53,6 +48,24 @@ Boolean RectInRgn(const Rect *r, RgnHandle rgn);
 Rect *GetRegionBounds(RgnHandle region, Rect *bounds);
 /// Whether the region is one rectangle (an empty region counts as one).
 Boolean IsRegionRectangular(RgnHandle region);
+
+// In the Windows program the calls whose names Win32 also uses live in the
+// layer's namespace vdr; their argument types tell them apart from Win32's.
+#if VX_WINDOWS
+namespace vdr {
+#endif
+
+/// The rectangle (left, top) - (right, bottom); empty when it is empty.
+void SetRectRgn(RgnHandle rgn, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
+/// Moves the region by dh pixels right and dv pixels down.
+void OffsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv);
+/// Whether both hold the same pixels.
+Boolean EqualRgn(RgnHandle rgnA, RgnHandle rgnB);
+
+#if VX_WINDOWS
+} // namespace vdr
+using namespace vdr;
+#endif
 
 // --- Walking a region as rectangles ----------------------------------------
 
