@@ -180,6 +180,11 @@ enum : EventParamType {
 // HICommand attributes (the command ids are in carbon/Menus.h).
 inline constexpr UInt32 kHICommandFromMenu = 1;
 
+// Menu contexts ('mctx' of menu and command events).
+inline constexpr UInt32 kMenuContextMenuBar = 1u << 0;          // the menu bar's menus
+inline constexpr UInt32 kMenuContextPopUpTracking = 1u << 17;   // a pop-up menu is tracked
+inline constexpr UInt32 kMenuContextKeyMatching = 1u << 18;     // chosen by its command key
+
 // Event attributes.
 inline constexpr EventAttributes kEventAttributeNone = 0;
 inline constexpr EventAttributes kEventAttributeUserEvent = 1;

@@ -110,6 +110,8 @@ void InitToolboxAPI() {
 }
 
 void CXInit(uint32_t) {
+  if (_mx.scratchRegion) // a second start keeps no stale region
+    DisposeRgn(_mx.scratchRegion);
   std::memset(&_mx, 0, sizeof _mx);
   _mx.quartzAllowed = 1;
   GetQDGlobalsArrow(&_mx.arrow);

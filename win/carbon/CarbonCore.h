@@ -37,6 +37,9 @@ struct CarbonHost {
   /// (EventModifiers bits, btnState when the primary button is up).
   void (*getGlobalMouse)(Point *where);
   UInt32 (*keyModifiers)();
+  /// The platform's window-manager hooks in force until VDRSetWindowHooks
+  /// sets others; null: none.
+  const struct VDRWindowHooks *windowHooks;
 };
 
 /// The platform layer's table; defined once by each platform layer.
@@ -75,8 +78,8 @@ struct VDRWindowHooks {
   Boolean (*mouseLeftRegion)(const void *region, Point pt);
 };
 
-/// Installs the window manager's hooks (null: none). The table must outlive
-/// its use.
+/// Installs the window manager's hooks (null: the platform's own). The table
+/// must outlive its use.
 void VDRSetWindowHooks(const VDRWindowHooks *hooks);
 /// The hooks in force: never null (a table of null hooks when none is set).
 const VDRWindowHooks &VDRGetWindowHooks();

@@ -83,6 +83,7 @@ const CarbonHost kWindowsHost = {
     freeBlock,      // freeBlock
     getGlobalMouse, // getGlobalMouse
     keyModifiers,   // keyModifiers
+    nullptr,        // windowHooks: set by the window manager when it starts
 };
 
 } // namespace

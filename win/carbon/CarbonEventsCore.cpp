@@ -47,7 +47,19 @@ void *gIdleData = nullptr;
 VDRTestWaitStats gWaitStats = {0, 0, 0.0};
 
 const VDRWindowHooks kNoHooks = {};
-const VDRWindowHooks *gHooks = &kNoHooks;
+const VDRWindowHooks *gSetHooks = nullptr; // VDRSetWindowHooks; null: the platform's
+
+} // namespace
+
+const VDRWindowHooks &VDRGetWindowHooks() {
+  if (gSetHooks)
+    return *gSetHooks;
+  const VDRWindowHooks *own = VDRPlatformHost().windowHooks;
+  return own ? *own : kNoHooks;
+}
+
+namespace {
+
 
 } // namespace
 
@@ -82,9 +94,7 @@ void VDRFree(void *block) {
 
 EventTime GetCurrentEventTime() { return VDRNow(); }
 
-void VDRSetWindowHooks(const VDRWindowHooks *hooks) { gHooks = hooks ? hooks : &kNoHooks; }
-
-const VDRWindowHooks &VDRGetWindowHooks() { return *gHooks; }
+void VDRSetWindowHooks(const VDRWindowHooks *hooks) { gSetHooks = hooks; }
 
 void VDRTestUseClock(bool on) { gTestClock = on; }
 
@@ -466,8 +476,8 @@ bool frameIsLive(const DispatchFrame *f) {
 // The event dispatcher's own handler, behind every other: the window
 // manager routes the event, or it goes to the application.
 OSStatus toolboxDispatchHandler(EventHandlerCallRef, EventRef event, void *) {
-  if (gHooks->routeDispatchedEvent)
-    return gHooks->routeDispatchedEvent(event);
+  if (VDRGetWindowHooks().routeDispatchedEvent)
+    return VDRGetWindowHooks().routeDispatchedEvent(event);
   return SendEventToEventTarget(event, GetApplicationEventTarget());
 }
 
@@ -526,8 +536,8 @@ EventTargetRef GetEventDispatcherTarget() {
 }
 
 EventTargetRef GetUserFocusEventTarget() {
-  if (gHooks->userFocusTarget)
-    if (EventTargetRef t = gHooks->userFocusTarget())
+  if (VDRGetWindowHooks().userFocusTarget)
+    if (EventTargetRef t = VDRGetWindowHooks().userFocusTarget())
       return t;
   return GetApplicationEventTarget();
 }
@@ -582,9 +592,9 @@ OSStatus InstallStandardEventHandler(EventTargetRef inTarget) {
   VDREventTarget *t = VDRTargetRecord(inTarget);
   if (!t || t->targetClass != kVDRTargetWindow)
     return eventHandlerAlreadyInstalledErr;
-  if (!gHooks->standardWindowHandler)
+  if (!VDRGetWindowHooks().standardWindowHandler)
     return noErr; // no window manager: nothing to install
-  return VDRInstallHandlerLast(inTarget, gHooks->standardWindowHandler, nullptr);
+  return VDRInstallHandlerLast(inTarget, VDRGetWindowHooks().standardWindowHandler, nullptr);
 }
 
 OSStatus RemoveEventHandler(EventHandlerRef inHandlerRef) {
@@ -874,7 +884,7 @@ EventRef VDREventRecordToEventRef(const EventRecord *r) {
       return nullptr;
     if ((r->message & resumeFlag) == 0)
       return newEvent(kEventClassApplication, kEventAppDeactivated);
-    WindowRef active = gHooks->activeWindow ? gHooks->activeWindow() : nullptr;
+    WindowRef active = VDRGetWindowHooks().activeWindow ? VDRGetWindowHooks().activeWindow() : nullptr;
     ParamWriter w(newEvent(kEventClassApplication, kEventAppActivated));
     w.put(kEventParamWindowRef, typeWindowRef, active);
     return w.event();
@@ -1216,7 +1226,7 @@ void QuitApplicationEventLoop() {
 OSStatus RunAppModalLoopForWindow(WindowRef inWindow) {
   if (!inWindow)
     return kVDRParamErr;
-  const VDRWindowHooks &hooks = *gHooks;
+  const VDRWindowHooks &hooks = VDRGetWindowHooks();
   if (hooks.retainWindow)
     hooks.retainWindow(inWindow);
   if (hooks.beginModal)
