@@ -15,6 +15,7 @@
 // Divisions: band algebra; region records; the Region calls; walking.
 #include "carbon/Regions.h"
 
+#include "standin/StandinTest.h"
 #include "standin/ToolboxPrivate.h"
 
 #include <algorithm>
@@ -518,3 +519,5 @@ OSStatus QDRegionToRects(RgnHandle rgn, QDRegionParseDirection dir, RegionToRect
   proc(kQDRegionToRectsMsgTerminate, rgn, nullptr, userData);
   return err;
 }
+
+int StandinLiveRegions() { return LiveRegionCount(); }
