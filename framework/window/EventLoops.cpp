@@ -14,6 +14,7 @@
 #include "framework/window/Framework.h"
 
 #include "foundation/Memory.h"
+#include "foundation/Signal.h"
 
 #include "carbon/MacErrors.h"
 #include "carbon/MacWindows.h"
@@ -273,9 +274,15 @@ OSStatus mouseDown(EventRef event) {
   return eventNotHandledErr;
 }
 
-} // namespace
+// Runs a Carbon callback's body so that a Signal raised inside it ends at
+// the callback and comes back as its status, never crossing the platform.
+template <class Body> OSStatus atCallbackBoundary(Body &&body) {
+  OSStatus result = eventNotHandledErr;
+  VXErrorCode err = CatchSignals([&] { result = body(); });
+  return err != noErr ? OSStatus(err) : result;
+}
 
-OSStatus CXEventDispatcherHook(EventHandlerCallRef, EventRef event, void *) {
+OSStatus dispatcherHook(EventRef event) {
   UInt32 eventClass = GetEventClass(event), kind = GetEventKind(event);
   if (eventClass == kEventClassKeyboard && (kind == kEventRawKeyDown || kind == kEventRawKeyRepeat))
     return keyDown(event);
@@ -286,9 +293,17 @@ OSStatus CXEventDispatcherHook(EventHandlerCallRef, EventRef event, void *) {
   return eventNotHandledErr;
 }
 
+} // namespace
+
+OSStatus CXEventDispatcherHook(EventHandlerCallRef, EventRef event, void *) {
+  return atCallbackBoundary([&] { return dispatcherHook(event); });
+}
+
 // --- The application handler ------------------------------------------------------------------
 
-OSStatus CXApplicationEventHandler(EventHandlerCallRef, EventRef event, void *) {
+namespace {
+
+OSStatus applicationHandler(EventRef event) {
   UInt32 eventClass = GetEventClass(event), kind = GetEventKind(event);
   switch (eventClass) {
   case kEventClassApplication:
@@ -331,6 +346,12 @@ OSStatus CXApplicationEventHandler(EventHandlerCallRef, EventRef event, void *) 
   }
 }
 
+} // namespace
+
+OSStatus CXApplicationEventHandler(EventHandlerCallRef, EventRef event, void *) {
+  return atCallbackBoundary([&] { return applicationHandler(event); });
+}
+
 OSStatus CXInstallEventHandlers() {
   static const EventTypeSpec kDispatcherTypes[] = {
       {kEventClassAppleEvent, kEventAppleEvent},
@@ -363,13 +384,14 @@ OSStatus CXInstallEventHandlers() {
 
 namespace {
 
+// A Signal raised by the procedure ends here: the timer goes on firing.
 void cxTimerGlue(EventLoopTimerRef timerRef, void *data) {
   auto *timer = static_cast<CXTimer *>(data);
   if (timer->defer && CXTimersDeferred()) {
     (void)SetEventLoopTimerNextFireTime(timerRef, kCXTimerDeferral);
     return;
   }
-  timer->procedure(timer, timer->data);
+  (void)CatchSignals([&] { timer->procedure(timer, timer->data); });
 }
 
 void vxTimerGlue(CXTimer *, void *data) {

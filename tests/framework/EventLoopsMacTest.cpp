@@ -211,6 +211,26 @@ TEST_F(EventLoopsTest, AnErrorUnwindingThroughADispatchRestoresTheDepth) {
   EXPECT_EQ(gEventLoopStack->dispatchDepth, 0);
 }
 
+// A timer whose procedure fails through Signal.
+VXErrorCode failingTimer(VXTimer *, void *data) {
+  ++*static_cast<int *>(data);
+  Signal(memFullErr);
+  ADD_FAILURE() << "Signal did not end the procedure";
+  return noErr;
+}
+
+TEST_F(EventLoopsTest, AnErrorInATimerEndsAtTheTimerAndItFiresAgain) {
+  int calls = 0;
+  VXTimer *timer = nullptr;
+  ASSERT_EQ(VXInstallTimerEx(100, 1, failingTimer, &calls, &timer), noErr);
+  // A catch of the caller's around the loop must not receive the timer's
+  // error: it ends at the timer.
+  VXErrorCode err = CatchSignals([] { runFor(0.55); });
+  EXPECT_EQ(err, noErr);
+  EXPECT_EQ(calls, 5);
+  VXKillTimer(timer);
+}
+
 TEST_F(EventLoopsTest, BeginningLoopsFindsOrMakesTheRightRecord) {
   WindowRef windows[3] = {newWindow(), newWindow(), newWindow()};
   auto window = [&](int k) { return windows[k]; };
