@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -108,6 +109,31 @@ TEST_F(PlatformHelpersMac, TheMenuBarOfTheProgramHoldsFileAndEdit) {
   EXPECT_EQ(GetMenuID(GetIndexedMenu(1)), 300);
   EXPECT_EQ(GetIndexedMenu(2), nullptr);
   EXPECT_EQ(GetIndexedMenu(-1), nullptr);
+
+  // Each item's command number: the commands the server window handles,
+  // without close-all (204) and close-all-and-quit (212).
+  static const struct {
+    SInt16 menu;
+    std::vector<uint16_t> commands; // 0: a separator
+  } kMenus[] = {
+      {200, {211, 205, 0, 213, 0, 203, 0, 208}},
+      {300, {301, 0, 302, 303, 304, 305, 0, 307}},
+  };
+  for (const auto &m : kMenus) {
+    SCOPED_TRACE(m.menu);
+    Handle xmnu = GetResource(0x584D6E75 /* 'XMnu' */, m.menu);
+    ASSERT_NE(xmnu, nullptr);
+    ASSERT_EQ(GetResourceSizeOnDisk(xmnu), int32_t(4 * m.commands.size()));
+    MenuRef menu = GetMenu(m.menu);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(CountMenuItems(menu), UInt16(m.commands.size()));
+    DisposeMenu(menu);
+    const auto *p = reinterpret_cast<const uint8_t *>(*xmnu);
+    for (size_t k = 0; k < m.commands.size(); ++k) {
+      EXPECT_EQ(uint16_t(p[4 * k] << 8 | p[4 * k + 1]), m.commands[k]) << "item " << k + 1;
+      EXPECT_EQ(p[4 * k + 2] | p[4 * k + 3], 0) << "no submenus";
+    }
+  }
 }
 
 TEST_F(PlatformHelpersMac, APurgedResourceIsLoadedAgain) {
