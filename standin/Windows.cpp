@@ -216,19 +216,19 @@ void recompute() {
   }
 }
 
-// Puts window at the front of its layer, or right behind another window of it.
-void place(WindowRef window, WindowRef behind) {
+// Puts window at the front of its layer, at its back (toBack), or right
+// behind another window of the layer (behind).
+void place(WindowRef window, WindowRef behind, bool toBack = false) {
   std::vector<WindowRef> &list = windowList();
   list.erase(std::remove(list.begin(), list.end(), window), list.end());
   int layer = window->group->layer;
   auto at = std::find_if(list.begin(), list.end(), [&](WindowRef w) { return w->group->layer >= layer; });
-  if (behind && behind != window && behind->group->layer == layer) {
+  if (toBack) {
+    at = std::find_if(list.begin(), list.end(), [&](WindowRef w) { return w->group->layer > layer; });
+  } else if (behind && behind != window && behind->group->layer == layer) {
     at = std::find(list.begin(), list.end(), behind);
     if (at != list.end())
       ++at;
-  } else if (behind == reinterpret_cast<WindowRef>(-1)) {
-    // To the back of its layer.
-    at = std::find_if(list.begin(), list.end(), [&](WindowRef w) { return w->group->layer > layer; });
   }
   list.insert(at, window);
 }
@@ -547,7 +547,7 @@ void SelectWindow(WindowRef window) { BringToFront(window); }
 void SendBehind(WindowRef window, WindowRef behindWindow) {
   if (!lookup(window) || (behindWindow && !lookup(behindWindow)))
     return;
-  place(window, behindWindow ? behindWindow : reinterpret_cast<WindowRef>(-1));
+  place(window, behindWindow, !behindWindow);
   recompute();
 }
 
