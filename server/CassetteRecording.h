@@ -115,9 +115,9 @@ struct AudioProviderData {
                                         FourCharCode *id, uint32_t *size);
 /// Clears state, opens the recording into state->stream, reads its format
 /// and positions the stream at the first sample. kVXErrWrongFileType for a
-/// file that is no WAV or AIFF, or whose format has no channel, fewer than
-/// 8 or more than 32 bits or a rate of 0; kVXErrDamagedFile when the format
-/// or sample chunk is missing or cut off; the file's errors. On failure the
+/// file that is no WAV or AIFF; kVXErrDamagedFile when the format or sample
+/// chunk is missing or cut off, or the format has no channel, fewer than 8
+/// or more than 32 bits or a rate of 0; the file's errors. On failure the
 /// stream is closed and state holds nothing to free.
 [[nodiscard]] VXErrorCode OpenAudioFileStream(const FileSpec *spec, AudioProviderData *state);
 /// Decodes the next block into the block buffer, after a leader when leader

@@ -88,10 +88,11 @@ VXErrorCode findChunk(Stream *stream, bool bigEndian, FourCharCode wanted, uint3
 }
 
 // The format fields both kinds of file share, checked and turned into the
-// decoder's measures.
+// decoder's measures. A recording without a channel, with samples of fewer
+// than 8 or more than 32 bits, or with no rate is damaged.
 VXErrorCode setFormat(AudioProviderData *state, int32_t channels, int32_t bits, uint32_t rate) {
   if (channels < 1 || bits < 8 || bits > 32 || rate == 0)
-    return kVXErrWrongFileType;
+    return kVXErrDamagedFile;
   int32_t sampleBytes = ((bits + 7) & 0x78) / 8;
   state->bits = uint16_t(bits);
   state->sampleRate = rate;

@@ -98,16 +98,16 @@ void ChangeDirectory(ServerEngine *engine, const Request *, const char *name) {
   StrNCpy(dirName, name, int16_t(kRequestNameSize - 1));
   if (char *slash = std::strchr(dirName, '/'))
     *slash = 0;
-  LogOut(engine, "Set Current Directory: \"%s\"\r", dirName);
+  LogOut(engine, "Set Current Directory: \"%s\"" VX_LINE_END, dirName);
   uint8_t status = kClientStatusOK;
   if (DirPath *dir = FindDirectory(engine->directories, dirName)) {
     MoveDirPathToFront(engine->directories, dir);
     char path[kFolderPathSize];
     if (MyDirectoryToPathName(&dir->directory, path, sizeof path))
-      LogOut(engine, "  Host Path:  %s\r", path);
+      LogOut(engine, "  Host Path:  %s" VX_LINE_END, path);
   } else {
     status = kClientStatusNotFound;
-    LogOut(engine, "  Not Found\r");
+    LogOut(engine, "  Not Found" VX_LINE_END);
   }
   InvalDirectoryList(engine);
   replyByte(engine, status);

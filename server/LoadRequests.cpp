@@ -116,19 +116,28 @@ void replyHeader(ServerEngine *engine, uint16_t address, uint16_t size, uint16_t
 
 void logBlock(ServerEngine *engine, const FCB *fcb) {
   if (fcb->size > 0)
-    LogOut(engine, "(Size=%d)  (Address=$%04X)  (Checksum=$%04X)\r", int(fcb->size),
+    LogOut(engine, "(Size=%d)  (Address=$%04X)  (Checksum=$%04X)" VX_LINE_END, int(fcb->size),
            unsigned(fcb->address), unsigned(fcb->checksum));
   else
-    LogOut(engine, "(EOF)\r");
+    LogOut(engine, "(EOF)" VX_LINE_END);
 }
 
 void logHostPath(ServerEngine *engine, const FCB *fcb) {
   char path[kHostPathSize];
   if (MyGetFilePathName(&fcb->file, path, sizeof path))
-    LogOut(engine, "  Host Path:  %s\r", path);
+    LogOut(engine, "  Host Path:  %s" VX_LINE_END, path);
 }
 
 } // namespace
+
+uint8_t OpenerErrorStatus(VXErrorCode err) {
+  if (IsStatusIn(err, kReadBusyStatuses))
+    return kClientStatusBusy;
+  // Cassette images and recordings are checked as they are opened.
+  if (err == kVXErrDamagedFile)
+    return kClientStatusDamaged;
+  return kClientStatusWrongKind;
+}
 
 uint8_t OpenRead(ServerEngine *engine, const Request *request, const char *name, FCB **opened) {
   *opened = nullptr;
@@ -154,11 +163,11 @@ uint8_t OpenRead(ServerEngine *engine, const Request *request, const char *name,
     FileKind kind = 0;
     VXErrorCode err = opener(&fcb->file, fcb, &kind);
     if (err != noErr)
-      status = IsStatusIn(err, kReadBusyStatuses) ? kClientStatusBusy : kClientStatusWrongKind;
+      status = OpenerErrorStatus(err);
     else
       status = attachChain(fcb, kind, (mode & 0xC0) ? kInputMode : mode);
   }
-  LogOut(engine, "  (Status=%d)\r", int(status));
+  LogOut(engine, "  (Status=%d)" VX_LINE_END, int(status));
   if (status != kClientStatusOK) {
     CloseFCB(fcb);
     return status;
@@ -203,7 +212,7 @@ void LoadFileRequest(ServerEngine *engine, const Request *request, const char *n
       logBlock(engine, fcb);
       return;
     }
-    LogOut(engine, "(Error=%d)\r", int(status));
+    LogOut(engine, "(Error=%d)" VX_LINE_END, int(status));
   }
   replyHeader(engine, 0, 0, status);
 }
@@ -234,9 +243,9 @@ void NextBlockRequest(ServerEngine *engine, uint8_t fileNumber) {
   }
   CloseFCB(fcb);
   if (status != kClientStatusOK)
-    LogOut(engine, "(Error=%d)\r", int(status));
+    LogOut(engine, "(Error=%d)" VX_LINE_END, int(status));
   else
-    LogOut(engine, "(EOF)\r");
+    LogOut(engine, "(EOF)" VX_LINE_END);
 }
 
 void BlockDataRequest(ServerEngine *engine, uint8_t fileNumber) {
@@ -244,7 +253,7 @@ void BlockDataRequest(ServerEngine *engine, uint8_t fileNumber) {
   if (!fcb)
     return;
   if (!fcb->provider || fcb->size == 0) {
-    LogOut(engine, "Get Data request for unopened file\r");
+    LogOut(engine, "Get Data request for unopened file" VX_LINE_END);
     return;
   }
   (void)PortWrite(engine->port, fcb->buffer, fcb->size);

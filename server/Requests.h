@@ -57,6 +57,14 @@ extern const FileTypeEntry gFileTypesTable[kFileTypeCount];
 /// How saved files are written.
 extern const FileTypeEntry gSaveFileTypesTable[kSaveFileTypeCount];
 
+/// The status byte of an opener's failure: 52 when the file is busy or open
+/// for writing, 50 when its data is damaged, 36 for anything else.
+uint8_t OpenerErrorStatus(VXErrorCode err);
+/// The status byte of a failure to make a host file ready for saving: 0 for
+/// success, 42 when the file is locked or its volume locked or
+/// write-protected, 52 when it is open for writing elsewhere, 46 otherwise.
+uint8_t SaveOpenErrorStatus(VXErrorCode err);
+
 /// true when err is one of statuses.
 bool IsStatusIn(VXErrorCode err, std::span<const VXErrorCode> statuses);
 /// true when two extensions (with their dots) are equal ignoring case.

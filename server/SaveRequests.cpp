@@ -91,16 +91,6 @@ VXErrorCode prepareHostFile(FileSpec *spec) {
   return testWritable(spec);
 }
 
-uint8_t statusOfOpenError(VXErrorCode err) {
-  if (err == noErr)
-    return kClientStatusOK;
-  if (IsStatusIn(err, kSaveLockedStatuses))
-    return kClientStatusLocked;
-  if (IsStatusIn(err, kSaveBusyStatuses))
-    return kClientStatusBusy;
-  return kClientStatusError;
-}
-
 // The saver for the FCB's type mask: the row of the saved extension when it
 // fits the mask, else the last row that fits.
 FileSaverProc chooseSaver(const FCB *fcb) {
@@ -141,6 +131,16 @@ void storeFile(ServerEngine *engine, FCB *fcb) {
 
 } // namespace
 
+uint8_t SaveOpenErrorStatus(VXErrorCode err) {
+  if (err == noErr)
+    return kClientStatusOK;
+  if (IsStatusIn(err, kSaveLockedStatuses))
+    return kClientStatusLocked;
+  if (IsStatusIn(err, kSaveBusyStatuses))
+    return kClientStatusBusy;
+  return kClientStatusError;
+}
+
 void OpenOutputRequest(ServerEngine *engine, const Request *request, const char *name) {
   uint8_t mode = request->bytes[kRequestMode];
   uint8_t fileNumber = GetFileNumberFromMode(mode);
@@ -178,7 +178,7 @@ void OpenOutputRequest(ServerEngine *engine, const Request *request, const char 
     if (status == kClientStatusOK) {
       // An existing file is saved over under its own spelling.
       MatchHostName(spec);
-      status = statusOfOpenError(prepareHostFile(spec));
+      status = SaveOpenErrorStatus(prepareHostFile(spec));
     }
     if (status == kClientStatusOK) {
       fcb->mode = GetFileTypeMaskFromMode(mode);
@@ -186,11 +186,11 @@ void OpenOutputRequest(ServerEngine *engine, const Request *request, const char 
               int16_t(std::min<size_t>(kMaxExtensionLength, sizeof spec->type - 1)));
     }
   }
-  LogOut(engine, "  (Status=%d)\r", int(status));
+  LogOut(engine, "  (Status=%d)" VX_LINE_END, int(status));
   if (status == kClientStatusOK) {
     char path[kHostPathSize];
     if (MyGetFilePathName(&fcb->file, path, sizeof path))
-      LogOut(engine, "  Host Path:  %s\r", path);
+      LogOut(engine, "  Host Path:  %s" VX_LINE_END, path);
   } else {
     CloseFCB(fcb);
   }
@@ -224,10 +224,10 @@ void WriteBlockRequest(ServerEngine *engine, const Request *request) {
   if (readErr == noErr) {
     const char *verb = rewrite ? "Retry w" : "W";
     if (fileNumber != 0)
-      LogOut(engine, "%srite block to #%d  (Size=%d)  (Checksum=$%04X)\r", verb, fileNumber,
+      LogOut(engine, "%srite block to #%d  (Size=%d)  (Checksum=$%04X)" VX_LINE_END, verb, fileNumber,
              int(size), unsigned(checksum));
     else
-      LogOut(engine, "  %srite block  (Size=%d)  (Checksum=$%04X)\r", verb, int(size),
+      LogOut(engine, "  %srite block  (Size=%d)  (Checksum=$%04X)" VX_LINE_END, verb, int(size),
              unsigned(checksum));
   } else {
     checksum ^= 0x5555;

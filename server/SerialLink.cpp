@@ -11,6 +11,87 @@
 #include "server/Requests.h"
 
 #include <algorithm>
+#include <cstring>
+
+// --- Read-ahead ----------------------------------------------------------------------------
+
+// The request loop reads its framing byte by byte, and a serial call costs
+// far more than a byte (most of all through the Windows program's
+// overlapped transfers). So the port calls read what the line has waiting
+// in one piece into a read-ahead and hand it out from there. A read-ahead
+// belongs to a port that PortOpen opened and goes with PortClose, so bytes
+// of a closed port never reach a port opened later under the same
+// reference. A port without one (all slots taken, or not opened by
+// PortOpen) is read directly.
+
+namespace {
+
+constexpr int32_t kReadAheadSize = 2048; // more than a "W" request with its full block
+constexpr int kReadAheadSlots = 4;       // ports open at once with a read-ahead
+
+struct ReadAhead {
+  SerialPortRef port;             // the port its bytes came from; kNoSerialPort = free
+  int32_t start;                  // the first byte not yet handed out
+  int32_t end;                    // the end of the bytes read
+  uint8_t bytes[kReadAheadSize];  // bytes read from the port, in order
+};
+
+ReadAhead gReadAheads[kReadAheadSlots];
+
+ReadAhead *readAheadOf(SerialPortRef ref) {
+  if (ref == kNoSerialPort)
+    return nullptr;
+  for (ReadAhead &ahead : gReadAheads)
+    if (ahead.port == ref)
+      return &ahead;
+  return nullptr;
+}
+
+// A reference that still has a read-ahead (its port was closed without
+// PortClose) starts with an empty one.
+void claimReadAhead(SerialPortRef ref) {
+  ReadAhead *ahead = readAheadOf(ref);
+  for (int i = 0; !ahead && i < kReadAheadSlots; ++i)
+    if (gReadAheads[i].port == kNoSerialPort)
+      ahead = &gReadAheads[i];
+  if (ahead) {
+    ahead->port = ref;
+    ahead->start = ahead->end = 0;
+  }
+}
+
+void releaseReadAhead(SerialPortRef ref) {
+  if (ReadAhead *ahead = readAheadOf(ref)) {
+    ahead->port = kNoSerialPort;
+    ahead->start = ahead->end = 0;
+  }
+}
+
+int32_t bufferedCount(const ReadAhead *ahead) { return ahead ? ahead->end - ahead->start : 0; }
+
+// Hands out up to count buffered bytes; answers how many.
+int32_t takeBuffered(ReadAhead *ahead, uint8_t *out, int32_t count) {
+  int32_t taken = std::min(count, bufferedCount(ahead));
+  if (taken > 0) {
+    std::memcpy(out, ahead->bytes + ahead->start, size_t(taken));
+    ahead->start += taken;
+  }
+  return taken;
+}
+
+// The bytes waiting for the port's reader: those read ahead and those the
+// line holds. The line's own answer (kVXErrNoData on an idle line, or its
+// error) stands when nothing is buffered.
+VXErrorCode countWaiting(SerialPortRef ref, int32_t *count) {
+  int32_t buffered = bufferedCount(readAheadOf(ref));
+  VXErrorCode err = CountPendingSerialData(ref, count);
+  if (buffered == 0)
+    return err;
+  *count = buffered + (err == noErr ? *count : 0);
+  return noErr;
+}
+
+} // namespace
 
 // --- Port calls ------------------------------------------------------------------------
 
@@ -27,16 +108,21 @@ VXErrorCode PortOpen(const char *name, uint32_t speed, SerialPortRef *ref) {
     (void)CloseSerialPort(opened);
     return err;
   }
+  claimReadAhead(opened);
   *ref = opened;
   return noErr;
 }
 
 void PortClose(SerialPortRef ref) {
-  if (ref != kNoSerialPort)
-    (void)CloseSerialPort(ref);
+  if (ref == kNoSerialPort)
+    return;
+  releaseReadAhead(ref);
+  (void)CloseSerialPort(ref);
 }
 
 VXErrorCode PortFlush(SerialPortRef ref) {
+  if (ReadAhead *ahead = readAheadOf(ref))
+    ahead->start = ahead->end = 0;
   uint32_t start = VXGetTicks();
   uint8_t chunk[kFlushChunkSize];
   for (;;) {
@@ -65,8 +151,49 @@ VXErrorCode PortWrite(SerialPortRef ref, const void *data, uint16_t length) {
 }
 
 VXErrorCode PortRead(SerialPortRef ref, void *buffer, uint16_t length) {
-  int32_t count = length;
-  return ReadSerialPort(ref, buffer, &count, PortTimeout(length));
+  const uint32_t timeout = PortTimeout(length);
+  ReadAhead *ahead = readAheadOf(ref);
+  if (!ahead) {
+    int32_t count = length;
+    return ReadSerialPort(ref, buffer, &count, timeout);
+  }
+  const uint32_t start = VXGetTicks();
+  auto *out = static_cast<uint8_t *>(buffer);
+  int32_t remaining = length;
+  for (;;) {
+    int32_t taken = takeBuffered(ahead, out, remaining);
+    out += taken;
+    remaining -= taken;
+    if (remaining == 0)
+      return noErr;
+    // What the line holds is read at once: into the read-ahead, or for a
+    // long read straight into the caller's buffer.
+    int32_t pending = 0;
+    if (CountPendingSerialData(ref, &pending) == noErr && pending > 0) {
+      bool direct = remaining >= kReadAheadSize;
+      int32_t count = std::min(pending, direct ? remaining : kReadAheadSize);
+      uint8_t *into = direct ? out : ahead->bytes;
+      ahead->start = ahead->end = 0;
+      if (VXErrorCode err = ReadSerialPort(ref, into, &count, timeout); err != noErr)
+        return err;
+      if (direct) {
+        out += count;
+        remaining -= count;
+      } else {
+        ahead->end = count;
+      }
+      continue;
+    }
+    // Nothing waits: the rest must arrive within what is left of the
+    // transfer's time-out (an idle line, or its error, ends it there).
+    uint32_t elapsed = GetElapsedTicks(start);
+    if (elapsed >= timeout) {
+      std::memset(out, 0, size_t(remaining));
+      return kVXErrTimedOut;
+    }
+    int32_t count = remaining;
+    return ReadSerialPort(ref, out, &count, timeout - elapsed);
+  }
 }
 
 VXErrorCode PortReadString(SerialPortRef ref, char *buffer, uint8_t length) {
@@ -94,9 +221,9 @@ bool SameExtension(const char *a, const char *b) {
 void LogErrorLine(ServerEngine *engine, const char *lead, VXErrorCode err) {
   char text[kErrorStringSize];
   if (VXGetErrorString(err, text))
-    LogOut(engine, "%s%s\r", lead, text);
+    LogOut(engine, "%s%s" VX_LINE_END, lead, text);
   else
-    LogOut(engine, "%s%d\r", lead, int(err));
+    LogOut(engine, "%s%d" VX_LINE_END, lead, int(err));
 }
 
 // --- The request table ---------------------------------------------------------------------
@@ -228,7 +355,7 @@ void PollRequests(ServerEngine *engine) {
   uint32_t start = VXGetTicks();
   bool lineWorked = false;
   int32_t pending = 0;
-  VXErrorCode err = CountPendingSerialData(engine->port, &pending);
+  VXErrorCode err = countWaiting(engine->port, &pending);
   if (err == noErr && pending > 0)
     err = serveRequests(engine, start, &lineWorked);
   // The client has stopped sending: the normal end of a poll.

@@ -78,18 +78,23 @@ inline constexpr uint32_t kPollBudgetTicks = 15; // 250 ms
 uint32_t PortTimeout(uint16_t length);
 
 /// Opens and configures the named port (8 data bits, 1 stop bit, no flow
-/// control). An empty name gives the cancelled status and opens nothing; a
-/// port that cannot be configured is closed again. *ref is 0 on failure.
+/// control) and gives it a read-ahead. An empty name gives the cancelled
+/// status and opens nothing; a port that cannot be configured is closed
+/// again. *ref is 0 on failure.
 [[nodiscard]] VXErrorCode PortOpen(const char *name, uint32_t speed, SerialPortRef *ref);
-/// Closes the port unless ref is 0.
+/// Closes the port unless ref is 0; bytes read ahead from it are dropped.
 void PortClose(SerialPortRef ref);
-/// Reads away all waiting input, min(waiting, 256) bytes at a time with a
-/// 10-tick time-out, until the line is idle, a read times out, or the poll
-/// budget has passed. Returns 0 or the line's error.
+/// Drops the bytes read ahead and reads away all waiting input, min(waiting,
+/// 256) bytes at a time with a 10-tick time-out, until the line is idle, a
+/// read times out, or the poll budget has passed. Returns 0 or the line's
+/// error.
 [[nodiscard]] VXErrorCode PortFlush(SerialPortRef ref);
 /// Writes length bytes within the port time-out of that length.
 [[nodiscard]] VXErrorCode PortWrite(SerialPortRef ref, const void *data, uint16_t length);
-/// Reads exactly length bytes within the port time-out of that length.
+/// Reads exactly length bytes within the port time-out of that length. Bytes
+/// read ahead come first; whatever else the line holds then is read in one
+/// piece (into the read-ahead, up to its size), and only a rest that has not
+/// arrived yet is waited for.
 [[nodiscard]] VXErrorCode PortRead(SerialPortRef ref, void *buffer, uint16_t length);
 /// Reads a text of length bytes into buffer (length + 1 bytes) and ends it
 /// with a NUL; on failure buffer holds "".

@@ -22,12 +22,14 @@
 
 struct DirPathList;
 
-// Line end of log lines and of BASIC program text.
+// Line end of log lines and of BASIC program text: CR in the Mac program,
+// CR LF in the Windows program. The macro lets a log format end in it.
 #if VX_WINDOWS
-inline constexpr char kLineEnd[] = "\r\n";
+#define VX_LINE_END "\r\n"
 #else
-inline constexpr char kLineEnd[] = "\r";
+#define VX_LINE_END "\r"
 #endif
+inline constexpr char kLineEnd[] = VX_LINE_END;
 
 inline constexpr int32_t kMaxLogTextLength = 255; // characters of one formatted log text
 

@@ -392,6 +392,14 @@ bool makeFolders(Fixture &f) {
   Bytes broken = readFile(f.games / "tape.cas");
   broken[127 + 128 + 21 + 127 + 128 + 10] ^= 0x01;
   writeFile(f.games / "broken.cas", broken);
+  // An image without its end block, a recording cut off in its data, and a
+  // recording whose format has no channel.
+  Bytes tape = readFile(f.games / "tape.cas");
+  writeFile(f.games / "short.cas", Bytes(tape.begin(), tape.end() - 3));
+  Bytes song = readFile(f.games / "song.wav");
+  writeFile(f.games / "cut.wav", Bytes(song.begin(), song.begin() + long(song.size() / 2)));
+  song[22] = song[23] = 0; // the channel count of the format chunk
+  writeFile(f.games / "mute.wav", song);
   return true;
 }
 
@@ -495,10 +503,10 @@ TEST_F(EndToEnd, ListsTheServedDirectories) {
 }
 
 TEST_F(EndToEnd, ListsTheFilesOfADirectory) {
-  std::vector<std::string> games = {"BADTAIL.BAS", "BIG.BAS",   "BROKEN.CAS", "CODE.C10",    "DATA.DAT",
-                                    "HELLO.BAS", "NONUM.BAS",  "NOTES.TXT",   "PICTURE.GRA",
-                                    "PROG.BIN",  "SONG.AIF",   "SONG.WAV",    "TAPE.CAS",
-                                    "TOOBIG.BAS", upper(kLongName).substr(0, 63)};
+  std::vector<std::string> games = {"BADTAIL.BAS", "BIG.BAS",   "BROKEN.CAS", "CODE.C10",    "CUT.WAV",
+                                    "DATA.DAT",    "HELLO.BAS", "MUTE.WAV",   "NONUM.BAS",   "NOTES.TXT",
+                                    "PICTURE.GRA", "PROG.BIN",  "SHORT.CAS",  "SONG.AIF",    "SONG.WAV",
+                                    "TAPE.CAS",    "TOOBIG.BAS", upper(kLongName).substr(0, 63)};
   std::sort(games.begin(), games.end());
   const std::vector<std::string> tools = {"README.TXT", "UTIL.BIN"};
   const struct {
@@ -614,7 +622,10 @@ TEST_F(EndToEnd, RefusedLoadsAnswerTheirStatus) {
       {"games/../secret.bas", 0, 40},
       {"vault/../secret.bas", 0, 40},
       {"data.dat", 4, 36},   // a plain file is no array
-      {"broken.cas", 0, 36}, // a checksum error in the image
+      {"broken.cas", 0, 50}, // a checksum error in the image
+      {"short.cas", 0, 50},  // no end block
+      {"mute.wav", 0, 50},   // a recording without a channel
+      {"cut.wav", 0, 50},    // the first data block breaks off
       {"nonum.bas", 0, 56},
       {"toobig.bas", 0, 2},
   };
@@ -623,6 +634,9 @@ TEST_F(EndToEnd, RefusedLoadsAnswerTheirStatus) {
     EXPECT_EQ(client.load(c.mode, c.name), (std::optional<ClientBlockHeader>{{0, 0, c.status}}));
   }
   size_t mark = server().logMark();
+  EXPECT_EQ(client.load(0, "broken"), (std::optional<ClientBlockHeader>{{0, 0, 50}}));
+  expectLog(mark, {"Open \"broken\" for Loading  (Mode=00)  (Status=50)"});
+  mark = server().logMark();
   EXPECT_EQ(client.load(0, "nonum"), (std::optional<ClientBlockHeader>{{0, 0, 56}}));
   expectLog(mark, {"Open \"nonum\" for Loading  (Mode=00)  (Status=0)",
                    "  Host Path:  " + filePathText(f().games, "nonum.bas"),

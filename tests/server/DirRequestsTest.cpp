@@ -127,7 +127,7 @@ TEST_F(DirRequests, ChangesTheCurrentDirectory) {
   EXPECT_EQ(host->directoryRedraws, 1);
   char path[256];
   ASSERT_TRUE(MyDirectoryToPathName(&games->directory, path, sizeof path));
-  EXPECT_EQ(log(), std::string("Set Current Directory: \"games\"\r") + "  Host Path:  " + path + "\r");
+  EXPECT_EQ(log(), std::string("Set Current Directory: \"games\"" VX_LINE_END) + "  Host Path:  " + path + VX_LINE_END);
   // Bare names now mean the new directory.
   EXPECT_EQ(client.listing('F', ""), (Names{"ROCKET.BIN"}));
 
@@ -135,14 +135,14 @@ TEST_F(DirRequests, ChangesTheCurrentDirectory) {
   host->clear();
   EXPECT_EQ(client.changeDirectory("GAMES/sub"), kClientStatusOK);
   EXPECT_EQ(FirstDirPath(directories), games);
-  EXPECT_EQ(log().rfind("Set Current Directory: \"GAMES\"\r", 0), 0u) << log();
+  EXPECT_EQ(log().rfind("Set Current Directory: \"GAMES\"" VX_LINE_END, 0), 0u) << log();
 }
 
 TEST_F(DirRequests, UnlistedDirectoryIsNotFoundAndEmptiesTheListing) {
   ASSERT_EQ(client.listRequest('D', 0, {})->length, 5); // "GAMES" sorts first
   EXPECT_EQ(client.changeDirectory("nowhere"), kClientStatusNotFound);
   EXPECT_EQ(FirstDirPath(directories), current);
-  EXPECT_EQ(log(), "Set Current Directory: \"nowhere\"\r  Not Found\r");
+  EXPECT_EQ(log(), "Set Current Directory: \"nowhere\"" VX_LINE_END "  Not Found" VX_LINE_END);
   EXPECT_EQ(host->directoryRedraws, 1);
   EXPECT_EQ(client.listName(0), "");
   EXPECT_TRUE(client.anyReply(50).empty());

@@ -1,9 +1,10 @@
-// FCBTest.cpp - file control blocks, mode decoding, checksums, and the
-// engine's calls out to its host.
+// FCBTest.cpp - file control blocks, mode decoding, status bytes,
+// checksums, and the engine's calls out to its host.
 #include "server/FCB.h"
 
 #include "foundation/Memory.h"
 #include "server/Providers.h"
+#include "server/Requests.h"
 #include "server/ServerContext.h"
 #include "tests/support/ByteProvider.h"
 #include "tests/support/RecordingHost.h"
@@ -60,6 +61,64 @@ TEST(FCB, ModeDecoding) {
     SCOPED_TRACE(testing::Message() << "mode 0x" << std::hex << int(c.mode));
     EXPECT_EQ(GetFileNumberFromMode(c.mode), c.fileNumber);
     EXPECT_EQ(GetFileTypeMaskFromMode(c.mode), c.mask);
+  }
+}
+
+// The status bytes of the platform's failures, as the Windows program
+// (Win32 numbers) and the Mac program (Mac OS numbers) report them: when an
+// opener fails, and when a host file cannot be made ready for saving.
+struct StatusCase {
+  const char *name;
+  VXErrorCode err;
+  uint8_t status;
+};
+const StatusCase kOpenerCases[] = {
+#if VX_WINDOWS
+    {"sharing violation", 32, kClientStatusBusy},
+    {"busy", 170, kClientStatusBusy},
+    {"access denied", 5, kClientStatusWrongKind},
+    {"file not found", 2, kClientStatusWrongKind},
+    {"end of data", 38, kClientStatusWrongKind},
+    {"out of memory", 8, kClientStatusWrongKind},
+#else
+    {"file busy", -47, kClientStatusBusy},
+    {"open for writing", -49, kClientStatusBusy},
+    {"locked", -54, kClientStatusWrongKind},
+    {"file not found", -43, kClientStatusWrongKind},
+    {"end of data", -39, kClientStatusWrongKind},
+    {"out of memory", -108, kClientStatusWrongKind},
+#endif
+    {"damaged data", kVXErrDamagedFile, kClientStatusDamaged},
+    {"wrong file type", kVXErrWrongFileType, kClientStatusWrongKind},
+};
+const StatusCase kSaveOpenCases[] = {
+#if VX_WINDOWS
+    {"access denied", 5, kClientStatusLocked},
+    {"write-protected", 19, kClientStatusLocked},
+    {"lock violation", 33, kClientStatusLocked},
+    {"sharing violation", 32, kClientStatusBusy},
+    {"disk full", 112, kClientStatusError},
+    {"path not found", 3, kClientStatusError},
+#else
+    {"locked file", -54, kClientStatusLocked},
+    {"locked volume", -46, kClientStatusLocked},
+    {"write-protected volume", -44, kClientStatusLocked},
+    {"open for writing", -49, kClientStatusBusy},
+    {"busy", -47, kClientStatusError},
+    {"disk full", -34, kClientStatusError},
+#endif
+    {"success", noErr, kClientStatusOK},
+    {"parameter", kStatusParam, kClientStatusError},
+};
+
+TEST(FCB, PlatformFailuresGiveTheirStatusBytes) {
+  for (const StatusCase &c : kOpenerCases) {
+    SCOPED_TRACE(std::string("opening: ") + c.name);
+    EXPECT_EQ(OpenerErrorStatus(c.err), c.status);
+  }
+  for (const StatusCase &c : kSaveOpenCases) {
+    SCOPED_TRACE(std::string("saving: ") + c.name);
+    EXPECT_EQ(SaveOpenErrorStatus(c.err), c.status);
   }
 }
 

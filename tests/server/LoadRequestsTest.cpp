@@ -47,7 +47,7 @@ ByteString segment(uint16_t address, const ByteString &body) {
 
 std::string blockLog(const ClientBlockHeader &h) {
   char text[80];
-  std::snprintf(text, sizeof text, "(Size=%d)  (Address=$%04X)  (Checksum=$%04X)\r", int(h.size),
+  std::snprintf(text, sizeof text, "(Size=%d)  (Address=$%04X)  (Checksum=$%04X)" VX_LINE_END, int(h.size),
                 unsigned(h.address), unsigned(h.checksum));
   return text;
 }
@@ -66,15 +66,15 @@ TEST_F(LoadRequests, LoadsBasicTextTokenisedWithEveryStepLogged) {
   EXPECT_EQ(client.blockData(0, first->size), program); // "G" again sends the same block
   std::optional<ClientBlockHeader> end = client.next(0);
   EXPECT_EQ(end, (ClientBlockHeader{uint16_t(program.size()), 0, 0}));
-  EXPECT_EQ(log(), "Open \"game\" for Loading  (Mode=00)  (Status=0)\r"
-                   "  Host Path:  " + hostPath("GAME.BAS") + "\r"
+  EXPECT_EQ(log(), "Open \"game\" for Loading  (Mode=00)  (Status=0)" VX_LINE_END
+                   "  Host Path:  " + hostPath("GAME.BAS") + VX_LINE_END
                    "  Prepare Block  " + blockLog(*first) +
-                   "  Prepare block  (EOF)\r");
+                   "  Prepare block  (EOF)" VX_LINE_END);
   // The end closed the file: "N" and "G" find nothing now.
   host->clear();
   client.sendRaw("!N\x00!G\x00"s);
   EXPECT_TRUE(client.anyReply(50).empty());
-  EXPECT_EQ(log(), "Get Data request for unopened file\r");
+  EXPECT_EQ(log(), "Get Data request for unopened file" VX_LINE_END);
 }
 
 TEST_F(LoadRequests, BlocksFollowEachOtherInAddress) {
@@ -142,7 +142,7 @@ TEST_F(LoadRequests, ChoosesTheFileByExtensionAndType) {
 TEST_F(LoadRequests, FailedLoadAnswersFiveZerosAndTheStatus) {
   client.sendRaw("!L\x00\x00"s);
   EXPECT_EQ(client.reply(6), (ByteString{0, 0, 0, 0, 0, kClientStatusNotFound}));
-  EXPECT_EQ(log(), "Open \"\" for Loading  (Mode=00)  (Status=40)\r");
+  EXPECT_EQ(log(), "Open \"\" for Loading  (Mode=00)  (Status=40)" VX_LINE_END);
 }
 
 TEST_F(LoadRequests, MachineCodeIsReadSegmentBySegment) {
@@ -168,15 +168,15 @@ TEST_F(LoadRequests, UnsegmentedMachineCodeEndsAtOnce) {
   folder.write("RAW.BIN", ByteString{0xC3, 0x12, 0x34, 0xAB, 0xCD, 0x00, 0x00});
   std::optional<ClientBlockHeader> h = client.load(kMachineCodeMode, "RAW.BIN");
   EXPECT_EQ(h, (ClientBlockHeader{0xABCD, 0, 0}));
-  EXPECT_TRUE(log().ends_with("  Prepare Block  (EOF)\r")) << log();
+  EXPECT_TRUE(log().ends_with("  Prepare Block  (EOF)" VX_LINE_END)) << log();
 }
 
 TEST_F(LoadRequests, InputFilesComeIn256ByteBlocks) {
   ByteString data = Pattern(600, 3);
   folder.write("DATA.DAT", data);
   EXPECT_EQ(client.open(0x43, "DATA"), kClientStatusOK);
-  EXPECT_EQ(log(), "Open \"DATA\" for Input as #3  (Status=0)\r"
-                   "  Host Path:  " + hostPath("DATA.DAT") + "\r");
+  EXPECT_EQ(log(), "Open \"DATA\" for Input as #3  (Status=0)" VX_LINE_END
+                   "  Host Path:  " + hostPath("DATA.DAT") + VX_LINE_END);
   host->clear();
   ClientLoad load = client.readFile(3);
   ASSERT_FALSE(load.failure);
@@ -186,7 +186,7 @@ TEST_F(LoadRequests, InputFilesComeIn256ByteBlocks) {
   EXPECT_EQ(load.blocks[2].data.size(), 88u);
   EXPECT_EQ(load.data(), data);
   EXPECT_EQ(log().rfind("Prepare block for #3  (Size=256)  (Address=$0000)", 0), 0u) << log();
-  EXPECT_NE(log().find("Prepare block for #3  (EOF)\r"), std::string::npos);
+  EXPECT_NE(log().find("Prepare block for #3  (EOF)" VX_LINE_END), std::string::npos);
   EXPECT_EQ(engine->fcbs[3].provider, nullptr);
   // "N" after the end replies nothing.
   host->clear();
@@ -205,7 +205,7 @@ TEST_F(LoadRequests, FileNumbersAboveFifteenAreIgnored) {
 TEST_F(LoadRequests, DataBeforeAnyLoadIsLogged) {
   client.sendRaw("!G\x00"s);
   EXPECT_TRUE(client.anyReply(50).empty());
-  EXPECT_EQ(log(), "Get Data request for unopened file\r");
+  EXPECT_EQ(log(), "Get Data request for unopened file" VX_LINE_END);
 }
 
 TEST_F(LoadRequests, ASecondLoadClosesTheFirst) {
@@ -226,7 +226,7 @@ TEST_F(LoadRequests, ConversionErrorsReachTheClientInTheEmptyHeader) {
   folder.write("BAD.BAS", "10 PRINT\rPRINT\r");
   std::optional<ClientBlockHeader> h = client.load(kBasicMode, "BAD");
   EXPECT_EQ(h, (ClientBlockHeader{0, 0, kClientStatusNoLineNumber}));
-  EXPECT_TRUE(log().ends_with("  Prepare Block  (Error=56)\r")) << log();
+  EXPECT_TRUE(log().ends_with("  Prepare Block  (Error=56)" VX_LINE_END)) << log();
 
   // After a full first block, "N" carries the status and closes the file.
   std::string text;
@@ -260,17 +260,40 @@ TEST_F(LoadRequests, ConversionErrorsReachTheClientInTheEmptyHeader) {
     EXPECT_EQ(next->status(), c.status);
     EXPECT_EQ(engine->fcbs[0].provider, nullptr);
     char tail[40];
-    std::snprintf(tail, sizeof tail, "  Prepare block  (Error=%d)\r", int(c.status));
+    std::snprintf(tail, sizeof tail, "  Prepare block  (Error=%d)" VX_LINE_END, int(c.status));
     EXPECT_TRUE(log().ends_with(tail)) << log();
   }
 }
 
-TEST_F(LoadRequests, DamagedImagesAndUnopenableFilesAreRefused) {
-  ByteString image = CassetteImageBytes(0, 0, BytesOf("image"));
-  image[128 + 4 + 15] ^= 0xFF; // the name block's checksum
-  folder.write("BROKEN.CAS", image);
-  EXPECT_EQ(client.load(kBasicMode, "BROKEN"), (ClientBlockHeader{0, 0, kClientStatusWrongKind}));
-  EXPECT_EQ(log(), "Open \"BROKEN\" for Loading  (Mode=00)  (Status=36)\r");
+TEST_F(LoadRequests, DamagedImagesAndRecordingsAreRefusedAtTheOpen) {
+  const ByteString image = CassetteImageBytes(0, 0, BytesOf("image"));
+  ByteString badSum = image;
+  badSum[128 + 4 + 15] ^= 0xFF; // the name block's checksum
+  ByteString noChannel = {'R', 'I', 'F', 'F', 38, 0, 0, 0, 'W', 'A', 'V', 'E',
+                          'f', 'm', 't', ' ', 18, 0, 0, 0, 1, 0, 0, 0, // format 1, no channel
+                          0x22, 0x56, 0, 0, 0x22, 0x56, 0, 0, 1, 0, 8, 0, 0, 0,
+                          'd', 'a', 't', 'a', 0, 0, 0, 0};
+  static const struct {
+    const char *name;
+    const char *file;
+    ByteString bytes;
+    uint8_t status;
+  } kCases[] = {
+      {"an image with a bad checksum", "BROKEN.CAS", badSum, kClientStatusDamaged},
+      {"an image cut off before its end block", "SHORT.CAS",
+       ByteString(image.begin(), image.end() - 4), kClientStatusDamaged},
+      {"a recording without a channel", "MUTE.WAV", noChannel, kClientStatusDamaged},
+      {"a text file named as a recording", "TEXT.WAV", BytesOf("10 PRINT\r"), kClientStatusWrongKind},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    folder.write(c.file, c.bytes);
+    host->clear();
+    EXPECT_EQ(client.load(kBasicMode, c.file), (ClientBlockHeader{0, 0, c.status}));
+    EXPECT_EQ(log(), "Open \"" + std::string(c.file) + "\" for Loading  (Mode=00)  (Status=" +
+                         std::to_string(c.status) + ")" VX_LINE_END);
+    EXPECT_EQ(engine->fcbs[0].provider, nullptr);
+  }
   // A folder is no file.
   std::filesystem::create_directory(folder.hostPath("DIR.BAS"));
   EXPECT_EQ(client.load(kBasicMode, "DIR.BAS"), (ClientBlockHeader{0, 0, kClientStatusNotFound}));

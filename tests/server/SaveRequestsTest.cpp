@@ -7,6 +7,9 @@
 #include "foundation/Memory.h"
 #include "foundation/ErrorStrings.h"
 #include "server/Basic.h"
+#if VX_MAC
+#include "standin/StandinFiles.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -41,10 +44,10 @@ ByteString program(const std::vector<std::pair<uint16_t, ByteString>> &lines) {
 std::string writeLog(const char *verb, int fileNumber, const ByteString &block) {
   char text[100];
   if (fileNumber != 0)
-    std::snprintf(text, sizeof text, "%srite block to #%d  (Size=%d)  (Checksum=$%04X)\r", verb,
+    std::snprintf(text, sizeof text, "%srite block to #%d  (Size=%d)  (Checksum=$%04X)" VX_LINE_END, verb,
                   fileNumber, int(block.size()), unsigned(SerialClient::checksum(block)));
   else
-    std::snprintf(text, sizeof text, "  %srite block  (Size=%d)  (Checksum=$%04X)\r", verb,
+    std::snprintf(text, sizeof text, "  %srite block  (Size=%d)  (Checksum=$%04X)" VX_LINE_END, verb,
                   int(block.size()), unsigned(SerialClient::checksum(block)));
   return text;
 }
@@ -61,8 +64,8 @@ TEST_F(SaveRequests, SavesABasicProgramAsTextWithEveryStepLogged) {
   EXPECT_EQ(client.writeBlock(0, {}), 0x0000);
   EXPECT_EQ(folder.readText("PROG.bas"),
             std::string("10 PRINT \"HI\"") + kLineEnd + "20 GOTO 10" + kLineEnd);
-  EXPECT_EQ(log(), "Open \"PROG\" for Saving  (Mode=00)  (Status=0)\r"
-                   "  Host Path:  " + hostPath("PROG.bas") + "\r" +
+  EXPECT_EQ(log(), "Open \"PROG\" for Saving  (Mode=00)  (Status=0)" VX_LINE_END
+                   "  Host Path:  " + hostPath("PROG.bas") + VX_LINE_END +
                    writeLog("W", 0, tokens) + writeLog("W", 0, {}));
   EXPECT_EQ(engine->fcbs[0].data, nullptr); // stored and closed
 }
@@ -79,14 +82,14 @@ TEST_F(SaveRequests, WritesOutputAndAppendsToDataFiles) {
   EXPECT_EQ(client.open(0x81, "NOTES"), kClientStatusOK);
   EXPECT_TRUE(client.sendFile(1, first, 700));
   EXPECT_EQ(folder.read("NOTES.dat"), first);
-  EXPECT_TRUE(log().starts_with("Open \"NOTES\" for Output as #1  (Status=0)\r")) << log();
+  EXPECT_TRUE(log().starts_with("Open \"NOTES\" for Output as #1  (Status=0)" VX_LINE_END)) << log();
   EXPECT_NE(log().find(writeLog("W", 1, ByteString(first.begin(), first.begin() + 700))),
             std::string::npos);
 
   host->clear();
   ByteString more = BytesOf("and more");
   EXPECT_EQ(client.open(0xC2, "notes.DAT"), kClientStatusOK);
-  EXPECT_TRUE(log().starts_with("Open \"notes.DAT\" for Appending as #2  (Status=0)\r")) << log();
+  EXPECT_TRUE(log().starts_with("Open \"notes.DAT\" for Appending as #2  (Status=0)" VX_LINE_END)) << log();
   EXPECT_TRUE(client.sendFile(2, more));
   ByteString both = first;
   both.insert(both.end(), more.begin(), more.end());
@@ -198,7 +201,7 @@ TEST_F(SaveRequests, RefusedSavesAnswerTheirStatusAndThrowBlocksAway) {
     host->clear();
     EXPECT_EQ(client.save(kBasicMode, c.path, 0, 0), c.status);
     char line[40];
-    std::snprintf(line, sizeof line, "  (Status=%d)\r", int(c.status));
+    std::snprintf(line, sizeof line, "  (Status=%d)" VX_LINE_END, int(c.status));
     EXPECT_TRUE(log().ends_with(line)) << log();
     EXPECT_EQ(engine->fcbs[0].data, nullptr);
     client.sendRaw(ByteString{'!', 'W', 0, 0, 2, 'a', 'b'});
@@ -207,6 +210,42 @@ TEST_F(SaveRequests, RefusedSavesAnswerTheirStatusAndThrowBlocksAway) {
   EXPECT_EQ(folder.names(), before);
   EXPECT_TRUE(std::filesystem::is_empty(folder.hostPath("Locked")));
 }
+
+TEST_F(SaveRequests, AFileOpenForWritingIsBusy) {
+  folder.write("HELD.DAT", BytesOf("kept"));
+  FileSpec spec = folder.spec("HELD.DAT");
+  FileRef held = kNoFileRef;
+  ASSERT_EQ(OpenDataFile(&spec, false, &held), noErr);
+  EXPECT_EQ(client.open(0x81, "HELD"), kClientStatusBusy);
+  EXPECT_TRUE(log().ends_with("  (Status=52)" VX_LINE_END)) << log();
+  EXPECT_EQ(engine->fcbs[1].data, nullptr);
+  (void)CloseAndOrFlushDataFile(held, true, false);
+  EXPECT_EQ(folder.read("HELD.DAT"), BytesOf("kept"));
+  EXPECT_EQ(client.open(0x81, "HELD"), kClientStatusOK); // free again
+}
+
+#if VX_MAC
+TEST_F(SaveRequests, ALockedOrWriteProtectedVolumeRefusesTheSave) {
+  // The temporary folders live on the stand-in's volume "Disk".
+  static const struct {
+    const char *name;
+    bool hardware;
+    bool software;
+  } kCases[] = {
+      {"write-protected", true, false},
+      {"locked", false, true},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(StandinSetLocked("Disk", c.hardware, c.software));
+    std::optional<uint8_t> status = client.save(kBasicMode, "NEW", 0, 0);
+    ASSERT_TRUE(StandinSetLocked("Disk", false, false));
+    EXPECT_EQ(status, kClientStatusLocked);
+    EXPECT_EQ(engine->fcbs[0].data, nullptr);
+  }
+  EXPECT_FALSE(folder.exists("NEW.bas"));
+}
+#endif
 
 TEST_F(SaveRequests, ChoosesTheSaverByExtensionThenByType) {
   ByteString tokens = program({{10, {0x8A}}});
@@ -248,7 +287,7 @@ TEST_F(SaveRequests, AFailedStoreIsLoggedOnceAndLeavesTheOldFile) {
   EXPECT_EQ(client.writeBlock(1, {}), 0);
   char text[kErrorStringSize];
   ASSERT_TRUE(VXGetErrorString(kVXErrWrongFileType, text));
-  std::string error = std::string("  ERROR storing host file:  ") + text + "\r";
+  std::string error = std::string("  ERROR storing host file:  ") + text + VX_LINE_END;
   EXPECT_TRUE(log().ends_with(writeLog("W", 1, {}) + error)) << log();
   EXPECT_EQ(log().find("ERROR"), log().rfind("ERROR"));
   EXPECT_EQ(folder.read("PROG.CAS"), image);
@@ -268,7 +307,7 @@ TEST_F(SaveRequests, DataThatCannotBeKeptEndsTheSaveWithoutReply) {
   EXPECT_TRUE(client.anyReply(50).empty());
   char text[kErrorStringSize];
   ASSERT_TRUE(VXGetErrorString(kStatusNoMemory, text));
-  EXPECT_EQ(log(), std::string("  ERROR storing host file:  ") + text + "\r");
+  EXPECT_EQ(log(), std::string("  ERROR storing host file:  ") + text + VX_LINE_END);
   EXPECT_EQ(engine->fcbs[1].data, nullptr);
   // The file stays as the open made it, and later blocks find no save.
   client.sendRaw(ByteString{'!', 'W', 1, 0, 0});

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #if VX_MAC
 #include <fcntl.h>
 #include <unistd.h>
@@ -142,6 +143,77 @@ TEST_F(RequestLoop, FlushReadsAwayWhatIsWaitingWithoutSittingOutATimeOut) {
   EXPECT_EQ(CountPendingSerialData(engine->port, &pending), kVXErrNoData);
 }
 
+// Waits until the line holds count bytes for the engine's port.
+bool waitForPending(SerialPortRef port, int32_t count) {
+  auto deadline = std::chrono::steady_clock::now() + 1s;
+  int32_t pending = 0;
+  while ((CountPendingSerialData(port, &pending) != noErr || pending < count) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  return pending >= count;
+}
+
+TEST_F(RequestLoop, BytesReadAheadAreServedInOrderAndCountAsWaiting) {
+  // The first read takes everything waiting; the line is then idle, yet the
+  // poll still finds the request read ahead.
+  ASSERT_TRUE(line.send("x!PA!PB"));
+  ASSERT_TRUE(waitForPending(engine->port, 7));
+  uint8_t byte = 0;
+  ASSERT_EQ(PortRead(engine->port, &byte, 1), noErr);
+  EXPECT_EQ(byte, 'x');
+  int32_t pending = 0;
+  EXPECT_EQ(CountPendingSerialData(engine->port, &pending), kVXErrNoData);
+  PollRequests(engine.get());
+  EXPECT_EQ(host->printed, "AB");
+
+  // A read longer than what was read ahead waits for the rest, and fails
+  // when it does not come in time, with the missing bytes cleared.
+  ASSERT_TRUE(line.send("12345"));
+  ASSERT_TRUE(waitForPending(engine->port, 5));
+  ASSERT_EQ(PortRead(engine->port, &byte, 1), noErr);
+  std::thread late([&] {
+    std::this_thread::sleep_for(10ms);
+    line.send("67");
+  });
+  char text[7] = {};
+  EXPECT_EQ(PortRead(engine->port, text, 6), noErr);
+  late.join();
+  EXPECT_EQ(std::string(text, 6), "234567");
+  ASSERT_TRUE(line.send("89"));
+  ASSERT_TRUE(waitForPending(engine->port, 2));
+  std::memset(text, 'z', sizeof text);
+  EXPECT_EQ(PortRead(engine->port, text, 4), kVXErrTimedOut);
+  EXPECT_EQ(std::string(text, 4), "89"s + '\0' + '\0');
+}
+
+TEST_F(RequestLoop, FlushAndCloseDropWhatWasReadAhead) {
+  ASSERT_TRUE(line.send("x!PA"));
+  ASSERT_TRUE(waitForPending(engine->port, 4));
+  uint8_t byte = 0;
+  ASSERT_EQ(PortRead(engine->port, &byte, 1), noErr);
+  EXPECT_EQ(PortFlush(engine->port), noErr);
+  PollRequests(engine.get());
+  EXPECT_EQ(host->printed, "");
+
+  // A port opened again (often under the same reference) starts empty.
+  ASSERT_TRUE(line.send("x!PB"));
+  ASSERT_TRUE(waitForPending(engine->port, 4));
+  ASSERT_EQ(PortRead(engine->port, &byte, 1), noErr);
+  PortClose(engine->port);
+  ASSERT_EQ(PortOpen(line.portName().c_str(), kClientLineSpeed, &engine->port), noErr);
+  PollRequests(engine.get());
+  EXPECT_EQ(host->printed, "");
+}
+
+TEST_F(RequestLoop, AReadBeyondTheReadAheadArrivesWhole) {
+  const ByteString sent = Pattern(5000, 3);
+  std::thread sender([&] { line.send(sent); }); // more than the line may hold at once
+  ByteString got(sent.size());
+  EXPECT_EQ(PortRead(engine->port, got.data(), uint16_t(got.size())), noErr);
+  sender.join();
+  EXPECT_EQ(got, sent);
+}
+
 #if VX_MAC
 TEST_F(RequestLoop, LogsALastingLineErrorOnceUntilTheLineWorksAgain) {
   // A descriptor that is no terminal fails every count of waiting bytes.
@@ -156,7 +228,7 @@ TEST_F(RequestLoop, LogsALastingLineErrorOnceUntilTheLineWorksAgain) {
   std::string expected = "Error:  " +
                          (VXGetErrorString(lineError, text) ? std::string(text)
                                                             : std::to_string(lineError)) +
-                         "\r";
+                         VX_LINE_END;
 
   engine->port = broken;
   for (int tick = 0; tick < 3; ++tick)
@@ -181,6 +253,13 @@ TEST_F(RequestLoop, ReportsAHungUpLineOnce) {
     PollRequests(engine.get());
   ASSERT_EQ(host->logTexts.size(), 1u);
   EXPECT_EQ(host->logTexts[0].rfind("Error:  ", 0), 0u) << host->logTexts[0];
+  EXPECT_TRUE(host->logTexts[0].ends_with(kLineEnd)) << host->logTexts[0];
+}
+
+TEST(LineEnd, IsTheProgramsOwn) {
+  // Log lines and BASIC text end in CR in the Mac program, CR LF in the
+  // Windows program.
+  EXPECT_STREQ(kLineEnd, VX_WINDOWS ? "\r\n" : "\r");
 }
 
 } // namespace
