@@ -46,10 +46,11 @@ void installTerminationSignals() {
   sigaction(SIGQUIT, &action, nullptr);
 }
 
-// Quits once a termination signal has come; while a close-all is under way
-// (VXQuit answers 0) it tries again at the next check.
+// Quits once a termination signal has come and the main loop runs; before
+// that, or while a close-all is under way (VXQuit answers 0), it tries
+// again at the next check.
 void checkTermination(CXTimer *, void *) {
-  if (gTerminationSignal && VXQuit())
+  if (gTerminationSignal && gMainEventLoopID != 0 && VXQuit())
     gTerminationSignal = 0;
 }
 

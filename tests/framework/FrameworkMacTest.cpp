@@ -153,6 +153,12 @@ TEST_F(FrameworkTest, VXQuitEndsStartVX) {
   CXKillTimer(timer);
 }
 
+// Ends the main loop of a test that would otherwise run for ever.
+void giveUp(CXTimer *, void *) {
+  ADD_FAILURE() << "the main loop did not end";
+  CXQuit();
+}
+
 void raiseTermination(CXTimer *timer, void *data) {
   ++*static_cast<int *>(data);
   std::raise(SIGTERM);
@@ -164,8 +170,11 @@ TEST_F(FrameworkTest, SIGTERMMakesTheMainLoopQuitNormally) {
   int raised = 0;
   CXTimer *timer = nullptr;
   ASSERT_EQ(CXInstallTimer(300, 0, raiseTermination, &raised, &timer), noErr);
+  CXTimer *limit = nullptr;
+  ASSERT_EQ(CXInstallTimer(5000, 0, giveUp, nullptr, &limit), noErr);
   EventTime start = GetCurrentEventTime();
   StartVX(); // returns: the process was not ended from the handler
+  CXKillTimer(limit);
   EXPECT_EQ(raised, 1);
   EXPECT_FALSE(VXTerminationRequested());
   EXPECT_LE(GetCurrentEventTime() - start, 0.3 + 0.25 + 1e-6);
@@ -173,6 +182,30 @@ TEST_F(FrameworkTest, SIGTERMMakesTheMainLoopQuitNormally) {
   struct sigaction abortAction;
   ASSERT_EQ(sigaction(SIGABRT, nullptr, &abortAction), 0);
   EXPECT_EQ(abortAction.sa_handler, SIG_DFL) << "an abort must keep its default action";
+}
+
+void endModalLoop(CXTimer *timer, void *data) {
+  EXPECT_EQ(QuitAppModalLoopForWindow(static_cast<WindowRef>(data)), noErr);
+  CXKillTimer(timer);
+}
+
+TEST_F(FrameworkTest, ASignalBeforeTheMainLoopRunsEndsItOnceItRuns) {
+  InitVX("Early signal test", 0);
+  std::raise(SIGTERM);
+  // A modal dialog before the main loop: the signal waits for the main loop.
+  Rect bounds = {40, 40, 140, 240};
+  WindowRef dialog = nullptr;
+  ASSERT_EQ(CreateNewWindow(kMovableModalWindowClass, kWindowNoAttributes, &bounds, &dialog), noErr);
+  CXTimer *timer = nullptr;
+  ASSERT_EQ(CXInstallTimer(600, 0, endModalLoop, dialog, &timer), noErr);
+  EXPECT_EQ(RunAppModalLoopForWindow(dialog), noErr);
+  EXPECT_TRUE(VXTerminationRequested()) << "the signal was used up before the main loop ran";
+  CXTimer *limit = nullptr;
+  ASSERT_EQ(CXInstallTimer(5000, 0, giveUp, nullptr, &limit), noErr);
+  StartVX();
+  EXPECT_FALSE(VXTerminationRequested());
+  CXKillTimer(limit);
+  DisposeWindow(dialog);
 }
 
 } // namespace
