@@ -117,6 +117,12 @@ TEST_F(FrameworkTest, InitVXKeepsTheApplicationName) {
   }
 }
 
+// Ends the main loop of a test that would otherwise run for ever.
+void giveUp(CXTimer *, void *) {
+  ADD_FAILURE() << "the main loop did not end";
+  CXQuit();
+}
+
 struct QuitScript {
   int ticks = 0;
   int quitAt = 3;      // the tick that quits
@@ -144,19 +150,16 @@ TEST_F(FrameworkTest, VXQuitEndsStartVX) {
   script.refuseFirst = true;
   CXTimer *timer = nullptr;
   ASSERT_EQ(CXInstallTimer(100, 0, quitOnTick, &script, &timer), noErr);
+  CXTimer *limit = nullptr;
+  ASSERT_EQ(CXInstallTimer(5000, 0, giveUp, nullptr, &limit), noErr);
   StartVX();
+  CXKillTimer(limit);
   EXPECT_EQ(script.firstAnswer, 0) << "a quit during a close-all must be refused";
   EXPECT_EQ(script.ticks, 4);
   EXPECT_EQ(gMainEventLoopID, 0);
   EXPECT_EQ(gEventLoopStack, nullptr);
   CXQuit(); // nothing runs: nothing to do
   CXKillTimer(timer);
-}
-
-// Ends the main loop of a test that would otherwise run for ever.
-void giveUp(CXTimer *, void *) {
-  ADD_FAILURE() << "the main loop did not end";
-  CXQuit();
 }
 
 void raiseTermination(CXTimer *timer, void *data) {
