@@ -237,19 +237,30 @@ void MatchHostName(FileSpec *spec) {
 // --- Host path texts -----------------------------------------------------------------------
 
 bool MyDirectoryToPathName(const Directory *dir, char *buffer, int32_t bufferSize) {
-  if (bufferSize > 0)
-    buffer[0] = 0;
+  if (bufferSize <= 0)
+    return false;
+  buffer[0] = 0;
   if (IsDirectoryInvalid(dir))
     return false;
-  int32_t needed = DirectoryToPathName(dir, buffer, bufferSize);
-  return needed > 0 && needed <= bufferSize && buffer[0] != 0;
+  if (!FolderPathText(dir, buffer, bufferSize) || !buffer[0]) {
+    buffer[0] = 0;
+    return false;
+  }
+  return true;
 }
 
 bool MyGetFilePathName(const FileSpec *spec, char *buffer, int32_t bufferSize) {
-  if (bufferSize > 0)
-    buffer[0] = 0;
-  if (IsDirectoryInvalid(&spec->directory))
+  if (bufferSize <= 0)
     return false;
-  int32_t needed = FileSpecToFullPath(spec, buffer, false, bufferSize);
-  return needed > 0 && needed <= bufferSize && buffer[0] != 0;
+  buffer[0] = 0;
+  // The folder's path leaves room for the separator and the name.
+  int32_t nameLength = int32_t(std::strlen(spec->name));
+  int32_t folderRoom = bufferSize - nameLength - 1;
+  if (folderRoom <= 0 || !MyDirectoryToPathName(&spec->directory, buffer, folderRoom))
+    return false;
+  size_t length = std::strlen(buffer);
+  if (buffer[length - 1] != kHostPathSeparator)
+    buffer[length++] = kHostPathSeparator;
+  std::memcpy(buffer + length, spec->name, size_t(nameLength) + 1);
+  return true;
 }

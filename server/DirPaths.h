@@ -76,9 +76,23 @@ bool IsSafeClientFileName(const char *name);
 /// letters.
 bool IsValidClientNameChar(uint16_t ch);
 
-/// The host path text of a folder into buffer (bufferSize bytes); false for
+// What joins a folder's path text and a name: folder paths of the Windows
+// program already end in it.
+#if VX_WINDOWS
+inline constexpr char kHostPathSeparator = '\\';
+#else
+inline constexpr char kHostPathSeparator = '/';
+#endif
+
+/// The host path text of a folder into buffer (bufferSize bytes): the file
+/// system's own (POSIX) path in the Mac program, the drive path with its
+/// closing backslash in the Windows program. False, with buffer empty, for
 /// an invalid folder or a path that does not fit.
 bool MyDirectoryToPathName(const Directory *dir, char *buffer, int32_t bufferSize);
-/// The host path text of a file into buffer; false when it cannot be made
-/// or does not fit.
+/// The platform's path text of a valid folder (DirPathsMac.cpp,
+/// DirPathsWin.cpp): false when it cannot be made or does not fit.
+bool FolderPathText(const Directory *dir, char *buffer, int32_t bufferSize);
+/// The host path text of a file into buffer: its folder's path, the
+/// separator unless that path ends in it, and the name. False, with buffer
+/// empty, when the folder's path cannot be made or the whole does not fit.
 bool MyGetFilePathName(const FileSpec *spec, char *buffer, int32_t bufferSize);

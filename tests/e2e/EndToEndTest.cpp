@@ -288,28 +288,19 @@ std::string hex4(uint16_t value) {
 
 // --- The suite's server -----------------------------------------------------------------------
 
-// The host texts of paths in the tool's log: the engine's own texts for the
-// Mac program, drive paths for the Windows program.
+// The host texts of paths in the tool's log: the file system's own paths
+// for the Mac program, drive paths ending in a backslash for the Windows
+// program.
 std::string folderPathText(const fs::path &folder) {
   if (ServerProcess::UnderWine())
     return ServerProcess::ToolPathText(folder) + "\\";
-  Directory dir = {};
-  char text[512] = {};
-  if (!PathNameToDirectory(nullptr, PlatformFolderPath(folder.c_str()).c_str(), &dir) ||
-      !MyDirectoryToPathName(&dir, text, sizeof text))
-    return "?";
-  return text;
+  std::error_code ec;
+  fs::path real = fs::canonical(folder, ec);
+  return ec ? "?" : real.string();
 }
 
 std::string filePathText(const fs::path &folder, const std::string &name) {
-  if (ServerProcess::UnderWine())
-    return folderPathText(folder) + name;
-  FileSpec spec = {};
-  char text[512] = {};
-  if (!PathNameToDirectory(nullptr, PlatformFolderPath(folder.c_str()).c_str(), &spec.directory))
-    return "?";
-  std::snprintf(spec.name, sizeof spec.name, "%s", name.c_str());
-  return MyGetFilePathName(&spec, text, sizeof text) ? text : "?";
+  return folderPathText(folder) + (ServerProcess::UnderWine() ? "" : "/") + name;
 }
 
 // Line ends of BASIC text written by the tool's program.

@@ -3,6 +3,7 @@
 #include "server/DirPaths.h"
 
 #include "foundation/Memory.h"
+#include "tests/server/HostPathText.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -193,21 +194,23 @@ TEST_F(ServedFolders, NoServedOrValidFolderNamesNoFile) {
   EXPECT_FALSE(BuildFileSpec("gone/PROG", list, &spec, nullptr));
 }
 
-TEST_F(ServedFolders, HostPathTextsComeFromTheFileSystem) {
+TEST_F(ServedFolders, HostPathTextsAreTheFileSystemsOwn) {
   Directory dir = subfolder("Games");
-  char expected[300], text[300];
-  ASSERT_GT(DirectoryToPathName(&dir, expected, sizeof expected), 0);
+  const std::string expected = FolderPathText(folder, "Games");
+  char text[300];
   ASSERT_TRUE(MyDirectoryToPathName(&dir, text, sizeof text));
-  EXPECT_STREQ(text, expected);
-  EXPECT_FALSE(MyDirectoryToPathName(&dir, text, 4));
+  EXPECT_EQ(std::string(text), expected);
+  EXPECT_FALSE(MyDirectoryToPathName(&dir, text, int32_t(expected.size()))); // no room for the NUL
   EXPECT_STREQ(text, "");
 
   FileSpec spec = {};
   spec.directory = dir;
   std::strcpy(spec.name, "PROG.BAS");
+  const std::string file = expected + (VX_WINDOWS ? "" : "/") + "PROG.BAS";
   ASSERT_TRUE(MyGetFilePathName(&spec, text, sizeof text));
-  EXPECT_EQ(std::string(text), std::string(expected) + "PROG.BAS");
-  EXPECT_FALSE(MyGetFilePathName(&spec, text, int32_t(std::strlen(expected) + 3)));
+  EXPECT_EQ(std::string(text), file);
+  EXPECT_FALSE(MyGetFilePathName(&spec, text, int32_t(file.size())));
+  EXPECT_STREQ(text, "");
 
   Directory none = {};
   EXPECT_FALSE(MyDirectoryToPathName(&none, text, sizeof text));

@@ -125,9 +125,8 @@ TEST_F(DirRequests, ChangesTheCurrentDirectory) {
   EXPECT_EQ(client.changeDirectory("games"), kClientStatusOK);
   EXPECT_EQ(FirstDirPath(directories), games);
   EXPECT_EQ(host->directoryRedraws, 1);
-  char path[256];
-  ASSERT_TRUE(MyDirectoryToPathName(&games->directory, path, sizeof path));
-  EXPECT_EQ(log(), std::string("Set Current Directory: \"games\"" VX_LINE_END) + "  Host Path:  " + path + VX_LINE_END);
+  EXPECT_EQ(log(), std::string("Set Current Directory: \"games\"" VX_LINE_END) + "  Host Path:  " +
+                       FolderPathText(folder, "Games") + VX_LINE_END);
   // Bare names now mean the new directory.
   EXPECT_EQ(client.listing('F', ""), (Names{"ROCKET.BIN"}));
 

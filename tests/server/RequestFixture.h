@@ -10,6 +10,7 @@
 #include "server/Requests.h"
 #include "server/SerialLink.h"
 #include "server/ServerContext.h"
+#include "tests/server/HostPathText.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/SerialClient.h"
 #include "tests/support/TempFolder.h"
@@ -121,11 +122,7 @@ protected:
   std::string log() const { return host->joinedLog(); }
 
   /// The host path text the log shows for a file of the temporary folder.
-  std::string hostPath(const std::string &name) const {
-    FileSpec spec = folder.spec(name);
-    char path[300];
-    return MyGetFilePathName(&spec, path, sizeof path) ? path : "?";
-  }
+  std::string hostPath(const std::string &name) const { return FilePathText(folder, name); }
 
   TestLine line;
   TempFolder folder;
