@@ -12,7 +12,6 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -91,17 +90,12 @@ bool ServerProcess::makeLine(std::string *why) {
     *why = line_.unavailableReason();
     return false;
   }
+  // The line is raw already; holding its far end open keeps a hang-up from
+  // reaching the client while the tool is away.
   const std::string &slavePath = line_.portName();
   slave_ = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  termios raw{};
-  if (slave_ < 0 || tcgetattr(slave_, &raw) != 0) {
+  if (slave_ < 0) {
     *why = "cannot open " + slavePath;
-    return false;
-  }
-  // Raw before anything is sent: a fresh pty echoes and gathers lines.
-  cfmakeraw(&raw);
-  if (tcsetattr(slave_, TCSANOW, &raw) != 0) {
-    *why = "cannot make " + slavePath + " raw";
     return false;
   }
   portArgument_ = slavePath;

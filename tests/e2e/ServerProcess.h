@@ -5,9 +5,10 @@
 // tool serves the line's far end. The tool runs natively, or under Wine when its path
 // ends in ".exe": then a free COM port of the Wine prefix (dosdevices/comN)
 // is linked to the slave side and the tool is given "##N" and drive paths
-// (the host's "/" is Wine's Z:). The test keeps the slave side open and raw
-// itself, so that bytes sent before the tool has opened the port wait for
-// it, and no hang-up reaches the master while the tool is away.
+// (the host's "/" is Wine's Z:). The line is raw from the start, so that
+// bytes sent before the tool has opened the port wait for it unchanged, and
+// the test keeps the slave side open, so that no hang-up reaches the master
+// while the tool is away.
 //
 // Every line the tool writes to standard output (its activity log) is kept
 // in order; the tests look for runs of lines after a mark.
@@ -81,7 +82,7 @@ private:
   void closeLine();
 
   TestLine line_;
-  int slave_ = -1;             // the server's end, kept open (and raw) by the test
+  int slave_ = -1;             // the server's end, kept open by the test
   std::string portArgument_;   // what the tool is told: the slave's path, or "##N"
   std::filesystem::path comLink_; // Wine's dosdevices/comN, removed at the end
   pid_t child_ = -1;

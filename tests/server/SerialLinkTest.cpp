@@ -247,6 +247,14 @@ TEST_F(RequestLoop, LogsALastingLineErrorOnceUntilTheLineWorksAgain) {
 }
 #endif
 
+TEST_F(RequestLoop, TheClientStopsWaitingWhenTheServerLeavesTheLine) {
+  PortClose(engine->port);
+  engine->port = kNoSerialPort;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(line.receive(10, 3000).empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
 TEST_F(RequestLoop, ReportsAHungUpLineOnce) {
   line.hangUp();
   for (int tick = 0; tick < 3; ++tick)

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -28,7 +29,9 @@ constexpr int kSendWaitMs = 1000; // how long a full line may keep a send waitin
 } // namespace
 
 TestLine::TestLine() {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  // Close-on-exec: a server started in a child process must not keep the
+  // client's end open (a hang-up would then never reach it).
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
     if (master >= 0)
       close(master);
@@ -41,6 +44,19 @@ TestLine::TestLine() {
     reason_ = "no pseudo-terminal name";
     return;
   }
+  // Raw from the start: a fresh pseudo-terminal echoes, translates CR and
+  // gathers lines, and bytes sent before the server has set the line up
+  // would be changed on the way. The settings stay with the pair.
+  int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios raw{};
+  if (slave < 0 || tcgetattr(slave, &raw) != 0 || (cfmakeraw(&raw), tcsetattr(slave, TCSANOW, &raw)) != 0) {
+    if (slave >= 0)
+      close(slave);
+    close(master);
+    reason_ = "cannot make the pseudo-terminal raw";
+    return;
+  }
+  close(slave);
   portName_ = name;
   // Writes must not block when the line is full: send() waits in poll().
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
@@ -86,8 +102,14 @@ ByteString TestLine::receive(size_t count, int waitMs) {
     if (left.count() <= 0)
       break;
     pollfd p{int(far_), POLLIN, 0};
-    if (poll(&p, 1, int(left.count())) <= 0 || !(p.revents & POLLIN))
+    int ready = poll(&p, 1, int(left.count()));
+    if (ready < 0 && errno == EINTR)
       continue;
+    if (ready <= 0)
+      break;
+    // No data and a hung-up or failed line: nothing more can come.
+    if (!(p.revents & POLLIN))
+      break;
     uint8_t buffer[1024];
     size_t want = std::min(sizeof buffer, count - got.size());
     ssize_t n = read(int(far_), buffer, want);
