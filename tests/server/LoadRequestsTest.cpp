@@ -11,6 +11,10 @@
 
 #include <cstdio>
 #include <cstring>
+#if VX_MAC
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -264,6 +268,38 @@ TEST_F(LoadRequests, ConversionErrorsReachTheClientInTheEmptyHeader) {
     EXPECT_TRUE(log().ends_with(tail)) << log();
   }
 }
+
+#if VX_MAC
+// Makes every later read of the open host file fail, as a failing disk
+// would: each descriptor open on it now names a folder. Answers how many.
+int breakOpenFile(const std::filesystem::path &file) {
+  const std::filesystem::path wanted = std::filesystem::canonical(file);
+  int folder = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int broken = 0;
+  std::error_code ec;
+  for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code linkError;
+    if (std::filesystem::read_symlink(entry.path(), linkError) == wanted && !linkError &&
+        dup2(folder, std::stoi(entry.path().filename().string())) >= 0)
+      ++broken;
+  }
+  close(folder);
+  return broken;
+}
+
+TEST_F(LoadRequests, AReadErrorWhilePreparingABlockEndsTheFileWithStatus46) {
+  folder.write("DISK.DAT", Pattern(100000, 9)); // more than the file stream holds at once
+  ASSERT_EQ(client.open(0x41, "DISK"), kClientStatusOK);
+  ASSERT_EQ(breakOpenFile(folder.hostPath("DISK.DAT")), 1);
+  host->clear();
+  ClientLoad load = client.readFile(1);
+  EXPECT_EQ(load.failure, kClientStatusError);
+  EXPECT_EQ(load.end.status(), kClientStatusError);
+  EXPECT_LT(load.data().size(), 100000u);
+  EXPECT_TRUE(log().ends_with("Prepare block for #1  (Error=46)" VX_LINE_END)) << log();
+  EXPECT_EQ(engine->fcbs[1].provider, nullptr);
+}
+#endif
 
 TEST_F(LoadRequests, DamagedImagesAndRecordingsAreRefusedAtTheOpen) {
   const ByteString image = CassetteImageBytes(0, 0, BytesOf("image"));
