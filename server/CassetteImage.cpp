@@ -436,36 +436,55 @@ bool HasSavedExtension(const FCB *fcb, const char *ext) {
   return dot && equalsIgnoringCase(dot, ext);
 }
 
-// --- The image saver -----------------------------------------------------------------------
+// --- Writing a tape ---------------------------------------------------------------------------
 
-namespace {
-
-// Gap, name block, gap, the data blocks (each followed by a gap when the gap
-// flag is set), end block. In ".cas" images every gap starts with zeros.
-VXErrorCode writeImage(Stream *out, const CassetteSaveJob *job) {
-  const bool zeros = HasSavedExtension(job->fcb, ".cas");
-  if (VXErrorCode err = WriteCASBlockGap(out, zeros); err != noErr)
+VXErrorCode WriteCassetteTape(const CassetteTapeWriter *tape, const CassetteSaveJob *job) {
+  if (VXErrorCode err = tape->gap(tape->out, true); err != noErr)
     return err;
-  if (VXErrorCode err =
-          WriteCASBlock(out, job->nameBlock, kCassetteNameBlockType, kCassetteNameBlockLength);
+  if (VXErrorCode err = tape->block(tape->out, job->nameBlock, kCassetteNameBlockType,
+                                    kCassetteNameBlockLength);
       err != noErr)
     return err;
-  if (VXErrorCode err = WriteCASBlockGap(out, zeros); err != noErr)
+  if (VXErrorCode err = tape->gap(tape->out, true); err != noErr)
     return err;
   HandleLockGuard lock(job->data);
   const uint8_t *bytes = reinterpret_cast<const uint8_t *>(*job->data);
   for (int32_t at = 0; at < job->size; at += kCassetteMaxDataLength) {
     int32_t length =
         job->size - at < kCassetteMaxDataLength ? job->size - at : kCassetteMaxDataLength;
-    if (VXErrorCode err = WriteCASBlock(out, bytes + at, kCassetteDataBlockType, length);
+    if (VXErrorCode err = tape->block(tape->out, bytes + at, kCassetteDataBlockType, length);
         err != noErr)
       return err;
-    if (job->gapFlag) {
-      if (VXErrorCode err = WriteCASBlockGap(out, zeros); err != noErr)
-        return err;
-    }
+    if (VXErrorCode err = tape->gap(tape->out, job->gapFlag != 0); err != noErr)
+      return err;
   }
-  return WriteCASBlock(out, nullptr, kCassetteEndBlockType, 0);
+  return tape->block(tape->out, nullptr, kCassetteEndBlockType, 0);
+}
+
+// --- The image saver -----------------------------------------------------------------------
+
+namespace {
+
+// An image: gaps before blocks that need a leader, nothing between
+// continuous blocks. In ".cas" images every gap starts with zeros.
+struct ImageTape {
+  Stream *stream;
+  bool zeros;
+};
+
+VXErrorCode imageBlock(void *out, const uint8_t *data, uint8_t type, int32_t length) {
+  return WriteCASBlock(static_cast<ImageTape *>(out)->stream, data, type, length);
+}
+
+VXErrorCode imageGap(void *out, bool longGap) {
+  ImageTape *image = static_cast<ImageTape *>(out);
+  return longGap ? WriteCASBlockGap(image->stream, image->zeros) : noErr;
+}
+
+VXErrorCode writeImage(Stream *out, const CassetteSaveJob *job) {
+  ImageTape image = {out, HasSavedExtension(job->fcb, ".cas")};
+  const CassetteTapeWriter tape = {&image, imageBlock, imageGap};
+  return WriteCassetteTape(&tape, job);
 }
 
 } // namespace

@@ -128,6 +128,22 @@ struct CassetteSaveJob {
 /// Writes the whole host file of a job to out.
 typedef VXErrorCode (*CassetteWriterProc)(Stream *out, const CassetteSaveJob *job);
 
+// How a tape is put into a host file: as the bytes of an image, or as sound.
+struct CassetteTapeWriter {
+  void *out; // the target, passed to both procedures
+  /// Writes one block of the type.
+  VXErrorCode (*block)(void *out, const uint8_t *data, uint8_t type, int32_t length);
+  /// Writes the gap before a block: a long one (with its leader) before a
+  /// block that needs one, a short one between continuous data blocks.
+  VXErrorCode (*gap)(void *out, bool longGap);
+};
+
+/// Writes a job's tape: a long gap, the name block, a long gap, the data in
+/// blocks of up to 255 bytes, each followed by a gap (a long one when the
+/// gap flag is set), and the end block.
+[[nodiscard]] VXErrorCode WriteCassetteTape(const CassetteTapeWriter *tape,
+                                            const CassetteSaveJob *job);
+
 /// Saves the FCB's data as a cassette file: with append, the data of the
 /// existing file (opened with opener, which must find a data file; a file of
 /// length 0 counts as none) comes first; BASIC stored as text is converted;

@@ -154,27 +154,18 @@ void formatHeader(bool aiff, uint32_t sampleBytes, uint8_t *header) {
   WriteLE32(header + 42, sampleBytes);
 }
 
+VXErrorCode recordingBlock(void *out, const uint8_t *data, uint8_t type, int32_t length) {
+  return WriteBlockAsAudio(static_cast<AudioWriter *>(out), data, type, length);
+}
+
+VXErrorCode recordingGap(void *out, bool longGap) {
+  return WriteAudioBlockGap(static_cast<AudioWriter *>(out), longGap);
+}
+
+// The tape, a closing silence, and one more silent sample for an odd count.
 VXErrorCode writeRecordingSamples(AudioWriter *out, const CassetteSaveJob *job) {
-  if (VXErrorCode err = WriteAudioBlockGap(out, true); err != noErr)
-    return err;
-  if (VXErrorCode err =
-          WriteBlockAsAudio(out, job->nameBlock, kCassetteNameBlockType, kCassetteNameBlockLength);
-      err != noErr)
-    return err;
-  if (VXErrorCode err = WriteAudioBlockGap(out, true); err != noErr)
-    return err;
-  HandleLockGuard lock(job->data);
-  const uint8_t *bytes = reinterpret_cast<const uint8_t *>(*job->data);
-  for (int32_t at = 0; at < job->size; at += kCassetteMaxDataLength) {
-    int32_t length =
-        job->size - at < kCassetteMaxDataLength ? job->size - at : kCassetteMaxDataLength;
-    if (VXErrorCode err = WriteBlockAsAudio(out, bytes + at, kCassetteDataBlockType, length);
-        err != noErr)
-      return err;
-    if (VXErrorCode err = WriteAudioBlockGap(out, job->gapFlag != 0); err != noErr)
-      return err;
-  }
-  if (VXErrorCode err = WriteBlockAsAudio(out, nullptr, kCassetteEndBlockType, 0); err != noErr)
+  const CassetteTapeWriter tape = {out, recordingBlock, recordingGap};
+  if (VXErrorCode err = WriteCassetteTape(&tape, job); err != noErr)
     return err;
   if (VXErrorCode err = writeSilence(out, kSilenceSamples); err != noErr)
     return err;

@@ -21,6 +21,7 @@
 #include "server/FCB.h"
 #include "server/Providers.h"
 #include "tests/support/ByteProvider.h"
+#include "tests/support/CassetteTape.h"
 #include "tests/support/SaveAndLoad.h"
 #include "tests/support/SerialClient.h"
 #include "tests/support/TempFolder.h"
@@ -171,35 +172,11 @@ Bytes tokenisedByEngine(const std::string &text) {
 
 // --- Cassette images and recordings, built here -----------------------------------------------
 
-Bytes tapeBlock(uint8_t type, const Bytes &data) {
-  Bytes out = {0x55, 0x3C, type, uint8_t(data.size())};
-  uint8_t sum = uint8_t(type + data.size());
-  for (uint8_t b : data)
-    sum = uint8_t(sum + b);
-  out.insert(out.end(), data.begin(), data.end());
-  out.insert(out.end(), {sum, 0x55});
-  return out;
-}
-
-Bytes tapeGap(bool zeros) {
-  Bytes out(zeros ? 127 : 0, 0x00);
-  out.insert(out.end(), 128, 0x55);
-  return out;
-}
-
 // A tokenised BASIC program or machine code as a cassette image writes it:
 // continuous blocks.
 Bytes cassetteImage(const char *name8, uint8_t fileType, uint16_t exec, uint16_t load,
                     const Bytes &data, bool zeros) {
-  Bytes name(name8, name8 + 8);
-  name.insert(name.end(), {fileType, 0, 0, uint8_t(exec >> 8), uint8_t(exec), uint8_t(load >> 8),
-                           uint8_t(load)});
-  Bytes out = concat({tapeGap(zeros), tapeBlock(0x00, name), tapeGap(zeros)});
-  for (size_t at = 0; at < data.size(); at += 255) {
-    size_t n = std::min<size_t>(255, data.size() - at);
-    out = concat({out, tapeBlock(0x01, Bytes(data.begin() + at, data.begin() + at + n))});
-  }
-  return concat({out, tapeBlock(0xFF, {})});
+  return TapeImage(TapeNameData(name8, fileType, 0, 0, exec, load), data, zeros);
 }
 
 // The first channel's samples of an 8-bit mono WAV file as written by the

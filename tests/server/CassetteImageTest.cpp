@@ -5,6 +5,7 @@
 #include "foundation/Memory.h"
 #include "foundation/Streams.h"
 #include "server/FCB.h"
+#include "tests/support/CassetteTape.h"
 #include "tests/support/SaveAndLoad.h"
 #include "tests/support/TempFolder.h"
 
@@ -18,53 +19,9 @@ namespace {
 
 using Bytes = TestBytes;
 
-// A block as it stands on tape, built here independently of the engine.
-Bytes tapeBlock(uint8_t type, const Bytes &data) {
-  Bytes out = {0x55, 0x3C, type, uint8_t(data.size())};
-  uint8_t sum = uint8_t(type + data.size());
-  for (uint8_t b : data)
-    sum = uint8_t(sum + b);
-  out.insert(out.end(), data.begin(), data.end());
-  out.push_back(sum);
-  out.push_back(0x55);
-  return out;
-}
-
-Bytes endBlock() { return {0x55, 0x3C, 0xFF, 0x00, 0xFF, 0x55}; }
-
-Bytes gap(bool zeros) {
-  Bytes out(zeros ? 127 : 0, 0x00);
-  out.insert(out.end(), 128, 0x55);
-  return out;
-}
-
+// A name block whose ASCII and gap flags are both flag.
 Bytes nameData(const char *name8, uint8_t type, uint8_t flag, uint16_t exec, uint16_t load) {
-  return {uint8_t(name8[0]),
-          uint8_t(name8[1]),
-          uint8_t(name8[2]),
-          uint8_t(name8[3]),
-          uint8_t(name8[4]),
-          uint8_t(name8[5]),
-          uint8_t(name8[6]),
-          uint8_t(name8[7]),
-          type,
-          flag,
-          flag,
-          uint8_t(exec >> 8),
-          uint8_t(exec),
-          uint8_t(load >> 8),
-          uint8_t(load)};
-}
-
-// The blocks of data cut into pieces of 255, each followed by gapAfter.
-Bytes dataBlocks(const Bytes &data, const Bytes &gapAfter) {
-  Bytes out;
-  for (size_t at = 0; at < data.size(); at += 255) {
-    size_t n = std::min<size_t>(255, data.size() - at);
-    out = ConcatBytes(
-        {out, tapeBlock(0x01, Bytes(data.begin() + at, data.begin() + at + n)), gapAfter});
-  }
-  return out;
+  return TapeNameData(name8, type, flag, flag, exec, load);
 }
 
 class CassetteImageTest : public testing::Test {
@@ -87,12 +44,12 @@ TEST(CassetteBlocks, BlockIsFramedAndChecksummed) {
   uint8_t buffer[kCassetteMaxBlockSize];
   const Bytes data = {0x10, 0xF0, 0x22};
   ASSERT_EQ(MakeCassetteBlock(data.data(), 0x01, 3, buffer), 9);
-  EXPECT_EQ(Bytes(buffer, buffer + 9), tapeBlock(0x01, data));
+  EXPECT_EQ(Bytes(buffer, buffer + 9), TapeBlock(0x01, data));
   ASSERT_EQ(MakeCassetteBlock(nullptr, 0xFF, 0, buffer), 6);
-  EXPECT_EQ(Bytes(buffer, buffer + 6), endBlock());
+  EXPECT_EQ(Bytes(buffer, buffer + 6), TapeEndBlock());
   const Bytes full = TestPattern(255);
   ASSERT_EQ(MakeCassetteBlock(full.data(), 0x01, 255, buffer), 261);
-  EXPECT_EQ(Bytes(buffer, buffer + 261), tapeBlock(0x01, full));
+  EXPECT_EQ(Bytes(buffer, buffer + 261), TapeBlock(0x01, full));
 }
 
 TEST(CassetteBlocks, NameBlockTakesTheNameBeforeItsExtensions) {
@@ -135,8 +92,8 @@ TEST_F(CassetteImageTest, MachineCodeImageHasTheTapeLayout) {
     const char *name = cas ? "GAME.CAS" : "GAME.C10";
     ASSERT_EQ(save(name, 2, code, 0, 0x4000, 0x4010), noErr);
     Bytes expected =
-        ConcatBytes({gap(cas), tapeBlock(0x00, nameData("GAME    ", 2, 0x00, 0x4010, 0x4000)),
-                     gap(cas), dataBlocks(code, {}), endBlock()});
+        ConcatBytes({TapeGap(cas), TapeBlock(0x00, nameData("GAME    ", 2, 0x00, 0x4010, 0x4000)),
+                     TapeGap(cas), TapeDataBlocks(code, {}), TapeEndBlock()});
     EXPECT_EQ(folder.read(name), expected);
   }
 }
@@ -145,13 +102,13 @@ TEST_F(CassetteImageTest, DataImageHasAGapAfterEveryBlock) {
   const Bytes data = TestPattern(300);
   ASSERT_EQ(save("LIST.CAS", 1, data), noErr);
   EXPECT_EQ(folder.read("LIST.CAS"),
-            ConcatBytes({gap(true), tapeBlock(0x00, nameData("LIST    ", 1, 0xFF, 0, 300)),
-                         gap(true), dataBlocks(data, gap(true)), endBlock()}));
+            ConcatBytes({TapeGap(true), TapeBlock(0x00, nameData("LIST    ", 1, 0xFF, 0, 300)),
+                         TapeGap(true), TapeDataBlocks(data, TapeGap(true)), TapeEndBlock()}));
 
   ASSERT_EQ(save("EMPTY.C10", 1, {}), noErr);
   EXPECT_EQ(folder.read("EMPTY.C10"),
-            ConcatBytes({gap(false), tapeBlock(0x00, nameData("EMPTY   ", 1, 0xFF, 0, 0)),
-                         gap(false), endBlock()}));
+            ConcatBytes({TapeGap(false), TapeBlock(0x00, nameData("EMPTY   ", 1, 0xFF, 0, 0)),
+                         TapeGap(false), TapeEndBlock()}));
 }
 
 TEST_F(CassetteImageTest, SavedFilesReadBackAsTheyWereSent) {
@@ -181,8 +138,8 @@ TEST_F(CassetteImageTest, MachineCodeWithGapsIsServedAsOneSegmentToo) {
   const Bytes code = TestPattern(300);
   folder.write(
       "GAPS.CAS",
-      ConcatBytes({gap(false), tapeBlock(0x00, nameData("GAPS    ", 2, 0xFF, 0x2001, 0x2000)),
-                   gap(false), dataBlocks(code, gap(false)), endBlock()}));
+      ConcatBytes({TapeGap(false), TapeBlock(0x00, nameData("GAPS    ", 2, 0xFF, 0x2001, 0x2000)),
+                   TapeGap(false), TapeDataBlocks(code, TapeGap(false)), TapeEndBlock()}));
   std::vector<SegmentBlock> blocks;
   Bytes data;
   ASSERT_EQ(ReadSegmentBlocks(OpenCASProvider, folder.spec("GAPS.CAS"), &blocks, &data), noErr);
@@ -258,7 +215,7 @@ TEST_F(CassetteImageTest, AppendFailingAtAnyAllocationKeepsTheOldImage) {
 
 TEST_F(CassetteImageTest, LeaderNeeds81BytesBeforeTheSync) {
   const Bytes rest =
-      ConcatBytes({tapeBlock(0x00, nameData("DATA    ", 1, 0xFF, 0, 0)), gap(false), endBlock()});
+      ConcatBytes({TapeBlock(0x00, nameData("DATA    ", 1, 0xFF, 0, 0)), TapeGap(false), TapeEndBlock()});
   // The name block's own 0x55 counts: 80 in all does not open, 81 does.
   folder.write("SHORT.CAS", ConcatBytes({Bytes(79, 0x55), rest}));
   folder.write("ENOUGH.CAS", ConcatBytes({Bytes(80, 0x55), rest}));
@@ -270,9 +227,9 @@ TEST_F(CassetteImageTest, LeaderNeeds81BytesBeforeTheSync) {
 }
 
 TEST_F(CassetteImageTest, DamagedImagesAreRefused) {
-  const Bytes name = tapeBlock(0x00, nameData("DATA    ", 1, 0xFF, 0, 0));
+  const Bytes name = TapeBlock(0x00, nameData("DATA    ", 1, 0xFF, 0, 0));
   const Bytes good = ConcatBytes(
-      {gap(false), name, gap(false), dataBlocks(TestPattern(300), gap(false)), endBlock()});
+      {TapeGap(false), name, TapeGap(false), TapeDataBlocks(TestPattern(300), TapeGap(false)), TapeEndBlock()});
   Bytes badNameSum = good;
   badNameSum[128 + 4 + 15] ^= 1; // the name block's checksum
   Bytes badDataSum = good;
@@ -286,25 +243,25 @@ TEST_F(CassetteImageTest, DamagedImagesAreRefused) {
     VXErrorCode expected;
   } const cases[] = {
       {"empty file", {}, kVXErrDamagedFile},
-      {"leader only", gap(true), kVXErrDamagedFile},
+      {"leader only", TapeGap(true), kVXErrDamagedFile},
       {"no image at all", TestPattern(5000), kVXErrDamagedFile},
       {"bad name block checksum", badNameSum, kVXErrDamagedFile},
       {"bad data block checksum", badDataSum, kVXErrDamagedFile},
       {"name block of 14 bytes",
-       ConcatBytes({gap(false), tapeBlock(0x00, Bytes(14, 'A')), gap(false), endBlock()}),
+       ConcatBytes({TapeGap(false), TapeBlock(0x00, Bytes(14, 'A')), TapeGap(false), TapeEndBlock()}),
        kVXErrDamagedFile},
       {"data block before any name block",
-       ConcatBytes({gap(false), tapeBlock(0x01, TestPattern(15)), gap(false), endBlock()}),
+       ConcatBytes({TapeGap(false), TapeBlock(0x01, TestPattern(15)), TapeGap(false), TapeEndBlock()}),
        kVXErrDamagedFile},
       {"unknown file type", wrongType, kVXErrWrongFileType},
       {"cut off inside a data block",
        Bytes(good.begin(), good.begin() + 128 + name.size() + 128 + 100), kVXErrDamagedFile},
       {"no end block", Bytes(good.begin(), good.end() - 6), kVXErrDamagedFile},
       {"a second name block inside the data",
-       ConcatBytes({gap(false), name, gap(false), name, gap(false), endBlock()}),
+       ConcatBytes({TapeGap(false), name, TapeGap(false), name, TapeGap(false), TapeEndBlock()}),
        kVXErrDamagedFile},
       {"block length beyond the end",
-       ConcatBytes({gap(false), name, gap(false), Bytes{0x55, 0x3C, 0x01, 0xC8, 1, 2}}),
+       ConcatBytes({TapeGap(false), name, TapeGap(false), Bytes{0x55, 0x3C, 0x01, 0xC8, 1, 2}}),
        kVXErrDamagedFile},
   };
   int64_t live = CountLiveAllocations();
@@ -321,9 +278,9 @@ TEST_F(CassetteImageTest, DamagedImagesAreRefused) {
 }
 
 TEST_F(CassetteImageTest, MachineCodeBeyondOneSegmentIsDamaged) {
-  const Bytes name = tapeBlock(0x00, nameData("HUGE    ", 2, 0x00, 0, 0));
-  folder.write("HUGE.CAS", ConcatBytes({gap(false), name, gap(false),
-                                        dataBlocks(TestPattern(65536), {}), endBlock()}));
+  const Bytes name = TapeBlock(0x00, nameData("HUGE    ", 2, 0x00, 0, 0));
+  folder.write("HUGE.CAS", ConcatBytes({TapeGap(false), name, TapeGap(false),
+                                        TapeDataBlocks(TestPattern(65536), {}), TapeEndBlock()}));
   EXPECT_EQ(load("HUGE.CAS").openStatus, kVXErrDamagedFile);
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/Streams.h"
 #include "server/Extended80.h"
 #include "server/FCB.h"
+#include "tests/support/CassetteTape.h"
 #include "tests/support/SaveAndLoad.h"
 #include "tests/support/TempFolder.h"
 
@@ -516,35 +517,28 @@ Bytes tapeRecording(const std::vector<Bytes> &blocks, int leaderBytes) {
                        uint32_t(samples.size()));
 }
 
-Bytes tapeBlockBytes(uint8_t type, const Bytes &data, int checksumError = 0) {
-  uint8_t buffer[kCassetteMaxBlockSize];
-  int32_t n = MakeCassetteBlock(data.data(), type, int32_t(data.size()), buffer);
-  buffer[4 + data.size()] = uint8_t(buffer[4 + data.size()] + checksumError);
-  return Bytes(buffer, buffer + n);
-}
-
 const Bytes kDataName = {'D', 'A', 'T', 'A', ' ', ' ', ' ', ' ', 1, 0xFF, 0xFF, 0, 0, 0, 0};
 
 TEST_F(CassetteRecordingTest, BadChecksumInABlockIsDamaged) {
   folder.write("SUM.WAV",
-               tapeRecording({tapeBlockBytes(0x00, kDataName),
-                              tapeBlockBytes(0x01, TestPattern(20), 1), tapeBlockBytes(0xFF, {})},
+               tapeRecording({TapeBlock(0x00, kDataName),
+                              TapeBlock(0x01, TestPattern(20), 1), TapeBlock(0xFF, {})},
                              128));
   LoadResult r = load("SUM.WAV");
   ASSERT_EQ(r.openStatus, noErr);
   EXPECT_EQ(r.readStatus, kVXErrDamagedFile);
   EXPECT_TRUE(r.data.empty());
 
-  folder.write("SUM.WAV", tapeRecording({tapeBlockBytes(0x00, kDataName, 1)}, 128));
+  folder.write("SUM.WAV", tapeRecording({TapeBlock(0x00, kDataName, 1)}, 128));
   expectOpen("SUM.WAV", kVXErrDamagedFile);
 }
 
 TEST_F(CassetteRecordingTest, BlockNeedsALeaderOf13Bytes) {
   // The block's own leading 0x55 makes the thirteenth. With a shorter leader
   // the name block is passed over and the end block is found first.
-  const std::vector<Bytes> blocks = {tapeBlockBytes(0x00, kDataName),
-                                     tapeBlockBytes(0x01, TestPattern(5)),
-                                     tapeBlockBytes(0xFF, {})};
+  const std::vector<Bytes> blocks = {TapeBlock(0x00, kDataName),
+                                     TapeBlock(0x01, TestPattern(5)),
+                                     TapeBlock(0xFF, {})};
   folder.write("LEAD.WAV", tapeRecording(blocks, 11));
   expectOpen("LEAD.WAV", kVXErrDamagedFile);
   folder.write("LEAD.WAV", tapeRecording(blocks, 12));

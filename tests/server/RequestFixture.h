@@ -11,6 +11,7 @@
 #include "server/SerialLink.h"
 #include "server/ServerContext.h"
 #include "tests/server/HostPathText.h"
+#include "tests/support/CassetteTape.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/SerialClient.h"
 #include "tests/support/TempFolder.h"
@@ -38,29 +39,7 @@ inline ByteString Pattern(size_t n, uint8_t seed) {
 /// the file type (ASCII flag ascii, no gaps, addresses 0), leader, data
 /// blocks of up to 255 bytes, end block.
 inline ByteString CassetteImageBytes(uint8_t fileType, uint8_t ascii, const ByteString &data) {
-  auto block = [](uint8_t type, const ByteString &bytes) {
-    ByteString b = {0x55, 0x3C, type, uint8_t(bytes.size())};
-    uint8_t sum = uint8_t(type + bytes.size());
-    for (uint8_t d : bytes) {
-      b.push_back(d);
-      sum = uint8_t(sum + d);
-    }
-    b.push_back(sum);
-    b.push_back(0x55);
-    return b;
-  };
-  ByteString image(128, 0x55);
-  ByteString name = {'F', 'I', 'L', 'E', ' ', ' ', ' ', ' ', fileType, ascii, 0x00, 0, 0, 0, 0};
-  for (const ByteString &part : {block(0x00, name), ByteString(128, 0x55)})
-    image.insert(image.end(), part.begin(), part.end());
-  for (size_t pos = 0; pos < data.size(); pos += 255) {
-    ByteString part = block(0x01, ByteString(data.begin() + long(pos),
-                                             data.begin() + long(std::min(data.size(), pos + 255))));
-    image.insert(image.end(), part.begin(), part.end());
-  }
-  ByteString end = block(0xFF, {});
-  image.insert(image.end(), end.begin(), end.end());
-  return image;
+  return TapeImage(TapeNameData("FILE    ", fileType, ascii, 0x00, 0, 0), data, false);
 }
 
 class RequestTest : public ::testing::Test {
