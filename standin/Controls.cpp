@@ -27,8 +27,10 @@
 // geometry; hit testing and tracking; keys and focus; the test interface.
 #include "carbon/Controls.h"
 
+#include "carbon/CarbonEvents.h"
 #include "carbon/Resources.h"
 #include "standin/ToolboxPrivate.h"
+#include "win/carbon/CarbonCore.h"
 
 #include <algorithm>
 #include <climits>
@@ -158,6 +160,7 @@ struct OpaqueControlRef {
   ControlFontStyleRec font;
   std::vector<std::string> tabLabels; // tabs
   ControlPartCode focusPart;      // the part focused while it has the focus
+  VDREventTarget target;          // its event target (the window's is its parent)
 };
 
 namespace {
@@ -306,6 +309,8 @@ ControlRef makeControl(WindowRef window, const Rect &bounds, const std::string &
   c->bounds = bounds;
   c->title = title;
   c->active = true;
+  VDRInitEventTarget(&c->target, kVDRTargetControl, c,
+                     VDRTargetRecord(GetWindowEventTarget(window)));
   controlList().push_back(c);
   return c;
 }
@@ -344,6 +349,7 @@ void disposeControl(ControlRef c) {
     w.root = nullptr;
   embed(c, nullptr);
   controlList().erase(std::remove(controlList().begin(), controlList().end(), c), controlList().end());
+  VDRDisposeEventTarget(&c->target);
   delete c;
 }
 
@@ -367,16 +373,6 @@ void readTabs(ControlRef c, SInt16 resID) {
     c->tabLabels.emplace_back(reinterpret_cast<const char *>(p + at + 3), length);
     at += 2 + 1 + length + 6;
   }
-}
-
-std::string fromPascal(ConstStr255Param s) {
-  return s ? std::string(reinterpret_cast<const char *>(s + 1), s[0]) : std::string();
-}
-
-void toPascal(const std::string &text, Str255 out) {
-  size_t n = std::min<size_t>(text.size(), 255);
-  out[0] = UInt8(n);
-  std::memcpy(out + 1, text.data(), n);
 }
 
 } // namespace
@@ -403,7 +399,7 @@ ControlRef NewControl(WindowRef owningWindow, const Rect *boundsRect, ConstStr25
   if (!IsLiveWindow(owningWindow) || !boundsRect || !knownProcID(procID))
     return nullptr;
   Kind kind = kindOf(procID);
-  ControlRef c = makeControl(owningWindow, *boundsRect, fromPascal(controlTitle), kind, procID);
+  ControlRef c = makeControl(owningWindow, *boundsRect, FromPascal(controlTitle), kind, procID);
   c->value = initialValue;
   c->minimum = minimumValue;
   c->maximum = maximumValue;
@@ -469,7 +465,7 @@ OSStatus CreateCustomControl(WindowRef owningWindow, const Rect *contBounds,
     Str255 title;
     size = sizeof title;
     if (GetCollectionItem(initData, kControlCollectionTagTitle, 0, &size, title) == 0 && size > 0)
-      c->title = fromPascal(title);
+      c->title = FromPascal(title);
   }
   clampValue(c);
   if (ControlRef root = gWindows[owningWindow].root)
@@ -503,6 +499,10 @@ Boolean IsValidControlHandle(ControlRef theControl) {
 }
 
 WindowRef GetControlOwner(ControlRef control) { return lookup(control) ? control->window : nullptr; }
+
+EventTargetRef GetControlEventTarget(ControlRef inControl) {
+  return lookup(inControl) ? VDRTargetRef(&inControl->target) : nullptr;
+}
 
 // --- Embedding -----------------------------------------------------------------------------------
 
@@ -683,13 +683,13 @@ void SetControlViewSize(ControlRef theControl, SInt32 newViewSize) {
 void SetControlTitle(ControlRef theControl, ConstStr255Param title) {
   if (!lookup(theControl))
     return;
-  theControl->title = fromPascal(title);
+  theControl->title = FromPascal(title);
   redraw(theControl);
 }
 
 void GetControlTitle(ControlRef theControl, Str255 title) {
   if (title)
-    toPascal(lookup(theControl) ? theControl->title : std::string(), title);
+    ToPascal(lookup(theControl) ? theControl->title : std::string(), title);
 }
 
 void SetControlReference(ControlRef theControl, SRefCon data) {

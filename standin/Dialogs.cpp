@@ -19,15 +19,11 @@ std::vector<StandinAlertRecord> gShown;
 std::vector<SInt16> gAnswers;
 std::string gParams[4]; // ParamText's ^0 to ^3
 
-std::string text(ConstStr255Param s) {
-  return s ? std::string(reinterpret_cast<const char *>(s + 1), s[0]) : std::string();
-}
-
 // A button text: the system's word for -1, none for null.
 std::string buttonText(ConstStringPtr given, const char *systemWord) {
   if (given == reinterpret_cast<ConstStringPtr>(-1))
     return systemWord;
-  return text(given);
+  return FromPascal(given);
 }
 
 SInt16 answer(SInt16 defaultButton) {
@@ -63,7 +59,7 @@ void ResetDialogs() {
 OSErr StandardAlert(AlertType inAlertType, ConstStr255Param inError,
                     ConstStr255Param inExplanation, const AlertStdAlertParamRec *inAlertParam,
                     SInt16 *outItemHit) {
-  StandinAlertRecord record{inAlertType, 0, text(inError), text(inExplanation), "OK", "", "",
+  StandinAlertRecord record{inAlertType, 0, FromPascal(inError), FromPascal(inExplanation), "OK", "", "",
                             kAlertStdAlertOKButton, 0, 0};
   if (inAlertParam) {
     record.defaultText = buttonText(inAlertParam->defaultText, "OK");
@@ -95,10 +91,10 @@ OSErr GetStdFilterProc(ModalFilterUPP *theProc) {
 
 void ParamText(ConstStr255Param param0, ConstStr255Param param1, ConstStr255Param param2,
                ConstStr255Param param3) {
-  gParams[0] = text(param0);
-  gParams[1] = text(param1);
-  gParams[2] = text(param2);
-  gParams[3] = text(param3);
+  gParams[0] = FromPascal(param0);
+  gParams[1] = FromPascal(param1);
+  gParams[2] = FromPascal(param2);
+  gParams[3] = FromPascal(param3);
 }
 
 void StandinScriptAlertAnswers(const std::vector<SInt16> &items) {

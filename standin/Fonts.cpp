@@ -70,12 +70,6 @@ const Family *findName(const unsigned char *name) {
   return nullptr;
 }
 
-void putName(const std::string &text, Str255 out) {
-  size_t n = std::min<size_t>(text.size(), 255);
-  out[0] = UInt8(n);
-  std::memcpy(out + 1, text.data(), n);
-}
-
 } // namespace
 
 namespace standin {
@@ -110,7 +104,7 @@ void GetFontName(SInt16 familyID, Str255 name) {
   if (!name)
     return;
   const Family *f = findFamily(familyID);
-  putName(f ? f->name : std::string(), name);
+  ToPascal(f ? f->name : std::string(), name);
 }
 
 FMFontFamily FMGetFontFamilyFromName(ConstStr255Param iName) {
@@ -121,7 +115,7 @@ FMFontFamily FMGetFontFamilyFromName(ConstStr255Param iName) {
 OSStatus FMGetFontFamilyName(FMFontFamily iFontFamily, Str255 oName) {
   const Family *f = findFamily(iFontFamily);
   if (oName)
-    putName(f ? f->name : std::string(), oName);
+    ToPascal(f ? f->name : std::string(), oName);
   return f ? 0 : kFMInvalidFontFamilyErr;
 }
 
@@ -173,7 +167,7 @@ OSStatus CreateStandardFontMenu(MenuRef menu, MenuItemIndex afterItem, MenuID fi
   MenuItemIndex at = afterItem;
   for (const Family &f : sorted) {
     Str255 text;
-    putName(f.name, text);
+    ToPascal(f.name, text);
     if (OSStatus err = InsertMenuItemText(menu, text, at); err != 0)
       return err;
     ++at;

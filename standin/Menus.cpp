@@ -12,8 +12,10 @@
 #include "carbon/Menus.h"
 
 #include "carbon/MacMemory.h"
+#include "carbon/CarbonEvents.h"
 #include "carbon/Resources.h"
 #include "standin/ToolboxPrivate.h"
+#include "win/carbon/CarbonCore.h"
 
 #include <algorithm>
 #include <cctype>
@@ -54,6 +56,7 @@ struct OpaqueMenuRef {
   bool enabled;                  // item 0
   std::vector<MenuItem> items;   // item 1 first
   PropertyMap properties;        // item 0's properties
+  VDREventTarget target;         // its event target (the application's is its parent)
 };
 
 namespace {
@@ -85,16 +88,6 @@ MenuItem *itemOf(MenuRef menu, MenuItemIndex item) {
   if (!lookup(menu) || item < 1 || item > menu->items.size())
     return nullptr;
   return &menu->items[item - 1];
-}
-
-std::string fromPascal(ConstStr255Param s) {
-  return s ? std::string(reinterpret_cast<const char *>(s + 1), s[0]) : std::string();
-}
-
-void toPascal(const std::string &text, Str255 out) {
-  size_t n = std::min<size_t>(text.size(), 255);
-  out[0] = UInt8(n);
-  std::memcpy(out + 1, text.data(), n);
 }
 
 // --- Item texts --------------------------------------------------------------------------
@@ -211,8 +204,10 @@ namespace standin {
 
 void ResetMenus() {
   std::vector<MenuRef> all(liveMenus().begin(), liveMenus().end());
-  for (MenuRef menu : all)
+  for (MenuRef menu : all) {
+    VDRDisposeEventTarget(&menu->target);
     delete menu;
+  }
   liveMenus().clear();
   gBar = MenuBar{};
 }
@@ -222,7 +217,8 @@ void ResetMenus() {
 // --- Menus ------------------------------------------------------------------------------------
 
 MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle) {
-  auto *menu = new OpaqueMenuRef{menuID, fromPascal(menuTitle), true, {}, {}};
+  auto *menu = new OpaqueMenuRef{menuID, FromPascal(menuTitle), true, {}, {}, {}};
+  VDRInitEventTarget(&menu->target, kVDRTargetMenu, menu, nullptr);
   liveMenus().insert(menu);
   return menu;
 }
@@ -280,10 +276,15 @@ void DisposeMenu(MenuRef theMenu) {
     return;
   forgetMenu(theMenu);
   liveMenus().erase(theMenu);
+  VDRDisposeEventTarget(&theMenu->target);
   delete theMenu;
 }
 
 MenuID GetMenuID(MenuRef menu) { return lookup(menu) ? menu->id : 0; }
+
+EventTargetRef GetMenuEventTarget(MenuRef inMenu) {
+  return lookup(inMenu) ? VDRTargetRef(&inMenu->target) : nullptr;
+}
 
 void SetMenuID(MenuRef menu, MenuID menuID) {
   if (lookup(menu))
@@ -292,14 +293,14 @@ void SetMenuID(MenuRef menu, MenuID menuID) {
 
 StringPtr GetMenuTitle(MenuRef menu, Str255 title) {
   if (title)
-    toPascal(lookup(menu) ? menu->title : std::string(), title);
+    ToPascal(lookup(menu) ? menu->title : std::string(), title);
   return title;
 }
 
 OSStatus SetMenuTitle(MenuRef menu, ConstStr255Param title) {
   if (!lookup(menu))
     return errInvalidMenuID;
-  menu->title = fromPascal(title);
+  menu->title = FromPascal(title);
   return 0;
 }
 
@@ -311,12 +312,12 @@ UInt16 CountMenuItems(MenuRef theMenu) {
 
 void AppendMenu(MenuRef menu, ConstStr255Param data) {
   if (lookup(menu))
-    insertItems(menu, parseItems(fromPascal(data)), MenuItemIndex(menu->items.size()));
+    insertItems(menu, parseItems(FromPascal(data)), MenuItemIndex(menu->items.size()));
 }
 
 void InsertMenuItem(MenuRef theMenu, ConstStr255Param itemString, MenuItemIndex afterItem) {
   if (lookup(theMenu))
-    insertItems(theMenu, parseItems(fromPascal(itemString)), afterItem);
+    insertItems(theMenu, parseItems(FromPascal(itemString)), afterItem);
 }
 
 OSStatus AppendMenuItemText(MenuRef menu, ConstStr255Param inString) {
@@ -329,7 +330,7 @@ OSStatus InsertMenuItemText(MenuRef menu, ConstStr255Param inString, MenuItemInd
   if (!lookup(menu))
     return errInvalidMenuID;
   MenuItem item;
-  item.text = fromPascal(inString);
+  item.text = FromPascal(inString);
   insertItems(menu, {std::move(item)}, afterItem);
   return 0;
 }
@@ -352,14 +353,14 @@ OSStatus DeleteMenuItems(MenuRef theMenu, MenuItemIndex firstItem, ItemCount num
 
 void SetMenuItemText(MenuRef theMenu, MenuItemIndex item, ConstStr255Param itemString) {
   if (MenuItem *it = itemOf(theMenu, item))
-    it->text = fromPascal(itemString);
+    it->text = FromPascal(itemString);
 }
 
 void GetMenuItemText(MenuRef theMenu, MenuItemIndex item, Str255 itemString) {
   if (!itemString)
     return;
   MenuItem *it = itemOf(theMenu, item);
-  toPascal(it ? it->text : std::string(), itemString);
+  ToPascal(it ? it->text : std::string(), itemString);
 }
 
 void EnableMenuItem(MenuRef theMenu, MenuItemIndex item) {

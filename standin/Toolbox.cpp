@@ -3,8 +3,10 @@
 
 #include "standin/ToolboxPrivate.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -24,6 +26,16 @@ void Warn(const char *channel, const char *format, ...) {
     std::fprintf(stderr, "stand-in %s\n", line.c_str());
 }
 
+std::string FromPascal(ConstStr255Param s) {
+  return s ? std::string(reinterpret_cast<const char *>(s + 1), s[0]) : std::string();
+}
+
+void ToPascal(const std::string &text, Str255 out) {
+  size_t n = std::min<size_t>(text.size(), 255);
+  out[0] = UInt8(n);
+  std::memcpy(out + 1, text.data(), n);
+}
+
 } // namespace standin
 
 // Windows go first: their disposal takes their controls and ports.
@@ -33,6 +45,7 @@ void StandinResetToolbox() {
   ResetQuartz();
   ResetATSUI();
   ResetWindows();
+  ResetWindowEvents();
   ResetControls();
   ResetMenus();
   ResetPorts();

@@ -12,6 +12,7 @@
 #include "standin/StandinTest.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace standin {
@@ -19,6 +20,11 @@ namespace standin {
 /// Reports a misuse (a stale handle, an impossible state) on stderr, once
 /// per channel and text.
 void Warn(const char *channel, const char *format, ...);
+
+/// A length-byte string's text ("" for null), and text as a length-byte
+/// string (cut at 255 characters).
+std::string FromPascal(ConstStr255Param s);
+void ToPascal(const std::string &text, Str255 out);
 
 // --- Regions (Regions.cpp) -------------------------------------------------------------------
 
@@ -152,6 +158,24 @@ void AdvanceTextPosition(CGContextRef c, double dx, double dy);
 /// The port a live context draws into, or null.
 CGrafPtr ContextPort(CGContextRef c);
 
+// --- The window event layer (WindowEvents.cpp) ---------------------------------------------
+//
+// What the Window Manager tells the event cores: activations wait as
+// activate events; shows, hides, bounds changes and closes are sent to the
+// window's event target at once.
+
+/// Installs the layer's hooks in the event cores (once is enough; harmless again).
+void InstallWindowEventLayer();
+void NoteActivation(WindowRef window, bool active);
+void NoteShown(WindowRef window, bool shown);
+/// attributes: kWindowBoundsChange... bits.
+void NoteBoundsChanged(WindowRef window, const Rect &previous, const Rect &current,
+                       UInt32 attributes);
+/// Sent before the window goes; pending events of it are forgotten.
+void NoteClosing(WindowRef window);
+/// While quiet (the Toolbox being reset) nothing is sent or queued.
+void SetWindowEventsQuiet(bool quiet);
+
 // --- Resets (each manager's own) ---------------------------------------------------------------------
 
 void ResetWindows();
@@ -170,6 +194,7 @@ void ResetProcesses();
 void ResetSound();
 void ResetFonts();
 void ResetScreens();
+void ResetWindowEvents();
 void ResetQuartz();
 void ResetATSUI();
 

@@ -21,7 +21,9 @@
 // modal states; proxies; the test interface.
 #include "carbon/MacWindows.h"
 
+#include "carbon/CarbonEvents.h"
 #include "standin/ToolboxPrivate.h"
+#include "win/carbon/CarbonCore.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,6 +42,9 @@ namespace {
 
 constexpr OSStatus kParamErr = -50;
 constexpr SInt16 kGrowBoxSize = 15;
+// kEventWindowBoundsChanged attributes.
+constexpr UInt32 kBoundsSizeChanged = 1u << 2;
+constexpr UInt32 kBoundsOriginChanged = 1u << 3;
 
 OpaqueWindowGroupRef gHelpGroup{0};
 OpaqueWindowGroupRef gModalGroup{1};
@@ -68,6 +73,8 @@ struct OpaqueWindowPtr {
   bool zoomedOut;                // in the standard state after ZoomWindowIdeal
   RGBColor contentColor;         // SetWindowContentColor
   ItemCount retainCount;         // RetainWindow / ReleaseWindow
+  VDREventTarget target;         // its event target (the application's is its parent)
+  bool disposing;                // DisposeWindow is under way
 };
 
 namespace {
@@ -205,15 +212,20 @@ void recompute() {
       active = w;
       break;
     }
-  for (WindowRef w : windowList()) {
-    bool hilite = isFloating(w->windowClass)
-                      ? w->visible && w->windowClass != kHelpWindowClass
-                      : w == active;
-    if (hilite != w->hilited) {
+  // Windows that lose the highlight hear of it before the one that gains it.
+  auto wanted = [active](WindowRef w) {
+    return isFloating(w->windowClass) ? w->visible && w->windowClass != kHelpWindowClass
+                                      : w == active;
+  };
+  for (bool gaining : {false, true})
+    for (WindowRef w : windowList()) {
+      bool hilite = wanted(w);
+      if (hilite == w->hilited || hilite != gaining)
+        continue;
       w->hilited = hilite;
+      NoteActivation(w, hilite);
       tell(w, hilite ? StandinWindowChange::activated : StandinWindowChange::deactivated);
     }
-  }
 }
 
 // Puts window at the front of its layer, at its back (toBack), or right
@@ -246,9 +258,15 @@ void setContent(WindowRef w, const Rect &content) {
     tell(w, StandinWindowChange::moved, &previous, &content);
   if (resized)
     tell(w, StandinWindowChange::resized, &previous, &content);
+  NoteBoundsChanged(w, previous, content,
+                    (moved ? kBoundsOriginChanged : 0) | (resized ? kBoundsSizeChanged : 0));
 }
 
 void disposeWindow(WindowRef window) {
+  if (window->disposing)
+    return;
+  window->disposing = true;
+  NoteClosing(window);
   tell(window, StandinWindowChange::disposing);
   DisposeWindowControls(window);
   std::vector<WindowRef> &list = windowList();
@@ -258,6 +276,7 @@ void disposeWindow(WindowRef window) {
   if (window->savedVis)
     DisposeRgn(window->savedVis);
   DisposePortRecord(window->port);
+  VDRDisposeEventTarget(&window->target);
   delete window;
   recompute();
 }
@@ -281,8 +300,10 @@ bool IsLiveWindow(WindowRef window) {
 bool AppModalStateActive() { return !gModalStates.empty(); }
 
 void ResetWindows() {
+  SetWindowEventsQuiet(true);
   while (!windowList().empty())
     disposeWindow(windowList().front());
+  SetWindowEventsQuiet(false);
   gModalStates.clear();
   gHook = nullptr;
   gDragGrayAnswers.clear();
@@ -327,6 +348,10 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
   w->userState = *contentBounds;
   w->contentColor = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
   w->retainCount = 1;
+  VDRInitEventTarget(&w->target, kVDRTargetWindow, w, nullptr);
+  InstallWindowEventLayer();
+  if (attributes & kWindowStandardHandlerAttribute)
+    InstallStandardEventHandler(VDRTargetRef(&w->target));
   windowList().push_back(w); // known to lookups before it is placed
   place(w, nullptr);
   recompute();
@@ -412,18 +437,13 @@ OSStatus GetWindowFeatures(WindowRef window, UInt32 *outFeatures) {
 
 void SetWTitle(WindowRef window, ConstStr255Param title) {
   if (lookup(window))
-    window->title = title ? std::string(reinterpret_cast<const char *>(title + 1), title[0]) : "";
+    window->title = FromPascal(title);
 }
 
 void GetWTitle(WindowRef window, Str255 title) {
   if (!title)
     return;
-  title[0] = 0;
-  if (!lookup(window))
-    return;
-  size_t n = std::min<size_t>(window->title.size(), 255);
-  title[0] = UInt8(n);
-  std::memcpy(title + 1, window->title.data(), n);
+  ToPascal(lookup(window) ? window->title : std::string(), title);
 }
 
 void SetWRefCon(WindowRef window, SRefCon data) {
@@ -447,7 +467,11 @@ OSStatus GetWindowContentColor(WindowRef window, RGBColor *color) {
   return 0;
 }
 
-// --- Ports ----------------------------------------------------------------------------------
+// --- Ports and targets ------------------------------------------------------------------------
+
+EventTargetRef GetWindowEventTarget(WindowRef inWindow) {
+  return lookup(inWindow) ? VDRTargetRef(&inWindow->target) : nullptr;
+}
 
 CGrafPtr GetWindowPort(WindowRef window) { return lookup(window) ? window->port : nullptr; }
 
@@ -527,6 +551,7 @@ void ShowHide(WindowRef window, Boolean showFlag) {
   window->visible = showFlag;
   recompute();
   tell(window, showFlag ? StandinWindowChange::shown : StandinWindowChange::hidden);
+  NoteShown(window, showFlag);
 }
 
 void ShowWindow(WindowRef window) { ShowHide(window, true); }

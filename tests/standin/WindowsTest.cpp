@@ -104,8 +104,8 @@ TEST_F(Windows, TheHookHearsShowingActivationAndResizing) {
   using C = StandinWindowChange;
   EXPECT_EQ(heard, (std::vector<std::pair<WindowRef, C>>{{a, C::activated},
                                                           {a, C::shown},
-                                                          {b, C::activated},
                                                           {a, C::deactivated},
+                                                          {b, C::activated},
                                                           {b, C::shown},
                                                           {b, C::resized},
                                                           {b, C::disposing},
