@@ -3,7 +3,7 @@
 // An alert shows a message and up to three buttons and waits until one is
 // pressed; the answer is the button's item number. The stand-in shows no
 // alert: it records each one and answers from a script that tests set
-// (standin/StandinTest.h), pressing the default button by default.
+// (standin/StandinTest.h), pressing OK when the script says nothing.
 #pragma once
 
 #include "carbon/MacWindows.h"

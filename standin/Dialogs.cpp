@@ -1,7 +1,7 @@
 // Dialogs.cpp - the stand-in's alerts: recorded and answered from a script.
 //
 // Each alert adds a record with its texts and buttons; it presses the next
-// scripted item, or its default button when the script is used up. The
+// scripted item, or OK (item 1) when the script is used up. The
 // standard modal filter handles no event (the stand-in has no alert window
 // to give it one).
 #include "carbon/Dialogs.h"
@@ -26,9 +26,9 @@ std::string buttonText(ConstStringPtr given, const char *systemWord) {
   return FromPascal(given);
 }
 
-SInt16 answer(SInt16 defaultButton) {
+SInt16 answer() {
   if (gAnswers.empty())
-    return defaultButton;
+    return kAlertStdAlertOKButton;
   SInt16 item = gAnswers.front();
   gAnswers.erase(gAnswers.begin());
   return item;
@@ -36,7 +36,7 @@ SInt16 answer(SInt16 defaultButton) {
 
 DialogItemIndex resourceAlert(AlertType type, SInt16 alertID) {
   StandinAlertRecord record{type, alertID, gParams[0], gParams[1], "OK", "", "", 1, 0, 0};
-  record.answer = answer(1);
+  record.answer = answer();
   gShown.push_back(record);
   return record.answer;
 }
@@ -68,7 +68,7 @@ OSErr StandardAlert(AlertType inAlertType, ConstStr255Param inError,
     record.defaultButton = inAlertParam->defaultButton;
     record.cancelButton = inAlertParam->cancelButton;
   }
-  record.answer = answer(record.defaultButton);
+  record.answer = answer();
   gShown.push_back(record);
   if (outItemHit)
     *outItemHit = record.answer;

@@ -229,7 +229,7 @@ struct StandinAlertRecord {
 };
 
 /// The items the next alerts press, in order; after them each alert presses
-/// its default button.
+/// OK (item 1).
 void StandinScriptAlertAnswers(const std::vector<SInt16> &items);
 const std::vector<StandinAlertRecord> &StandinAlertsShown();
 

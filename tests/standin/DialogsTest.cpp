@@ -9,7 +9,7 @@ namespace {
 
 class Alerts : public ToolboxTest {};
 
-TEST_F(Alerts, StandardAlertsRecordTheirTextsAndPressTheDefault) {
+TEST_F(Alerts, StandardAlertsRecordTheirTextsAndPressOKUnlessScripted) {
   SInt16 hit = 0;
   EXPECT_EQ(StandardAlert(kAlertNoteAlert, PString("Error:  File not found."), nullptr, nullptr, &hit), 0);
   EXPECT_EQ(hit, kAlertStdAlertOKButton);
@@ -21,7 +21,7 @@ TEST_F(Alerts, StandardAlertsRecordTheirTextsAndPressTheDefault) {
   param.defaultButton = kAlertStdAlertCancelButton;
   param.cancelButton = kAlertStdAlertOKButton;
   StandardAlert(kAlertStopAlert, PString("Quit?"), PString("Files are open."), &param, &hit);
-  EXPECT_EQ(hit, kAlertStdAlertCancelButton);
+  EXPECT_EQ(hit, kAlertStdAlertOKButton); // even where Cancel is the default
 
   ASSERT_EQ(StandinAlertsShown().size(), 2u);
   const StandinAlertRecord &note = StandinAlertsShown()[0];
