@@ -162,7 +162,7 @@ struct GDevice {
   void *gdCompProc;      // complement procedures
   SInt16 gdFlags;        // attribute bits (gdDevType, noDriver, mainScreen ...)
   PixMapHandle gdPMap;   // the device's pixel map
-  SInt32 gdRefCon;       // reference value
+  SRefCon gdRefCon;      // reference value (pointer-sized)
   GDHandle gdNextGD;     // next device of the device list
   Rect gdRect;           // the device's bounds in global coordinates
   SInt32 gdMode;         // video mode
