@@ -221,8 +221,9 @@ void SetPort(GrafPtr port);
 /// Makes inNewPort current; the previous port goes to outOldPort (optional).
 /// Answers whether the current port changed.
 Boolean QDSwapPort(CGrafPtr inNewPort, CGrafPtr *outOldPort);
-/// A new port (not a window's): bounds {0, 0, 0, 0}, wide-open clip, empty
-/// visible region, black pen of 1 x 1, black on white, font 0 at size 0.
+/// A new port (not a window's): bounds and visible region the main screen's,
+/// wide-open clip, black pen of 1 x 1 in patCopy, black on white, font 0 at
+/// size 0 in srcOr, and a pixel map without pixels (GetPortPixMap).
 CGrafPtr CreateNewPort();
 void DisposePort(CGrafPtr port);
 /// Whether port is a live port.
