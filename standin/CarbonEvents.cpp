@@ -3,12 +3,12 @@
 // The stand-in has no input devices: tests post input through the event
 // calls and set the mouse and modifiers here. Its clock is the monotonic
 // clock; a wait sleeps in poll(), so a signal ends it early. Tests switch
-// to the driveable clock of the cores (VDRTestUseClock). App-modal loops
-// put their window in the stand-in Window Manager's modal state and hold a
-// reference to it while they run.
+// to the driveable clock of the cores (VDRTestUseClock). What the Window
+// Manager tells the cores comes from the window event layer's hooks
+// (WindowEvents.cpp).
 #include "win/carbon/CarbonCore.h"
 
-#include "carbon/MacWindows.h"
+#include "standin/ToolboxPrivate.h"
 
 #include <cerrno>
 #include <chrono>
@@ -40,28 +40,6 @@ UInt32 keyModifiers() { return gModifiers; }
 
 void *allocBlock(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
 
-void beginModal(WindowRef window) { (void)BeginAppModalStateForWindow(window); }
-void endModal(WindowRef window) { (void)EndAppModalStateForWindow(window); }
-void retainWindow(WindowRef window) { (void)RetainWindow(window); }
-void releaseWindow(WindowRef window) { (void)ReleaseWindow(window); }
-
-// FIXME: activation and update events, the user focus, the routing of
-// dispatched events and the standard window handler come with the window
-// event layer of the stand-in, which is not built yet.
-const VDRWindowHooks kStandinWindowHooks = {
-    nullptr,                 // takeActivate
-    nullptr,                 // takeUpdate
-    nullptr,                 // userFocusTarget
-    nullptr,                 // routeDispatchedEvent
-    ActiveNonFloatingWindow, // activeWindow
-    nullptr,                 // standardWindowHandler
-    beginModal,              // beginModal
-    endModal,                // endModal
-    retainWindow,            // retainWindow
-    releaseWindow,           // releaseWindow
-    nullptr,                 // mouseLeftRegion
-};
-
 const CarbonHost kStandinHost = {
     monotonicSeconds, // now
     waitForInput,     // waitForInput
@@ -70,7 +48,7 @@ const CarbonHost kStandinHost = {
     std::free,        // freeBlock
     getGlobalMouse,   // getGlobalMouse
     keyModifiers,     // keyModifiers
-    &kStandinWindowHooks, // windowHooks
+    &standin::kWindowEventHooks, // windowHooks
 };
 
 } // namespace

@@ -355,23 +355,30 @@ void disposeControl(ControlRef c) {
 
 // The 'tab#' resource a tabs control names: i16 version, i16 count, then
 // per tab an i16 icon id, a length-byte name and 6 reserved bytes, in the
-// host's byte order (the program builds it in memory).
-// FIXME: the Resource Manager's handles carry no size that we can read, so
-// the entries are taken as the program built them, at most 64 of them.
+// host's byte order (the program builds it in memory). The entries are read
+// within the handle's size: a count beyond the data, or a name running past
+// the end, ends the list at the last whole entry.
 void readTabs(ControlRef c, SInt16 resID) {
   Handle h = GetResource(0x74616223, resID); // 'tab#'
   c->tabLabels.clear();
   if (!h || !*h)
     return;
+  const Size size = GetHandleSize(h);
+  if (size < 4)
+    return;
   const auto *p = reinterpret_cast<const UInt8 *>(*h);
   SInt16 count;
   std::memcpy(&count, p + 2, 2);
-  count = std::clamp<SInt16>(count, 0, 64);
   size_t at = 4;
   for (SInt16 k = 0; k < count; ++k) {
+    if (at + 3 > size_t(size))
+      return;
     UInt8 length = p[at + 2];
+    size_t next = at + 2 + 1 + length + 6;
+    if (next > size_t(size))
+      return;
     c->tabLabels.emplace_back(reinterpret_cast<const char *>(p + at + 3), length);
-    at += 2 + 1 + length + 6;
+    at = next;
   }
 }
 

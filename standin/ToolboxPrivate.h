@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+struct VDRWindowHooks; // win/carbon/CarbonCore.h
+
 namespace standin {
 
 /// Reports a misuse (a stale handle, an impossible state) on stderr, once
@@ -164,7 +166,9 @@ CGrafPtr ContextPort(CGContextRef c);
 // activate events; shows, hides, bounds changes and closes are sent to the
 // window's event target at once.
 
-/// Installs the layer's hooks in the event cores (once is enough; harmless again).
+/// The layer's hooks: the stand-in platform's own table for the event cores.
+extern const VDRWindowHooks kWindowEventHooks;
+/// Starts the notes to window targets (the first window is made; harmless again).
 void InstallWindowEventLayer();
 void NoteActivation(WindowRef window, bool active);
 void NoteShown(WindowRef window, bool shown);

@@ -286,7 +286,11 @@ OSStatus standardWindowHandler(EventHandlerCallRef, EventRef event, void *) {
   }
 }
 
-const VDRWindowHooks kHooks = {
+} // namespace
+
+namespace standin {
+
+extern const VDRWindowHooks kWindowEventHooks = {
     takeActivate,            // takeActivate
     takeUpdate,              // takeUpdate
     userFocusTarget,         // userFocusTarget
@@ -300,6 +304,10 @@ const VDRWindowHooks kHooks = {
     mouseLeftRegion,         // mouseLeftRegion
 };
 
+} // namespace standin
+
+namespace {
+
 bool gQuiet = false; // no events while the Toolbox is reset
 
 } // namespace
@@ -308,10 +316,7 @@ namespace standin {
 
 // --- Notes from the Window Manager ----------------------------------------------------------------
 
-void InstallWindowEventLayer() {
-  VDRSetWindowHooks(&kHooks);
-  gInstalled = true;
-}
+void InstallWindowEventLayer() { gInstalled = true; }
 
 void NoteActivation(WindowRef window, bool active) {
   if (!gQuiet)

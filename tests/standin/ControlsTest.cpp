@@ -318,6 +318,16 @@ TEST_F(Controls, PopupsTakeTheirMenuAndTabsTheirLabels) {
   EXPECT_EQ(GetControl32BitMaximum(strip), 2);
   EXPECT_EQ(TestControl(strip, Point{75, 150}), 2);
   StandinRemoveResource(kTabsType, 8000);
+
+  // A count beyond the data and a name cut short by the end of the
+  // resource: only the whole entries become tabs.
+  std::vector<uint8_t> cut(tabs.begin(), tabs.end() - 8);
+  const int16_t claimed = 9;
+  std::memcpy(cut.data() + 2, &claimed, 2);
+  StandinAddResource(kTabsType, 8001, cut);
+  ControlRef shortStrip = make(kControlTabLargeProc, {70, 0, 170, 200}, 8001, 0, 0);
+  EXPECT_EQ(StandinControlInfoOf(shortStrip).text, "Files");
+  StandinRemoveResource(kTabsType, 8001);
 }
 
 TEST_F(Controls, PropertiesAreKeptPerControl) {
