@@ -36,6 +36,36 @@ void StandinResetToolbox();
 int StandinLiveRegions();
 int StandinLivePorts();
 
+// --- Input ----------------------------------------------------------------------------------------
+//
+// Each call posts to the main event queue (nothing is sent until the loop
+// or the dispatcher takes the event) and answers the posting status.
+
+/// The press of the primary button at a global point: the mouse moves
+/// there and the button is held (GetCurrentKeyModifiers). The mouse-down
+/// event carries 'mloc' (global), 'kmod' (modifiers without btnState),
+/// 'mbtn' 1 and, over a window, 'wind', 'wdpc' (the part) and 'wmou' (the
+/// point from the top-left of the window's structure).
+OSStatus StandinPostMouseDown(Point global, UInt32 modifiers);
+/// The release of the button at a global point (same parameters).
+OSStatus StandinPostMouseUp(Point global, UInt32 modifiers);
+/// A press and a release at one point.
+OSStatus StandinClick(Point global, UInt32 modifiers);
+/// A key pressed and released: raw key-down and key-up events with 'kchr'
+/// (the Mac Roman character), 'kcod' (the virtual key code) and 'kmod'.
+OSStatus StandinPostKey(char character, UInt32 keyCode, UInt32 modifiers);
+/// An item chosen from the menu bar: a command event ('cmds', 1) with the
+/// item's HICommand (from menu, its menu and index) and the menu-bar
+/// context, routed to the user focus. errMenuItemNotFound for an item that
+/// does not exist or is disabled (itself or its whole menu).
+OSStatus StandinChooseMenuItem(MenuID menuID, MenuItemIndex item);
+/// The first item of the menu bar or its submenus carrying command, chosen.
+OSStatus StandinChooseMenuCommand(MenuCommand command);
+/// A window event of kind ('wind', kind) naming window as its direct
+/// object, as the system posts a close, zoom or other request;
+/// errInvalidWindowRef for a window that is not live.
+OSStatus StandinPostWindowEvent(WindowRef window, UInt32 kind);
+
 // --- Windows -----------------------------------------------------------------------------------
 
 struct StandinWindowInfo {
