@@ -110,6 +110,12 @@ void logRect(const char *name, const Rect *r, std::vector<int32_t> more) {
   LogDraw(&CurrentPort(), name, std::move(args));
 }
 
+// Logs a theme shape drawn in a rectangle: noErr, or paramErr (-50) without one.
+OSStatus drawInRect(const char *name, const Rect *r, std::vector<int32_t> more) {
+  logRect(name, r, std::move(more));
+  return r ? 0 : -50;
+}
+
 void useBackground(const RGBColor &color, int tag) {
   OpaqueGrafPtr &port = CurrentPort();
   port.back = color;
@@ -328,43 +334,35 @@ OSStatus DrawThemeButton(const Rect *inBounds, ThemeButtonKind inKind,
 }
 
 OSStatus DrawThemeFocusRect(const Rect *inRect, Boolean inHasFocus) {
-  logRect("DrawThemeFocusRect", inRect, {inHasFocus});
-  return inRect ? 0 : -50;
+  return drawInRect("DrawThemeFocusRect", inRect, {inHasFocus});
 }
 
 OSStatus DrawThemeListBoxFrame(const Rect *inRect, ThemeDrawState inState) {
-  logRect("DrawThemeListBoxFrame", inRect, {int32_t(inState)});
-  return inRect ? 0 : -50;
+  return drawInRect("DrawThemeListBoxFrame", inRect, {int32_t(inState)});
 }
 
 OSStatus DrawThemeEditTextFrame(const Rect *inRect, ThemeDrawState inState) {
-  logRect("DrawThemeEditTextFrame", inRect, {int32_t(inState)});
-  return inRect ? 0 : -50;
+  return drawInRect("DrawThemeEditTextFrame", inRect, {int32_t(inState)});
 }
 
 OSStatus DrawThemeWindowHeader(const Rect *inRect, ThemeDrawState inState) {
-  logRect("DrawThemeWindowHeader", inRect, {int32_t(inState)});
-  return inRect ? 0 : -50;
+  return drawInRect("DrawThemeWindowHeader", inRect, {int32_t(inState)});
 }
 
 OSStatus DrawThemePlacard(const Rect *inRect, ThemeDrawState inState) {
-  logRect("DrawThemePlacard", inRect, {int32_t(inState)});
-  return inRect ? 0 : -50;
+  return drawInRect("DrawThemePlacard", inRect, {int32_t(inState)});
 }
 
 OSStatus DrawThemePrimaryGroup(const Rect *inRect, ThemeDrawState inState) {
-  logRect("DrawThemePrimaryGroup", inRect, {int32_t(inState)});
-  return inRect ? 0 : -50;
+  return drawInRect("DrawThemePrimaryGroup", inRect, {int32_t(inState)});
 }
 
 OSStatus DrawThemeSecondaryGroup(const Rect *inRect, ThemeDrawState inState) {
-  logRect("DrawThemeSecondaryGroup", inRect, {int32_t(inState)});
-  return inRect ? 0 : -50;
+  return drawInRect("DrawThemeSecondaryGroup", inRect, {int32_t(inState)});
 }
 
 OSStatus DrawThemeSeparator(const Rect *inRect, ThemeDrawState inState) {
-  logRect("DrawThemeSeparator", inRect, {int32_t(inState)});
-  return inRect ? 0 : -50;
+  return drawInRect("DrawThemeSeparator", inRect, {int32_t(inState)});
 }
 
 OSStatus DrawThemeMenuItem(const Rect *inMenuRect, const Rect *inItemRect, SInt16 inVirtualMenuTop,

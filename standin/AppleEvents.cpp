@@ -158,6 +158,17 @@ OSErr dispatch(AppleEvent &event) {
   return result;
 }
 
+// Makes a descriptor of the data, hands it to put (which copies it) and
+// frees it: put's answer, or the failure to make the descriptor.
+template <class Put> OSErr putAsDesc(DescType typeCode, const void *dataPtr, Size dataSize, Put put) {
+  AEDesc desc{typeNull, nullptr};
+  if (OSErr err = AECreateDesc(typeCode, dataPtr, dataSize, &desc); err != 0)
+    return err;
+  OSErr err = put(&desc);
+  AEDisposeDesc(&desc);
+  return err;
+}
+
 } // namespace
 
 namespace standin {
@@ -293,12 +304,8 @@ OSErr AEPutDesc(AEDescList *theAEDescList, SInt32 index, const AEDesc *theAEDesc
 
 OSErr AEPutPtr(AEDescList *theAEDescList, SInt32 index, DescType typeCode, const void *dataPtr,
                Size dataSize) {
-  AEDesc item{typeNull, nullptr};
-  if (OSErr err = AECreateDesc(typeCode, dataPtr, dataSize, &item); err != 0)
-    return err;
-  OSErr err = AEPutDesc(theAEDescList, index, &item);
-  AEDisposeDesc(&item);
-  return err;
+  return putAsDesc(typeCode, dataPtr, dataSize,
+                   [&](const AEDesc *desc) { return AEPutDesc(theAEDescList, index, desc); });
 }
 
 OSErr AEGetNthDesc(const AEDescList *theAEDescList, SInt32 index, DescType desiredType,
@@ -377,12 +384,9 @@ OSErr AEPutParamDesc(AppleEvent *theAppleEvent, AEKeyword theAEKeyword, const AE
 
 OSErr AEPutParamPtr(AppleEvent *theAppleEvent, AEKeyword theAEKeyword, DescType typeCode,
                     const void *dataPtr, Size dataSize) {
-  AEDesc desc{typeNull, nullptr};
-  if (OSErr err = AECreateDesc(typeCode, dataPtr, dataSize, &desc); err != 0)
-    return err;
-  OSErr err = AEPutParamDesc(theAppleEvent, theAEKeyword, &desc);
-  AEDisposeDesc(&desc);
-  return err;
+  return putAsDesc(typeCode, dataPtr, dataSize, [&](const AEDesc *desc) {
+    return AEPutParamDesc(theAppleEvent, theAEKeyword, desc);
+  });
 }
 
 OSErr AEGetParamPtr(const AppleEvent *theAppleEvent, AEKeyword theAEKeyword, DescType desiredType,

@@ -56,6 +56,19 @@ Item *itemOf(DragRef drag, DragItemRef ref) {
   return index >= 1 && index <= drag->items.size() ? &drag->items[index - 1] : nullptr;
 }
 
+// The data of an item's flavor in *data: noErr, badDragItemErr for a stale
+// drag or item, badDragFlavorErr for a flavor the item lacks.
+OSErr flavorOf(DragRef drag, DragItemRef ref, FlavorType type, std::vector<UInt8> **data) {
+  Item *item = itemOf(drag, ref);
+  if (!item)
+    return badDragItemErr;
+  auto it = item->flavors.find(type);
+  if (it == item->flavors.end())
+    return badDragFlavorErr;
+  *data = &it->second;
+  return 0;
+}
+
 OSErr install(WindowRef window, void *tracking, void *receive, void *refCon) {
   for (const Handler &h : gHandlers)
     if (h.window == window && ((tracking && h.tracking == tracking) || (receive && h.receive == receive)))
@@ -159,11 +172,9 @@ OSErr GetFlavorType(DragRef theDrag, DragItemRef theItemRef, UInt16 index, Flavo
 
 OSErr GetFlavorFlags(DragRef theDrag, DragItemRef theItemRef, FlavorType theType,
                      FlavorFlags *theFlags) {
-  Item *item = itemOf(theDrag, theItemRef);
-  if (!item)
-    return badDragItemErr;
-  if (!item->flavors.count(theType))
-    return badDragFlavorErr;
+  std::vector<UInt8> *data = nullptr;
+  if (OSErr err = flavorOf(theDrag, theItemRef, theType, &data); err != 0)
+    return err;
   if (theFlags)
     *theFlags = 0;
   return 0;
@@ -171,31 +182,25 @@ OSErr GetFlavorFlags(DragRef theDrag, DragItemRef theItemRef, FlavorType theType
 
 OSErr GetFlavorDataSize(DragRef theDrag, DragItemRef theItemRef, FlavorType theType,
                         Size *dataSize) {
-  Item *item = itemOf(theDrag, theItemRef);
-  if (!item)
-    return badDragItemErr;
-  auto it = item->flavors.find(theType);
-  if (it == item->flavors.end())
-    return badDragFlavorErr;
+  std::vector<UInt8> *data = nullptr;
+  if (OSErr err = flavorOf(theDrag, theItemRef, theType, &data); err != 0)
+    return err;
   if (dataSize)
-    *dataSize = Size(it->second.size());
+    *dataSize = Size(data->size());
   return 0;
 }
 
 OSErr GetFlavorData(DragRef theDrag, DragItemRef theItemRef, FlavorType theType, void *dataPtr,
                     Size *dataSize, UInt32 dataOffset) {
-  Item *item = itemOf(theDrag, theItemRef);
-  if (!item)
-    return badDragItemErr;
-  auto it = item->flavors.find(theType);
-  if (it == item->flavors.end())
-    return badDragFlavorErr;
+  std::vector<UInt8> *data = nullptr;
+  if (OSErr err = flavorOf(theDrag, theItemRef, theType, &data); err != 0)
+    return err;
   if (!dataSize || *dataSize < 0)
     return -50;
-  size_t available = dataOffset < it->second.size() ? it->second.size() - dataOffset : 0;
+  size_t available = dataOffset < data->size() ? data->size() - dataOffset : 0;
   size_t n = std::min<size_t>(size_t(*dataSize), available);
   if (dataPtr && n)
-    std::memcpy(dataPtr, it->second.data() + dataOffset, n);
+    std::memcpy(dataPtr, data->data() + dataOffset, n);
   *dataSize = Size(n);
   return 0;
 }

@@ -141,6 +141,14 @@ CTabHandle makeColorTable(int entries, bool grey) {
   return reinterpret_cast<CTabHandle>(h);
 }
 
+// Stores value in *out when out is given; answers out (the QuickDraw
+// globals' accessors).
+template <class T> T *copyOut(T *out, const T &value) {
+  if (out)
+    *out = value;
+  return out;
+}
+
 } // namespace
 
 namespace standin {
@@ -504,39 +512,27 @@ void LMGetHiliteRGB(RGBColor *hiliteRGBValue) {
 }
 
 Pattern *GetQDGlobalsWhite(Pattern *white) {
-  if (white)
-    *white = kWhitePat;
-  return white;
+  return copyOut(white, kWhitePat);
 }
 
 Pattern *GetQDGlobalsBlack(Pattern *black) {
-  if (black)
-    *black = kBlackPat;
-  return black;
+  return copyOut(black, kBlackPat);
 }
 
 Pattern *GetQDGlobalsGray(Pattern *gray) {
-  if (gray)
-    *gray = kGrayPat;
-  return gray;
+  return copyOut(gray, kGrayPat);
 }
 
 Pattern *GetQDGlobalsLightGray(Pattern *ltGray) {
-  if (ltGray)
-    *ltGray = kLightGrayPat;
-  return ltGray;
+  return copyOut(ltGray, kLightGrayPat);
 }
 
 Pattern *GetQDGlobalsDarkGray(Pattern *dkGray) {
-  if (dkGray)
-    *dkGray = kDarkGrayPat;
-  return dkGray;
+  return copyOut(dkGray, kDarkGrayPat);
 }
 
 BitMap *GetQDGlobalsScreenBits(BitMap *screenBits) {
-  if (screenBits)
-    *screenBits = BitMap{nullptr, 0, MainScreenBounds()};
-  return screenBits;
+  return copyOut(screenBits, BitMap{nullptr, 0, MainScreenBounds()});
 }
 
 CGrafPtr GetQDGlobalsThePort() { return &CurrentPort(); }
