@@ -162,25 +162,36 @@ TEST_F(FrameworkTest, VXQuitEndsStartVX) {
   CXKillTimer(timer);
 }
 
+struct Termination {
+  int signal; // the signal to raise
+  int raised; // how often it was raised
+};
+
 void raiseTermination(CXTimer *timer, void *data) {
-  ++*static_cast<int *>(data);
-  std::raise(SIGTERM);
+  auto *t = static_cast<Termination *>(data);
+  ++t->raised;
+  std::raise(t->signal);
   CXKillTimer(timer);
 }
 
-TEST_F(FrameworkTest, SIGTERMMakesTheMainLoopQuitNormally) {
-  InitVX("Signal test", 0);
-  int raised = 0;
-  CXTimer *timer = nullptr;
-  ASSERT_EQ(CXInstallTimer(300, 0, raiseTermination, &raised, &timer), noErr);
-  CXTimer *limit = nullptr;
-  ASSERT_EQ(CXInstallTimer(5000, 0, giveUp, nullptr, &limit), noErr);
-  EventTime start = GetCurrentEventTime();
-  StartVX(); // returns: the process was not ended from the handler
-  CXKillTimer(limit);
-  EXPECT_EQ(raised, 1);
-  EXPECT_FALSE(VXTerminationRequested());
-  EXPECT_LE(GetCurrentEventTime() - start, 0.3 + 0.25 + 1e-6);
+TEST_F(FrameworkTest, TerminationSignalsMakeTheMainLoopQuitNormally) {
+  for (int signal : {SIGTERM, SIGQUIT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGQUIT");
+    TearDown(); // a fresh start for each signal
+    SetUp();
+    InitVX("Signal test", 0);
+    Termination termination{signal, 0};
+    CXTimer *timer = nullptr;
+    ASSERT_EQ(CXInstallTimer(300, 0, raiseTermination, &termination, &timer), noErr);
+    CXTimer *limit = nullptr;
+    ASSERT_EQ(CXInstallTimer(5000, 0, giveUp, nullptr, &limit), noErr);
+    EventTime start = GetCurrentEventTime();
+    StartVX(); // returns: the process was not ended from the handler
+    CXKillTimer(limit);
+    EXPECT_EQ(termination.raised, 1);
+    EXPECT_FALSE(VXTerminationRequested());
+    EXPECT_LE(GetCurrentEventTime() - start, 0.3 + 0.25 + 1e-6);
+  }
 
   struct sigaction abortAction;
   ASSERT_EQ(sigaction(SIGABRT, nullptr, &abortAction), 0);
