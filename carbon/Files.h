@@ -24,7 +24,7 @@ struct HFSUniStr255 {
   UniChar unicode[255]; // UTF-16
 };
 
-// A classic file specification: volume, parent folder id and MacRoman name.
+// A classic file record (FSSpec): volume, parent folder id and MacRoman name.
 struct FSSpec {
   FSVolumeRefNum vRefNum; // volume
   SInt32 parID;           // parent folder's node id

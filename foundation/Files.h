@@ -1,4 +1,4 @@
-// Files.h - files, folders and file specifications.
+// Files.h - files, folders and FileSpec records.
 //
 // A FileSpec names a file by value: the folder that holds it, its type and
 // creator as text, and its name (empty for the folder itself); it may name a
@@ -51,7 +51,7 @@ struct FileSpec {
 typedef intptr_t FileRef;
 inline constexpr FileRef kNoFileRef = 0;
 
-// --- File specifications and folders ---------------------------------------
+// --- FileSpec records and folders -------------------------------------------
 
 bool IsDirectoryInvalid(const Directory *dir);
 /// 1 when spec names an existing folder, with *dir that folder; else *dir

@@ -1,4 +1,4 @@
-// FilesMac.cpp - files, folders and file specifications over the File Manager.
+// FilesMac.cpp - files, folders and FileSpec records over the File Manager.
 //
 // The Mac program's file module: a Directory is the 80 bytes of a folder's
 // FSRef, names are MacRoman text converted to HFS Unicode names through one
@@ -7,7 +7,7 @@
 // starts with a volume name; an empty element climbs to the parent folder;
 // a final ":" makes the last element a folder).
 //
-// Divisions: name conversion and references; file specifications and
+// Divisions: name conversion and references; FileSpec records and
 // folders; paths; open files; creating and replacing files; enumeration;
 // the File Manager queries of FileSystemMac.h.
 //
@@ -537,7 +537,7 @@ VXErrorCode FSGetPackageType(const FSRef *ref, OSType *creator, OSType *type) {
   return noErr;
 }
 
-// --- File specifications and folders ---------------------------------------------------------
+// --- FileSpec records and folders -------------------------------------------------------------
 
 bool IsDirectoryInvalid(const Directory *dir) {
   for (uint8_t b : dir->ref)

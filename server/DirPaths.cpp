@@ -1,5 +1,5 @@
 // DirPaths.cpp - the list of served directories, client names, and the
-// translation of client paths into host file specifications.
+// translation of client paths into host FileSpec records.
 //
 // Divisions: the list and its records; client names; client paths; host
 // path texts.

@@ -163,7 +163,7 @@ TEST_F(MacVolumeTest, FullPathSizesAndSmallBuffers) {
   EXPECT_EQ(FileSpecToFullPath(&gone, buf, false, sizeof buf), 0);
 }
 
-// --- File specifications and folders -------------------------------------------------
+// --- FileSpec records and folders -----------------------------------------------------
 
 TEST_F(MacVolumeTest, FoldersAndFilesAreToldApart) {
   makeFolder("Docs");

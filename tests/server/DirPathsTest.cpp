@@ -1,5 +1,5 @@
 // DirPathsTest.cpp - served directories, their client names, and the
-// translation of client paths into host file specifications.
+// translation of client paths into host FileSpec records.
 #include "server/DirPaths.h"
 
 #include "foundation/Memory.h"

@@ -1,4 +1,4 @@
-// FilesWin.cpp - files, folders and file specifications over the Win32 file calls.
+// FilesWin.cpp - files, folders and FileSpec records over the Win32 file calls.
 //
 // Windows only. A Directory is a folder path ("D:\Folder", or "D:" for a
 // drive's root, or "\\server\share\Folder"), a FileSpec adds the item's name
