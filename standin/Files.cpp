@@ -371,6 +371,16 @@ OSErr folderNode(const FSRef *ref, Node *node) {
   return S_ISDIR(st.st_mode) ? noErr : dirNFErr;
 }
 
+// Two items that a call relates to each other; diffVolErr when they lie on
+// different volumes.
+OSErr resolvePair(const FSRef *ref1, const FSRef *ref2, Node *a, Node *b) {
+  if (OSErr err = resolveRef(ref1, a); err != noErr)
+    return err;
+  if (OSErr err = resolveRef(ref2, b); err != noErr)
+    return err;
+  return a->volume == b->volume ? noErr : diffVolErr;
+}
+
 OSErr nameFromUnicode(UniCharCount length, const UniChar *name, std::u16string *out) {
   if (!name || length == 0 || length > 255)
     return bdNamErr;
@@ -701,12 +711,8 @@ OSErr FSMakeFSRefUnicode(const FSRef *parentRef, UniCharCount nameLength, const 
 
 OSErr FSCompareFSRefs(const FSRef *ref1, const FSRef *ref2) {
   Node a, b;
-  if (OSErr err = resolveRef(ref1, &a); err != noErr)
+  if (OSErr err = resolvePair(ref1, ref2, &a, &b); err != noErr)
     return err;
-  if (OSErr err = resolveRef(ref2, &b); err != noErr)
-    return err;
-  if (a.volume != b.volume)
-    return diffVolErr;
   return a.id == b.id ? noErr : errFSRefsDifferent;
 }
 
@@ -911,12 +917,8 @@ OSErr FSRenameUnicode(const FSRef *ref, UniCharCount nameLength, const UniChar *
 
 OSErr FSExchangeObjects(const FSRef *ref, const FSRef *destRef) {
   Node a, b;
-  if (OSErr err = resolveRef(ref, &a); err != noErr)
+  if (OSErr err = resolvePair(ref, destRef, &a, &b); err != noErr)
     return err;
-  if (OSErr err = resolveRef(destRef, &b); err != noErr)
-    return err;
-  if (a.volume != b.volume)
-    return diffVolErr;
   if (OSErr err = checkWritable(*a.volume); err != noErr)
     return err;
   if (OSErr fault = takeFault("FSExchangeObjects"); fault != noErr)
