@@ -69,14 +69,15 @@ void releaseReadAhead(SerialPortRef ref) {
 
 int32_t bufferedCount(const ReadAhead *ahead) { return ahead ? ahead->end - ahead->start : 0; }
 
-// Hands out up to count buffered bytes; answers how many.
-int32_t takeBuffered(ReadAhead *ahead, uint8_t *out, int32_t count) {
-  int32_t taken = std::min(count, bufferedCount(ahead));
+// Hands out up to *remaining buffered bytes at *out and moves both past them.
+void takeBuffered(ReadAhead *ahead, uint8_t **out, int32_t *remaining) {
+  int32_t taken = std::min(*remaining, bufferedCount(ahead));
   if (taken > 0) {
-    std::memcpy(out, ahead->bytes + ahead->start, size_t(taken));
+    std::memcpy(*out, ahead->bytes + ahead->start, size_t(taken));
     ahead->start += taken;
+    *out += taken;
+    *remaining -= taken;
   }
-  return taken;
 }
 
 // The bytes waiting for the port's reader: those read ahead and those the
@@ -157,15 +158,15 @@ VXErrorCode PortRead(SerialPortRef ref, void *buffer, uint16_t length) {
     int32_t count = length;
     return ReadSerialPort(ref, buffer, &count, timeout);
   }
-  const uint32_t start = VXGetTicks();
   auto *out = static_cast<uint8_t *>(buffer);
   int32_t remaining = length;
+  // The request loop reads byte by byte: a read the read-ahead answers
+  // needs neither the clock nor the line.
+  takeBuffered(ahead, &out, &remaining);
+  if (remaining == 0)
+    return noErr;
+  const uint32_t start = VXGetTicks();
   for (;;) {
-    int32_t taken = takeBuffered(ahead, out, remaining);
-    out += taken;
-    remaining -= taken;
-    if (remaining == 0)
-      return noErr;
     // What the line holds is read at once: into the read-ahead, or for a
     // long read straight into the caller's buffer.
     int32_t pending = 0;
@@ -181,7 +182,10 @@ VXErrorCode PortRead(SerialPortRef ref, void *buffer, uint16_t length) {
         remaining -= count;
       } else {
         ahead->end = count;
+        takeBuffered(ahead, &out, &remaining);
       }
+      if (remaining == 0)
+        return noErr;
       continue;
     }
     // Nothing waits: the rest must arrive within what is left of the
