@@ -105,6 +105,19 @@ OSErr coerce(const AEDesc &desc, DescType toType, AEDesc *result) {
   return errAECoercionFail;
 }
 
+// The item at a 1-based index of a list, record or event, with its keyword.
+OSErr nthItem(const AEDescList &list, SInt32 index, AEKeyword *keyword, const AEDesc **item) {
+  if (!isContainer(list.descriptorType) || !list.dataHandle)
+    return errAEWrongDataType;
+  const auto &items = list.dataHandle->items;
+  if (index < 1 || index > SInt32(items.size()))
+    return errAEIllegalIndex;
+  if (keyword)
+    *keyword = items[size_t(index) - 1].first;
+  *item = &items[size_t(index) - 1].second;
+  return 0;
+}
+
 OSErr copyOut(const AEDesc &desc, DescType desiredType, DescType *typeCode, void *dataPtr,
               Size maximumSize, Size *actualSize) {
   AEDesc converted{typeNull, nullptr};
@@ -313,14 +326,10 @@ OSErr AEGetNthDesc(const AEDescList *theAEDescList, SInt32 index, DescType desir
   if (!theAEDescList || !result)
     return kParamErr;
   *result = AEDesc{typeNull, nullptr};
-  if (!isContainer(theAEDescList->descriptorType) || !theAEDescList->dataHandle)
-    return errAEWrongDataType;
-  const auto &items = theAEDescList->dataHandle->items;
-  if (index < 1 || index > SInt32(items.size()))
-    return errAEIllegalIndex;
-  if (theAEKeyword)
-    *theAEKeyword = items[size_t(index) - 1].first;
-  return coerce(items[size_t(index) - 1].second, desiredType, result);
+  const AEDesc *item = nullptr;
+  if (OSErr err = nthItem(*theAEDescList, index, theAEKeyword, &item); err != 0)
+    return err;
+  return coerce(*item, desiredType, result);
 }
 
 OSErr AEGetNthPtr(const AEDescList *theAEDescList, SInt32 index, DescType desiredType,
@@ -328,15 +337,10 @@ OSErr AEGetNthPtr(const AEDescList *theAEDescList, SInt32 index, DescType desire
                   Size *actualSize) {
   if (!theAEDescList)
     return kParamErr;
-  if (!isContainer(theAEDescList->descriptorType) || !theAEDescList->dataHandle)
-    return errAEWrongDataType;
-  const auto &items = theAEDescList->dataHandle->items;
-  if (index < 1 || index > SInt32(items.size()))
-    return errAEIllegalIndex;
-  if (theAEKeyword)
-    *theAEKeyword = items[size_t(index) - 1].first;
-  return copyOut(items[size_t(index) - 1].second, desiredType, typeCode, dataPtr, maximumSize,
-                 actualSize);
+  const AEDesc *item = nullptr;
+  if (OSErr err = nthItem(*theAEDescList, index, theAEKeyword, &item); err != 0)
+    return err;
+  return copyOut(*item, desiredType, typeCode, dataPtr, maximumSize, actualSize);
 }
 
 // --- Apple events -------------------------------------------------------------------------------------
