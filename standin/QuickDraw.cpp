@@ -638,6 +638,16 @@ Bands lineBands(Point a, Point b, Point penSize) {
   return BandsFromRects(rects);
 }
 
+// Whether the pen leaves a mark: shown, and neither of its sides zero.
+bool penDraws(const OpaqueGrafPtr &port) {
+  return port.penVisibility >= 0 && port.pen.pnSize.h > 0 && port.pen.pnSize.v > 0;
+}
+
+// Paints the pen along the line from a to b.
+void strokeLine(OpaqueGrafPtr &port, Point a, Point b) {
+  paint(port, lineBands(a, b, port.pen.pnSize), port.pen.pnPat, port.pen.pnMode);
+}
+
 // Even-odd filling: a pixel is inside when its centre lies left of an odd
 // number of edges crossing its row.
 Bands polygonBands(const std::vector<Point> &points) {
@@ -687,12 +697,12 @@ struct VerbDraw {
 VerbDraw drawByVerb(OpaqueGrafPtr &port, GrafVerb verb, const Bands &shape, const Bands &inner,
                     const char *const names[5]) {
   bool penShown = port.penVisibility >= 0;
-  bool penDraws = penShown && port.pen.pnSize.h > 0 && port.pen.pnSize.v > 0;
+  bool framed = penDraws(port);
   switch (verb) {
   case kQDGrafVerbFrame:
-    if (penDraws)
+    if (framed)
       paint(port, SubtractBands(shape, inner), port.pen.pnPat, port.pen.pnMode);
-    return {names[0], penDraws};
+    return {names[0], framed};
   case kQDGrafVerbPaint:
     if (penShown)
       paint(port, shape, port.pen.pnPat, port.pen.pnMode);
@@ -735,9 +745,9 @@ void StdLine(Point newPt) {
     gPoly.points.push_back(newPt);
     return;
   }
-  bool shown = port.penVisibility >= 0 && port.pen.pnSize.h > 0 && port.pen.pnSize.v > 0;
+  bool shown = penDraws(port);
   if (shown)
-    paint(port, lineBands(from, newPt, port.pen.pnSize), port.pen.pnPat, port.pen.pnMode);
+    strokeLine(port, from, newPt);
   LogDraw(&port, "LineTo", {from.h, from.v, newPt.h, newPt.v}, {}, shown);
 }
 
@@ -801,11 +811,10 @@ void StdPoly(GrafVerb verb, PolyHandle poly) {
     args.push_back(p.v);
   }
   if (verb == kQDGrafVerbFrame) {
-    bool shown = port.penVisibility >= 0 && port.pen.pnSize.h > 0 && port.pen.pnSize.v > 0;
+    bool shown = penDraws(port);
     if (shown)
       for (size_t k = 0; k + 1 < points.size(); ++k)
-        paint(port, lineBands(points[k], points[k + 1], port.pen.pnSize), port.pen.pnPat,
-              port.pen.pnMode);
+        strokeLine(port, points[k], points[k + 1]);
     LogDraw(&port, kPolyNames[0], std::move(args), {}, shown);
     return;
   }
