@@ -33,6 +33,17 @@ void renew() {
   gClip.flavors.clear();
 }
 
+// The flavour of a type in the current scrap; only the current scrap holds data.
+OSStatus flavorOf(ScrapRef scrap, ScrapFlavorType type, const Flavor **flavor) {
+  if (scrap != current())
+    return badScrapRefErr;
+  auto it = gClip.flavors.find(type);
+  if (it == gClip.flavors.end())
+    return noTypeErr;
+  *flavor = &it->second;
+  return 0;
+}
+
 } // namespace
 
 namespace standin {
@@ -69,13 +80,11 @@ OSStatus PutScrapFlavor(ScrapRef scrap, ScrapFlavorType flavorType, ScrapFlavorF
 OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType flavorType, Size *byteCount) {
   if (byteCount)
     *byteCount = 0;
-  if (scrap != current())
-    return badScrapRefErr;
-  auto it = gClip.flavors.find(flavorType);
-  if (it == gClip.flavors.end())
-    return noTypeErr;
+  const Flavor *flavor = nullptr;
+  if (OSStatus err = flavorOf(scrap, flavorType, &flavor); err != 0)
+    return err;
   if (byteCount)
-    *byteCount = Size(it->second.bytes.size());
+    *byteCount = Size(flavor->bytes.size());
   return 0;
 }
 
@@ -83,31 +92,25 @@ OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType flavorType, Size *by
                             void *destination) {
   if (!byteCount)
     return -50;
-  if (scrap != current()) {
+  const Flavor *flavor = nullptr;
+  if (OSStatus err = flavorOf(scrap, flavorType, &flavor); err != 0) {
     *byteCount = 0;
-    return badScrapRefErr;
+    return err;
   }
-  auto it = gClip.flavors.find(flavorType);
-  if (it == gClip.flavors.end()) {
-    *byteCount = 0;
-    return noTypeErr;
-  }
-  size_t n = std::min<size_t>(size_t(std::max<Size>(*byteCount, 0)), it->second.bytes.size());
+  size_t n = std::min<size_t>(size_t(std::max<Size>(*byteCount, 0)), flavor->bytes.size());
   if (destination && n)
-    std::memcpy(destination, it->second.bytes.data(), n);
-  *byteCount = Size(it->second.bytes.size());
+    std::memcpy(destination, flavor->bytes.data(), n);
+  *byteCount = Size(flavor->bytes.size());
   return 0;
 }
 
 OSStatus GetScrapFlavorFlags(ScrapRef scrap, ScrapFlavorType flavorType,
                              ScrapFlavorFlags *flavorFlags) {
-  if (scrap != current())
-    return badScrapRefErr;
-  auto it = gClip.flavors.find(flavorType);
-  if (it == gClip.flavors.end())
-    return noTypeErr;
+  const Flavor *flavor = nullptr;
+  if (OSStatus err = flavorOf(scrap, flavorType, &flavor); err != 0)
+    return err;
   if (flavorFlags)
-    *flavorFlags = it->second.flags;
+    *flavorFlags = flavor->flags;
   return 0;
 }
 
