@@ -24,18 +24,9 @@ Bytes nameData(const char *name8, uint8_t type, uint8_t flag, uint16_t exec, uin
   return TapeNameData(name8, type, flag, flag, exec, load);
 }
 
-class CassetteImageTest : public testing::Test {
+class CassetteImageTest : public FileFormatTest {
 protected:
-  void SetUp() override { ASSERT_TRUE(folder.ok()); }
-
-  VXErrorCode save(const char *name, uint8_t fileType, const Bytes &data, uint8_t append = 0,
-                   uint16_t load = 0, uint16_t exec = 0) {
-    return SaveWith(SaveCASFile, folder.spec(name), fileType, append,
-                    fileType == 2 ? load : uint16_t(data.size()), exec, data);
-  }
-  LoadResult load(const char *name) { return LoadWith(OpenCASProvider, folder.spec(name)); }
-
-  TempFolder folder;
+  CassetteImageTest() : FileFormatTest(SaveCASFile, OpenCASProvider) {}
 };
 
 // --- Blocks and name blocks ------------------------------------------------------------------

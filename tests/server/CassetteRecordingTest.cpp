@@ -177,16 +177,9 @@ int silenceRuns(const Bytes &samples, uint8_t silence) {
   return runs;
 }
 
-class CassetteRecordingTest : public testing::Test {
+class CassetteRecordingTest : public FileFormatTest {
 protected:
-  void SetUp() override { ASSERT_TRUE(folder.ok()); }
-
-  VXErrorCode save(const char *name, uint8_t fileType, const Bytes &data, uint8_t append = 0,
-                   uint16_t load = 0, uint16_t exec = 0) {
-    return SaveWith(SaveAudioFile, folder.spec(name), fileType, append,
-                    fileType == 2 ? load : uint16_t(data.size()), exec, data);
-  }
-  LoadResult load(const char *name) { return LoadWith(OpenAudioProvider, folder.spec(name)); }
+  CassetteRecordingTest() : FileFormatTest(SaveAudioFile, OpenAudioProvider) {}
 
   // Opens a recording and expects the opener's status, a clean FCB on
   // failure and no leak.
@@ -202,8 +195,6 @@ protected:
     CloseFCB(&fcb);
     EXPECT_EQ(CountLiveAllocations(), live);
   }
-
-  TempFolder folder;
 };
 
 // --- Writing -----------------------------------------------------------------------------------

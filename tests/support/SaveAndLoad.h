@@ -2,10 +2,11 @@
 //
 // SaveWith hands bytes to a saver as the store of a received file does;
 // LoadWith opens a host file with an opener and reads what its bottom
-// provider delivers; ReadSegmentBlocks reads a machine-code chain as the
-// load requests do. The Expect... checks run the same cases against any
-// saver and opener of one file format. Header-only, so that the support
-// library needs nothing of the engine's library.
+// provider delivers; FileFormatTest gives a suite one format's saver and
+// opener; ReadSegmentBlocks reads a machine-code chain as the load requests
+// do. The Expect... checks run the same cases against any saver and opener
+// of one file format. Header-only, so that the support library needs
+// nothing of the engine's library.
 #pragma once
 
 #include "foundation/Memory.h"
@@ -98,6 +99,29 @@ inline LoadResult LoadWith(FileOpenerProc opener, const FileSpec &spec) {
   CloseFCB(&fcb);
   return result;
 }
+
+/// A scratch folder and the saver and opener of one file format: save()
+/// hands the saver the data's size, or for a data file (type 2) the given
+/// load address, and load() reads a file back with the opener.
+class FileFormatTest : public testing::Test {
+protected:
+  FileFormatTest(FileSaverProc saver, FileOpenerProc opener) : saver_(saver), opener_(opener) {}
+
+  void SetUp() override { ASSERT_TRUE(folder.ok()); }
+
+  VXErrorCode save(const char *name, uint8_t fileType, const TestBytes &data, uint8_t append = 0,
+                   uint16_t load = 0, uint16_t exec = 0) {
+    return SaveWith(saver_, folder.spec(name), fileType, append,
+                    fileType == 2 ? load : uint16_t(data.size()), exec, data);
+  }
+  LoadResult load(const char *name) { return LoadWith(opener_, folder.spec(name)); }
+
+  TempFolder folder;
+
+private:
+  FileSaverProc saver_;
+  FileOpenerProc opener_;
+};
 
 struct SegmentBlock {
   uint16_t address; // the block's load address
