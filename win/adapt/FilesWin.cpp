@@ -53,12 +53,10 @@ bool isUsableFolder(const Directory *dir) {
   return dir && !IsDirectoryInvalid(dir) && folderLength(dir) <= kMaxPathChars;
 }
 
-// Copies at most maxChars characters of src and terminates dst.
+// Copies at most maxChars characters of src and terminates dst; no text
+// leaves dst empty.
 void copyTruncated(char *dst, const char *src, size_t maxChars) {
-  size_t n = src ? strnlen(src, maxChars) : 0;
-  if (n > 0)
-    std::memcpy(dst, src, n);
-  dst[n] = 0;
+  StrNCpy(dst, src ? src : "", int16_t(maxChars));
 }
 
 // Names and paths compare ignoring case, as the file system matches them.
