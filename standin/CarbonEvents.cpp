@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <poll.h>
 
@@ -27,12 +26,7 @@ EventTime monotonicSeconds() {
 }
 
 // poll() with no descriptors sleeps until the time-out or a signal.
-void waitForInput(EventTime seconds) {
-  int ms = -1;
-  if (seconds >= 0)
-    ms = seconds >= 2147483.0 ? 2147483647 : int(std::ceil(seconds * 1000.0));
-  (void)poll(nullptr, 0, ms);
-}
+void waitForInput(EventTime seconds) { (void)poll(nullptr, 0, VDRWaitMilliseconds(seconds)); }
 
 void getGlobalMouse(Point *where) { *where = gMouse; }
 

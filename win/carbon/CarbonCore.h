@@ -17,7 +17,9 @@
 #include "carbon/CarbonEvents.h"
 #include "carbon/Events.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 // --- The platform seam -------------------------------------------------------------
 
@@ -44,6 +46,18 @@ struct CarbonHost {
 
 /// The platform layer's table; defined once by each platform layer.
 const CarbonHost &VDRPlatformHost();
+
+/// Seconds from which on a wait or time-out has no limit: the longest wait
+/// in milliseconds that a 32-bit signed count holds.
+inline constexpr EventTime kVDRLongestWait = 2147483.0;
+
+/// A platform wait of seconds in whole milliseconds, rounded up: -1 for no
+/// limit (negative seconds), at most 0x7FFFFFFF.
+inline int32_t VDRWaitMilliseconds(EventTime seconds) {
+  if (seconds < 0)
+    return -1;
+  return seconds >= kVDRLongestWait ? INT32_MAX : int32_t(std::ceil(seconds * 1000.0));
+}
 
 // Platform statuses the cores answer: Win32 numbers in the Windows program,
 // Mac OS numbers in the Mac program.

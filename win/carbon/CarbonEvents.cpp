@@ -23,10 +23,9 @@ EventTime counterSeconds() {
   return double(now.QuadPart) / frequency;
 }
 
+// No limit (-1) is INFINITE as a DWORD.
 void waitForInput(EventTime seconds) {
-  DWORD ms = INFINITE;
-  if (seconds >= 0)
-    ms = seconds >= 2147483.0 ? DWORD(0x7FFFFFFF) : DWORD(seconds * 1000.0 + 0.999);
+  DWORD ms = DWORD(VDRWaitMilliseconds(seconds));
   (void)MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 

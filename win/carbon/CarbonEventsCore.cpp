@@ -58,11 +58,6 @@ const VDRWindowHooks &VDRGetWindowHooks() {
   return own ? *own : kNoHooks;
 }
 
-namespace {
-
-
-} // namespace
-
 EventTime VDRNow() { return gTestClock ? gTestNow : VDRPlatformHost().now(); }
 
 void VDRWaitForInput(EventTime seconds) {
@@ -900,8 +895,6 @@ EventRef VDREventRecordToEventRef(const EventRecord *r) {
 
 namespace {
 
-constexpr EventTime kLongestTimeout = 2147483.0; // seconds; longer waits have no limit
-
 // Whether a classic record has a Carbon form (so that failing to make it
 // means the memory ran out).
 bool hasCarbonForm(const EventRecord &r) {
@@ -931,7 +924,7 @@ bool hasCarbonForm(const EventRecord &r) {
 OSStatus receiveNextEvent(const EventTypeSpec *list, ItemCount count, EventMask mask,
                           EventTimeout timeout, bool pull, EventRef *outEvent) {
   *outEvent = nullptr;
-  bool limited = timeout >= 0 && timeout < kLongestTimeout;
+  bool limited = timeout >= 0 && timeout < kVDRLongestWait;
   EventTime deadline = VDRNow() + (limited ? timeout : 0);
   EventLoopRef loop = GetMainEventLoop();
   if (auto pump = VDRPlatformHost().pumpInput)
