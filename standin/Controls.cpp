@@ -131,7 +131,6 @@ bool knownProcID(SInt16 procID) {
 }
 
 using DataMap = std::map<std::pair<ControlPartCode, ResType>, std::vector<UInt8>>;
-using PropertyMap = std::map<std::pair<OSType, OSType>, std::vector<UInt8>>;
 
 } // namespace
 
@@ -813,45 +812,32 @@ OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType p
                             UInt32 propertySize, const void *propertyData) {
   if (!lookup(control))
     return errUnknownControl;
-  if (propertySize && !propertyData)
-    return kParamErr;
-  const auto *bytes = static_cast<const UInt8 *>(propertyData);
-  control->properties[{propertyCreator, propertyTag}].assign(bytes, bytes + propertySize);
-  return 0;
+  return StoreProperty(control->properties, propertyCreator, propertyTag, propertySize,
+                       propertyData);
 }
 
 OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
                             UInt32 bufferSize, UInt32 *actualSize, void *propertyBuffer) {
   if (!lookup(control))
     return errUnknownControl;
-  auto it = control->properties.find({propertyCreator, propertyTag});
-  if (it == control->properties.end())
-    return controlPropertyNotFoundErr;
-  if (actualSize)
-    *actualSize = UInt32(it->second.size());
-  if (bufferSize < it->second.size())
-    return errDataSizeMismatch;
-  if (propertyBuffer && !it->second.empty())
-    std::memcpy(propertyBuffer, it->second.data(), it->second.size());
-  return 0;
+  return CopyProperty(control->properties, propertyCreator, propertyTag,
+                      {controlPropertyNotFoundErr, errDataSizeMismatch, false}, bufferSize,
+                      actualSize, propertyBuffer);
 }
 
 OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSType propertyTag,
                                 UInt32 *size) {
   if (!lookup(control))
     return errUnknownControl;
-  auto it = control->properties.find({propertyCreator, propertyTag});
-  if (it == control->properties.end())
-    return controlPropertyNotFoundErr;
-  if (size)
-    *size = UInt32(it->second.size());
-  return 0;
+  return PropertySize(control->properties, propertyCreator, propertyTag,
+                      controlPropertyNotFoundErr, size);
 }
 
 OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag) {
   if (!lookup(control))
     return errUnknownControl;
-  return control->properties.erase({propertyCreator, propertyTag}) ? 0 : controlPropertyNotFoundErr;
+  return RemoveProperty(control->properties, propertyCreator, propertyTag,
+                        controlPropertyNotFoundErr);
 }
 
 // --- Appearance, visibility and activation -----------------------------------------------------------

@@ -32,7 +32,6 @@ namespace {
 
 constexpr OSStatus kParamErr = -50;
 
-using PropertyMap = std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>>;
 
 struct MenuItem {
   std::string text;         // Mac Roman
@@ -588,11 +587,7 @@ OSStatus SetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator p
   PropertyMap *map = propertiesOf(menu, item);
   if (!map)
     return errInvalidMenuItemIndex;
-  if (propertySize && !propertyData)
-    return kParamErr;
-  const auto *bytes = static_cast<const UInt8 *>(propertyData);
-  (*map)[{propertyCreator, propertyTag}].assign(bytes, bytes + propertySize);
-  return 0;
+  return StoreProperty(*map, propertyCreator, propertyTag, propertySize, propertyData);
 }
 
 OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator propertyCreator,
@@ -601,16 +596,9 @@ OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator p
   PropertyMap *map = propertiesOf(menu, item);
   if (!map)
     return errInvalidMenuItemIndex;
-  auto it = map->find({propertyCreator, propertyTag});
-  if (it == map->end())
-    return errMenuPropertyNotFound;
-  if (actualSize)
-    *actualSize = it->second.size();
-  if (bufferSize != it->second.size())
-    return errMenuPropertySizeMismatch;
-  if (propertyBuffer && !it->second.empty())
-    std::memcpy(propertyBuffer, it->second.data(), it->second.size());
-  return 0;
+  return CopyProperty(*map, propertyCreator, propertyTag,
+                      {errMenuPropertyNotFound, errMenuPropertySizeMismatch, true}, bufferSize,
+                      actualSize, propertyBuffer);
 }
 
 OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item,
@@ -619,12 +607,7 @@ OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item,
   PropertyMap *map = propertiesOf(menu, item);
   if (!map)
     return errInvalidMenuItemIndex;
-  auto it = map->find({propertyCreator, propertyTag});
-  if (it == map->end())
-    return errMenuPropertyNotFound;
-  if (size)
-    *size = it->second.size();
-  return 0;
+  return PropertySize(*map, propertyCreator, propertyTag, errMenuPropertyNotFound, size);
 }
 
 OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item,
@@ -632,7 +615,7 @@ OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item,
   PropertyMap *map = propertiesOf(menu, item);
   if (!map)
     return errInvalidMenuItemIndex;
-  return map->erase({propertyCreator, propertyTag}) ? 0 : errMenuPropertyNotFound;
+  return RemoveProperty(*map, propertyCreator, propertyTag, errMenuPropertyNotFound);
 }
 
 // --- The menu bar ---------------------------------------------------------------------------------

@@ -12,7 +12,10 @@
 #include "standin/StandinTest.h"
 
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct VDRWindowHooks; // win/carbon/CarbonCore.h
@@ -179,6 +182,63 @@ void NoteBoundsChanged(WindowRef window, const Rect &previous, const Rect &curre
 void NoteClosing(WindowRef window);
 /// While quiet (the Toolbox being reset) nothing is sent or queued.
 void SetWindowEventsQuiet(bool quiet);
+
+// --- Tagged properties (windows, controls, menu items) ------------------------------------------
+
+/// An object's properties: bytes by creator and tag.
+using PropertyMap = std::map<std::pair<UInt32, UInt32>, std::vector<UInt8>>;
+
+/// Stores a copy of a property's bytes; -50 for a size without data.
+inline OSStatus StoreProperty(PropertyMap &map, UInt32 creator, UInt32 tag, size_t size,
+                              const void *data) {
+  if (size && !data)
+    return -50;
+  const auto *bytes = static_cast<const UInt8 *>(data);
+  map[{creator, tag}].assign(bytes, bytes + size);
+  return 0;
+}
+
+/// What a manager answers when a property is missing or its buffer does not fit.
+struct PropertyErrors {
+  OSStatus notFound;     // no property of that creator and tag
+  OSStatus sizeMismatch; // the buffer does not fit the property
+  bool exactSize;        // the buffer must be the property's size, not merely hold it
+};
+
+/// Gives a found property's size, then copies it when the buffer fits.
+template <class SizeT>
+OSStatus CopyProperty(const PropertyMap &map, UInt32 creator, UInt32 tag,
+                      const PropertyErrors &errors, SizeT bufferSize, SizeT *actualSize,
+                      void *buffer) {
+  auto it = map.find({creator, tag});
+  if (it == map.end())
+    return errors.notFound;
+  const std::vector<UInt8> &bytes = it->second;
+  if (actualSize)
+    *actualSize = SizeT(bytes.size());
+  if (errors.exactSize ? bufferSize != bytes.size() : bufferSize < bytes.size())
+    return errors.sizeMismatch;
+  if (buffer && !bytes.empty())
+    std::memcpy(buffer, bytes.data(), bytes.size());
+  return 0;
+}
+
+/// A property's size.
+template <class SizeT>
+OSStatus PropertySize(const PropertyMap &map, UInt32 creator, UInt32 tag, OSStatus notFound,
+                      SizeT *size) {
+  auto it = map.find({creator, tag});
+  if (it == map.end())
+    return notFound;
+  if (size)
+    *size = SizeT(it->second.size());
+  return 0;
+}
+
+/// Removes a property.
+inline OSStatus RemoveProperty(PropertyMap &map, UInt32 creator, UInt32 tag, OSStatus notFound) {
+  return map.erase({creator, tag}) ? 0 : notFound;
+}
 
 // --- Resets (each manager's own) ---------------------------------------------------------------------
 

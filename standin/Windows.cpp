@@ -66,7 +66,7 @@ struct OpaqueWindowPtr {
   Bands update;                  // update region, window coordinates
   Bands visible_;                // what of the content was visible at the last recompute, window coordinates
   RgnHandle savedVis;            // the port's visible region during BeginUpdate, or null
-  std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
+  PropertyMap properties;
   WindowGroupRef group;          // its group
   WindowActivationScope scope;   // SetWindowActivationScope
   Rect userState;                // content bounds of the user state
@@ -914,11 +914,8 @@ OSStatus SetWindowProperty(WindowRef window, PropertyCreator propertyCreator,
                            const void *propertyBuffer) {
   if (!lookup(window))
     return errInvalidWindowRef;
-  if (propertySize && !propertyBuffer)
-    return kParamErr;
-  const auto *bytes = static_cast<const UInt8 *>(propertyBuffer);
-  window->properties[{propertyCreator, propertyTag}].assign(bytes, bytes + propertySize);
-  return 0;
+  return StoreProperty(window->properties, propertyCreator, propertyTag, propertySize,
+                       propertyBuffer);
 }
 
 OSStatus GetWindowProperty(WindowRef window, PropertyCreator propertyCreator,
@@ -926,35 +923,24 @@ OSStatus GetWindowProperty(WindowRef window, PropertyCreator propertyCreator,
                            void *propertyBuffer) {
   if (!lookup(window))
     return errInvalidWindowRef;
-  auto it = window->properties.find({propertyCreator, propertyTag});
-  if (it == window->properties.end())
-    return errWindowPropertyNotFound;
-  if (actualSize)
-    *actualSize = it->second.size();
-  if (bufferSize < it->second.size())
-    return errWindowPropertySizeMismatch;
-  if (propertyBuffer && !it->second.empty())
-    std::memcpy(propertyBuffer, it->second.data(), it->second.size());
-  return 0;
+  return CopyProperty(window->properties, propertyCreator, propertyTag,
+                      {errWindowPropertyNotFound, errWindowPropertySizeMismatch, false},
+                      bufferSize, actualSize, propertyBuffer);
 }
 
 OSStatus GetWindowPropertySize(WindowRef window, PropertyCreator creator, PropertyTag tag,
                                ByteCount *size) {
   if (!lookup(window))
     return errInvalidWindowRef;
-  auto it = window->properties.find({creator, tag});
-  if (it == window->properties.end())
-    return errWindowPropertyNotFound;
-  if (size)
-    *size = it->second.size();
-  return 0;
+  return PropertySize(window->properties, creator, tag, errWindowPropertyNotFound, size);
 }
 
 OSStatus RemoveWindowProperty(WindowRef window, PropertyCreator propertyCreator,
                               PropertyTag propertyTag) {
   if (!lookup(window))
     return errInvalidWindowRef;
-  return window->properties.erase({propertyCreator, propertyTag}) ? 0 : errWindowPropertyNotFound;
+  return RemoveProperty(window->properties, propertyCreator, propertyTag,
+                        errWindowPropertyNotFound);
 }
 
 // --- Groups -------------------------------------------------------------------------------------
