@@ -317,9 +317,9 @@ template <AudioSampleFormat F> inline int32_t readSample(const uint8_t *p) {
   else if constexpr (F == AudioSampleFormat::kSigned8)
     return int8_t(p[0]);
   else if constexpr (F == AudioSampleFormat::kSigned16LE)
-    return int16_t(uint16_t(p[0] | p[1] << 8));
+    return int16_t(ReadLE16(p));
   else if constexpr (F == AudioSampleFormat::kSigned16BE)
-    return int16_t(uint16_t(p[0] << 8 | p[1]));
+    return int16_t(ReadBE16(p));
   else if constexpr (F == AudioSampleFormat::kSigned24LE)
     return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24);
   else if constexpr (F == AudioSampleFormat::kSigned24BE)
