@@ -147,9 +147,10 @@ Bands ClipToPort(const OpaqueGrafPtr &port, const Bands &shape) {
 
 // Pattern rows align with the port's top-left pixel, so a pattern stays put
 // when the origin moves.
-void PaintBands(OpaqueGrafPtr &port, const Bands &shape, const Pattern &pat, SInt16 mode) {
+Bands PaintBands(OpaqueGrafPtr &port, const Bands &shape, const Pattern &pat, SInt16 mode) {
   uint32_t fore = PackRGB(port.fore), back = PackRGB(port.back);
-  for (const Rect &r : BandsRects(ClipToPort(port, shape))) {
+  Bands painted = ClipToPort(port, shape);
+  for (const Rect &r : BandsRects(painted)) {
     for (int32_t v = r.top; v < r.bottom; ++v) {
       UInt8 row = pat.pat[uint32_t(v - port.bounds.top) & 7];
       for (int32_t h = r.left; h < r.right; ++h) {
@@ -192,6 +193,7 @@ void PaintBands(OpaqueGrafPtr &port, const Bands &shape, const Pattern &pat, SIn
       }
     }
   }
+  return painted;
 }
 
 } // namespace standin

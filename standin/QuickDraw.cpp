@@ -105,8 +105,7 @@ void addDirty(OpaqueGrafPtr &port, const Bands &drawn) {
 }
 
 void paint(OpaqueGrafPtr &port, const Bands &shape, const Pattern &pat, SInt16 mode) {
-  PaintBands(port, shape, pat, mode);
-  addDirty(port, ClipToPort(port, shape));
+  addDirty(port, PaintBands(port, shape, pat, mode));
 }
 
 // The pixels of a grey or colour ramp of a depth.

@@ -125,8 +125,9 @@ void LogDrawReals(CGrafPtr port, const char *name, std::vector<double> reals,
 /// region and clip.
 Bands ClipToPort(const OpaqueGrafPtr &port, const Bands &shape);
 /// Paints the pixels of a shape through the port's clip with a pattern in a
-/// pattern mode (patCopy ... notPatBic), in the port's fore and back colours.
-void PaintBands(OpaqueGrafPtr &port, const Bands &shape, const Pattern &pat, SInt16 mode);
+/// pattern mode (patCopy ... notPatBic), in the port's fore and back colours;
+/// answers the pixels painted (the shape within the clip).
+Bands PaintBands(OpaqueGrafPtr &port, const Bands &shape, const Pattern &pat, SInt16 mode);
 /// A pixel of the port at a local point (white where it has none), and
 /// writing one (ignored where it has none).
 uint32_t ReadPixel(OpaqueGrafPtr &port, int32_t h, int32_t v);
