@@ -6,7 +6,8 @@
 // to the driveable clock of the cores (VDRTestUseClock). What the Window
 // Manager tells the cores comes from the window event layer's hooks
 // (WindowEvents.cpp).
-#include "win/carbon/CarbonCore.h"
+#include "carbon/core/CarbonTest.h"
+#include "carbon/core/CarbonCore.h"
 
 #include "standin/ToolboxPrivate.h"
 

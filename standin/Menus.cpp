@@ -15,7 +15,7 @@
 #include "carbon/CarbonEvents.h"
 #include "carbon/Resources.h"
 #include "standin/ToolboxPrivate.h"
-#include "win/carbon/CarbonCore.h"
+#include "carbon/core/CarbonCore.h"
 
 #include <algorithm>
 #include <cctype>

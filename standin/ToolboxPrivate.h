@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-struct VDRWindowHooks; // win/carbon/CarbonCore.h
+struct VDRWindowHooks; // carbon/core/CarbonCore.h
 
 namespace standin {
 

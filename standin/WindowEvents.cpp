@@ -1,6 +1,6 @@
 // WindowEvents.cpp - the stand-in's window event layer: what the Window Manager tells the Carbon event cores.
 //
-// The event cores (win/carbon/*Core.cpp) ask the window manager through
+// The event cores (carbon/core/*Core.cpp) ask the window manager through
 // their hooks for activate and update events, the user focus and the
 // routing of dispatched events; this layer answers from the stand-in's
 // Window and Control Managers and installs the standard window handler.
@@ -26,7 +26,7 @@
 
 #include "carbon/Controls.h"
 #include "standin/ToolboxPrivate.h"
-#include "win/carbon/CarbonCore.h"
+#include "carbon/core/CarbonCore.h"
 
 #include <algorithm>
 #include <deque>

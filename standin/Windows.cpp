@@ -23,7 +23,7 @@
 
 #include "carbon/CarbonEvents.h"
 #include "standin/ToolboxPrivate.h"
-#include "win/carbon/CarbonCore.h"
+#include "carbon/core/CarbonCore.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,9 @@
 // CarbonEventsTest.cpp - the Carbon Event Manager: parameters, handler chains
 // and targets, the event queue, ReceiveNextEvent's waits, timers and loops,
 // all on the test clock.
+#include "carbon/core/CarbonTest.h"
 #include "carbon/CarbonEvents.h"
-#include "win/carbon/CarbonCore.h"
+#include "carbon/core/CarbonCore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // EventsTest.cpp - the classic event queue: posting, masks, flushing, the
 // event source's priorities and the high-level request queue.
+#include "carbon/core/CarbonTest.h"
 #include "carbon/Events.h"
-#include "win/carbon/CarbonCore.h"
+#include "carbon/core/CarbonCore.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // one call (BulkGetEventParams) through the shared Carbon Event Manager.
 #include "foundation/PlatformHelpers.h"
 
-#include "win/carbon/CarbonCore.h"
+#include "carbon/core/CarbonCore.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,10 @@
 
 #include "foundation/PlatformHelpers.h"
 
+#include "carbon/core/CarbonTest.h"
 #include "carbon/Gestalt.h"
 #include "standin/StandinTest.h"
-#include "win/carbon/CarbonCore.h"
+#include "carbon/core/CarbonCore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Tests of the stand-in's user input: clicks, keys, menu choices and window requests posted to the main queue and routed by the event loop.
 #include "standin/StandinTest.h"
 
+#include "carbon/core/CarbonTest.h"
 #include "carbon/CarbonEvents.h"
 #include "carbon/Events.h"
 #include "carbon/MacWindows.h"

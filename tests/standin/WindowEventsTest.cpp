@@ -1,10 +1,11 @@
 // Tests of the stand-in's window event layer: update, activate and click events of windows, routing and the standard handler.
+#include "carbon/core/CarbonTest.h"
 #include "carbon/CarbonEvents.h"
 
 #include "carbon/Controls.h"
 #include "carbon/Events.h"
 #include "tests/standin/ToolboxFixture.h"
-#include "win/carbon/CarbonCore.h"
+#include "carbon/core/CarbonCore.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // MsgWaitForMultipleObjectsEx until a message arrives or the time passes;
 // handing input over dispatches the waiting messages, whose window
 // procedures post classic events.
-#include "win/carbon/CarbonCore.h"
+#include "carbon/core/CarbonCore.h"
 
 #include "foundation/Memory.h"
 

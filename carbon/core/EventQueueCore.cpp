@@ -9,7 +9,7 @@
 // element is handed out once and then recycled through a free list, so
 // posting never allocates; when the queue is full its oldest event is
 // dropped to make room.
-#include "win/carbon/CarbonCore.h"
+#include "carbon/core/CarbonCore.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 // the application and app-modal loops; the test reset.
 //
 // The platform is reached only through CarbonHost (clock, wait, input,
-// memory) and the window manager's hooks (win/carbon/CarbonCore.h).
+// memory) and the window manager's hooks (carbon/core/CarbonCore.h).
 //
 // Dispatch rules:
 //  1. SendEventToEventTarget calls the target's handlers newest first,
@@ -29,7 +29,8 @@
 //     one-shot: dormant), so SetEventLoopTimerNextFireTime inside the
 //     procedure overrides it. A running timer is never fired again from a
 //     nested pass, and one removed while running is freed when it returns.
-#include "win/carbon/CarbonCore.h"
+#include "carbon/core/CarbonTest.h"
+#include "carbon/core/CarbonCore.h"
 
 #include <cmath>
 #include <cstdio>
