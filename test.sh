@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 root="$PWD"
-jobs="$(nproc)"
+jobs="${VX_JOBS:-$(nproc)}"
 
 tools/install-deps.sh
 
