@@ -12,16 +12,6 @@
 
 struct CXMessage;
 
-// Scroll message kinds.
-inline constexpr uint16_t kCXMsgLineUp = 26;
-inline constexpr uint16_t kCXMsgLineDown = 27;
-inline constexpr uint16_t kCXMsgPageUp = 28;
-inline constexpr uint16_t kCXMsgPageDown = 29;
-inline constexpr uint16_t kCXMsgThumb = 30;
-inline constexpr uint16_t kCXMsgLiveThumb = 31;
-inline constexpr uint16_t kCXMsgScrollTo = 32;
-inline constexpr uint16_t kCXMsgWheel = 37;
-
 /// The line amount that a line amount of 0 stands for.
 inline constexpr int32_t kDefaultLineAmount = 32;
 /// A wheel turn at least this far with the option key pages.
