@@ -117,6 +117,16 @@ OSStatus CXApplicationEventHandler(EventHandlerCallRef callRef, EventRef event, 
 /// Installs both handlers (once per start of the Carbon-level layer).
 OSStatus CXInstallEventHandlers();
 
+struct CXMessage;
+/// Brings the cursor in step with the mouse: message 34 to the panel under
+/// it (the event's 'mloc', or the mouse now without an event).
+void CXSyncCursor(CXWindow *cxWindow, EventRef event);
+/// For message 34 whether the mouse really moved; else 0.
+uint8_t CXIsMouseMoveMessage(const CXMessage *message);
+/// Delivers the pending update and activation events of the program's
+/// windows now.
+void CXWaitUpdateWindows();
+
 /// Marks the cursor out of date; with no dispatch under way it is brought
 /// up to date now, otherwise when dispatching unwinds.
 void CXInvalidateCursor();
