@@ -99,9 +99,28 @@ private:
 
 // --- Conversion ----------------------------------------------------------------------------
 
+namespace {
+
+// The style and layout are made again when the Toolbox was reset under
+// them (their handles no longer name live objects).
+bool styleAndLayoutLive() {
+  if (!gATSStyle || !gATSLayout)
+    return false;
+  Fixed width = 0;
+  return ATSUGetLayoutControl(gATSLayout, kATSULineWidthTag, sizeof width, &width, nullptr) !=
+         kATSUInvalidTextLayoutErr;
+}
+
+} // namespace
+
 OSStatus ATSTextInit() {
-  if (gATSStyle)
+  if (styleAndLayoutLive())
     return noErr;
+  gLayoutHasGC = false;
+  gLayoutRawTxAngle = 0;
+  gLayoutNrmTxAngle = 0;
+  gLayoutTxWidth = 0;
+  gStyleColorSet = false;
   ATSUStyle style = nullptr;
   if (OSStatus err = ATSUCreateStyle(&style); err != noErr)
     return err;

@@ -47,7 +47,7 @@ struct TextStyleMetrics {
   int16_t extra[2]; // returned with them: the first is zeroed on a fetch, the second kept
 };
 
-struct TextStyle {
+struct TextStyleRecord {
   void *link;               // the scratch free list's link while the style lies there
   void *reserved;           // 0
   TextStyleMetrics metrics; // valid unless kStyleMetricsStale
@@ -57,6 +57,7 @@ struct TextStyle {
   int16_t face;             // QuickDraw style bits
   uint16_t flags;           // kStyleMetricsStale, kStyleFontNotFound
 };
+typedef TextStyleRecord TextStyle;
 
 // A dialog control's font specification (InstallControlStyleInStyle).
 struct VXControlFontSpec {
