@@ -135,7 +135,7 @@ uint8_t SaveOpenErrorStatus(VXErrorCode err) {
   return kClientStatusError;
 }
 
-void OpenOutputRequest(ServerEngine *engine, const Request *request, const char *name) {
+VXErrorCode OpenOutputRequest(ServerEngine *engine, const Request *request, const char *name) {
   uint8_t mode = request->bytes[kRequestMode];
   uint8_t fileNumber = GetFileNumberFromMode(mode);
   if (fileNumber != 0)
@@ -186,30 +186,27 @@ void OpenOutputRequest(ServerEngine *engine, const Request *request, const char 
   } else {
     CloseFCB(fcb);
   }
-  (void)PortWrite(engine->port, &status, 1);
+  return PortWrite(&engine->port, &status, 1);
 }
 
-void WriteBlockRequest(ServerEngine *engine, const Request *request) {
+VXErrorCode WriteBlockRequest(ServerEngine *engine, const Request *request) {
   FCB *fcb = GetFCB(engine, request->bytes[kRequestCount]);
   uint16_t size = RequestWord(request, kRequestBlockSize);
-  if (!fcb || !fcb->data || fcb->mode == 0 || size > kBlockSize) {
-    (void)PortFlush(engine->port);
-    return;
-  }
+  if (!fcb || !fcb->data || fcb->mode == 0 || size > kBlockSize)
+    return PortFlush(&engine->port);
   bool rewrite = request->bytes[kRequestLetter] == kRequestRewriteBlock;
   if (!rewrite && fcb->size > 0) {
     if (!AppendHandle(fcb->data, fcb->buffer, fcb->size)) {
       // Without room for the data the save cannot succeed: the client gets
       // no checksum and gives up, rather than believing the file was stored.
       LogErrorLine(engine, "  ERROR storing host file:  ", kStatusNoMemory);
-      (void)PortFlush(engine->port);
       CloseFCB(fcb);
-      return;
+      return PortFlush(&engine->port);
     }
     fcb->size = 0;
   }
-  VXErrorCode readErr = PortRead(engine->port, fcb->buffer, size);
-  (void)PortFlush(engine->port);
+  VXErrorCode readErr = PortRead(&engine->port, fcb->buffer, size);
+  VXErrorCode lineErr = PortFlush(&engine->port);
   uint16_t checksum = CalcChecksum16(fcb->buffer, size);
   fcb->size = size;
   int fileNumber = request->bytes[kRequestCount];
@@ -236,7 +233,8 @@ void WriteBlockRequest(ServerEngine *engine, const Request *request) {
   }
   uint8_t reply[2];
   WriteBE16(reply, checksum);
-  (void)PortWrite(engine->port, reply, sizeof reply);
+  VXErrorCode replyErr = PortWrite(&engine->port, reply, sizeof reply);
   if (stored)
     CloseFCB(fcb);
+  return replyErr != noErr ? replyErr : lineErr;
 }

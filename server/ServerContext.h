@@ -16,9 +16,9 @@
 // InvalDirectoryList below.
 #pragma once
 
-#include "foundation/Serial.h"
 #include "foundation/VXTypes.h"
 #include "server/FCB.h"
+#include "server/ServerPort.h"
 
 struct DirPathList;
 
@@ -40,13 +40,14 @@ struct ServerHostProcs {
 };
 
 struct ServerEngine {
-  SerialPortRef port;           // the open serial port; 0 when none
+  ServerPort port;              // the open serial port and its read-ahead; ref 0 when none
   const ServerHostProcs *host;  // the host's procedures; null = none
   void *hostData;               // passed to every host procedure
   uint8_t printerSaveFlag;      // set while the host saves the printer text: "P" is ignored
   DirPathList *directories;     // the served directories; owned by the host
   FCB fcbs[kFCBCount];          // file numbers 0-15
   VXErrorCode lastPortError;    // the serial error the request loop logged last; 0 once the line works
+  bool lastErrorInReply;        // lastPortError came from writing a reply
 };
 
 /// Clears the record and sets the host's procedures and the directory list.
