@@ -102,9 +102,7 @@ void ChangeDirectory(ServerEngine *engine, const Request *, const char *name) {
   uint8_t status = kClientStatusOK;
   if (DirPath *dir = FindDirectory(engine->directories, dirName)) {
     MoveDirPathToFront(engine->directories, dir);
-    char path[kFolderPathSize];
-    if (MyDirectoryToPathName(&dir->directory, path, sizeof path))
-      LogOut(engine, "  Host Path:  %s" VX_LINE_END, path);
+    LogFolderHostPath(engine, &dir->directory);
   } else {
     status = kClientStatusNotFound;
     LogOut(engine, "  Not Found" VX_LINE_END);

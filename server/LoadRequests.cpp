@@ -122,12 +122,6 @@ void logBlock(ServerEngine *engine, const FCB *fcb) {
     LogOut(engine, "(EOF)" VX_LINE_END);
 }
 
-void logHostPath(ServerEngine *engine, const FCB *fcb) {
-  char path[kHostPathSize];
-  if (MyGetFilePathName(&fcb->file, path, sizeof path))
-    LogOut(engine, "  Host Path:  %s" VX_LINE_END, path);
-}
-
 } // namespace
 
 uint8_t OpenerErrorStatus(VXErrorCode err) {
@@ -204,7 +198,7 @@ void LoadFileRequest(ServerEngine *engine, const Request *request, const char *n
   FCB *fcb = nullptr;
   uint8_t status = OpenRead(engine, request, name, &fcb);
   if (fcb) {
-    logHostPath(engine, fcb);
+    LogFileHostPath(engine, &fcb->file);
     LogOut(engine, "  Prepare Block  ");
     status = PrepNextBlock(fcb);
     if (status == kClientStatusOK) {
@@ -221,7 +215,7 @@ void OpenInputRequest(ServerEngine *engine, const Request *request, const char *
   FCB *fcb = nullptr;
   uint8_t status = OpenRead(engine, request, name, &fcb);
   if (fcb)
-    logHostPath(engine, fcb);
+    LogFileHostPath(engine, &fcb->file);
   (void)PortWrite(engine->port, &status, 1);
 }
 

@@ -36,8 +36,9 @@ inline constexpr VXErrorCode kSaveBusyStatuses[] = {-49};       // open for writ
 inline constexpr VXErrorCode kSaveLockedStatuses[] = {-54, -46, -44}; // locked file, locked or write-protected volume
 #endif
 
-inline constexpr int32_t kHostPathSize = 300;   // buffer of a file's host path text in the log
-inline constexpr int32_t kFolderPathSize = 256; // buffer of a folder's host path text in the log
+// Buffer of a host path text for the log: room for any path the host makes,
+// so that a path too long for a log line is cut there, not left out.
+inline constexpr int32_t kLogPathSize = 2048;
 inline constexpr int32_t kMaxListedNameLength = 63; // characters of a listing name the client takes
 
 // One row of a host file-type table: which requested types a host file
@@ -72,6 +73,10 @@ bool SameExtension(const char *a, const char *b);
 
 /// Logs lead and the error's text (or its number) as one line.
 void LogErrorLine(ServerEngine *engine, const char *lead, VXErrorCode err);
+/// Logs the "  Host Path:  " line of a file, when its path can be made.
+void LogFileHostPath(ServerEngine *engine, const FileSpec *spec);
+/// Logs the "  Host Path:  " line of a folder, when its path can be made.
+void LogFolderHostPath(ServerEngine *engine, const Directory *dir);
 
 // --- Directory requests ----------------------------------------------------------------
 

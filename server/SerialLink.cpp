@@ -8,6 +8,7 @@
 #include "foundation/ErrorStrings.h"
 #include "foundation/Strings.h"
 #include "foundation/Ticks.h"
+#include "server/DirPaths.h"
 #include "server/Requests.h"
 
 #include <algorithm>
@@ -228,6 +229,25 @@ void LogErrorLine(ServerEngine *engine, const char *lead, VXErrorCode err) {
     LogOut(engine, "%s%s" VX_LINE_END, lead, text);
   else
     LogOut(engine, "%s%d" VX_LINE_END, lead, int(err));
+}
+
+namespace {
+
+void logHostPathText(ServerEngine *engine, bool made, const char *path) {
+  if (made)
+    LogOut(engine, "  Host Path:  %s" VX_LINE_END, path);
+}
+
+} // namespace
+
+void LogFileHostPath(ServerEngine *engine, const FileSpec *spec) {
+  char path[kLogPathSize];
+  logHostPathText(engine, MyGetFilePathName(spec, path, sizeof path), path);
+}
+
+void LogFolderHostPath(ServerEngine *engine, const Directory *dir) {
+  char path[kLogPathSize];
+  logHostPathText(engine, MyDirectoryToPathName(dir, path, sizeof path), path);
 }
 
 // --- The request table ---------------------------------------------------------------------

@@ -53,8 +53,9 @@ struct ServerEngine {
 void InitServerEngine(ServerEngine *engine, const ServerHostProcs *host, void *hostData,
                       DirPathList *directories);
 
-/// Formats a text of at most 255 characters (longer texts are cut there)
-/// and hands it to the host's log. An empty or null format logs nothing.
+/// Formats a text of at most 255 characters and hands it to the host's log.
+/// A longer text is cut there; when its format ends in the line end, the
+/// cut text still ends in it. An empty or null format logs nothing.
 void LogOut(ServerEngine *engine, const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
