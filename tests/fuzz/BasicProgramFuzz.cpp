@@ -16,6 +16,7 @@
 #include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  LiveBlockCheck check;
   int32_t length = int32_t(std::min<size_t>(size, INT32_MAX));
   Handle program = AllocHandleWithData(nullptr, data, length);
   Handle text = AllocHandle(nullptr, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  LiveBlockCheck check;
   FCB fcb = {};
   if (!(fcb.provider = MakeChunkedProvider(data, size)))
     return 0;

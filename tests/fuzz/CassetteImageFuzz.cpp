@@ -5,6 +5,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  LiveBlockCheck check;
   LoadThroughOpener(OpenCASProvider, "tape.cas", data, size);
   return 0;
 }

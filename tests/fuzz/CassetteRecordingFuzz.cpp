@@ -5,6 +5,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  LiveBlockCheck check;
   LoadThroughOpener(OpenAudioProvider, "tape.wav", data, size);
   return 0;
 }

@@ -74,6 +74,7 @@ std::vector<std::string> entriesOf(const fs::path &folder) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const Served &s = served();
+  LiveBlockCheck check;
   std::string path(reinterpret_cast<const char *>(data), std::min<size_t>(size, 400));
   path = path.substr(0, path.find('\0'));
   FileSpec spec;

@@ -14,6 +14,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  LiveBlockCheck check;
   int32_t length = int32_t(std::min<size_t>(size, INT32_MAX));
   Handle h = ExpandDataBytes(nullptr, data, &length);
   if (!h) {

@@ -15,6 +15,7 @@
 #include <climits>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  LiveBlockCheck check;
   Handle h = AllocHandleWithData(nullptr, data, int32_t(std::min<size_t>(size, INT32_MAX)));
   Stream *stream = nullptr;
   if (!h || CreateStream(kStreamKindHandle, intptr_t(h), &stream) != noErr)

@@ -1,6 +1,7 @@
 // FuzzSupport.cpp - the harnesses' scratch folder and chain reader.
 #include "tests/fuzz/FuzzSupport.h"
 
+#include "foundation/Memory.h"
 #include "server/Basic.h"
 #include "server/DirPaths.h"
 #include "server/Providers.h"
@@ -43,6 +44,14 @@ int32_t ReadChainToEnd(FCB *fcb) {
       FuzzFinding("a block larger than the protocol's");
   }
   FuzzFinding("a provider chain that never ends");
+}
+
+// The scratch folder is made first: it lasts for the whole run.
+LiveBlockCheck::LiveBlockCheck() : before_((FuzzFolder(), CountLiveAllocations())) {}
+
+LiveBlockCheck::~LiveBlockCheck() {
+  if (CountLiveAllocations() != before_)
+    FuzzFinding("memory blocks taken by the input were not given back");
 }
 
 void FuzzFinding(const char *what) {

@@ -42,6 +42,21 @@ Provider *MakeChunkedProvider(const uint8_t *data, size_t size);
 void LoadThroughOpener(FileOpenerProc opener, const char *fileName, const uint8_t *data,
                        size_t size);
 
+/// Checks that an input gave back every block it took. The handles and
+/// pointer blocks of foundation/Memory.h stay reachable from their records
+/// even when their owner forgot them, so the leak sanitizer cannot see such
+/// a leak; the count of live blocks can.
+class LiveBlockCheck {
+public:
+  LiveBlockCheck();
+  ~LiveBlockCheck();
+  LiveBlockCheck(const LiveBlockCheck &) = delete;
+  LiveBlockCheck &operator=(const LiveBlockCheck &) = delete;
+
+private:
+  int64_t before_; // live blocks when the input started
+};
+
 /// Stops the run with a finding: libFuzzer keeps the input that led here.
 [[noreturn]] void FuzzFinding(const char *what);
 

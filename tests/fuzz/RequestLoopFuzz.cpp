@@ -184,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1)
     return 0;
   World &w = world();
+  LiveBlockCheck check;
   DirPathList *list = CreateDirPathList();
   if (!list)
     FuzzFinding("no memory for the list");
@@ -213,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (MemoryLineIsOpen())
     FuzzFinding("the port stays open");
   DestroyDirPathList(list);
+  DisposeDirItems(); // the listing outlives a poll, not the program
 
   std::error_code ec;
   size_t entries = 0;

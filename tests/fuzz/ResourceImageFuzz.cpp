@@ -42,6 +42,7 @@ void readType(ResType type) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  LiveBlockCheck check;
   std::span<const uint8_t> image(data, size);
   if (!StandinUseResourceImage(image)) {
     if (Count1Resources(kStringListResType) != 0)

@@ -108,6 +108,10 @@ std::vector<Bytes> requestSeeds() {
   Bytes output = turns({named('O', 0x82, "out.dat"), block('W', 2, text("A\r")),
                          block('W', 2, {}), named('O', 0xC3, "out.dat"), block('W', 3, text("B\r")),
                          block('W', 3, {})});
+  Bytes appends = turns({named('O', 0x83, "new.cas"), block('W', 3, text("1,2\r")),
+                         block('W', 3, {}), named('O', 0xC3, "new.cas"), block('W', 3, text("3\r")),
+                         block('W', 3, {}), named('O', 0xC4, "data.wav"), block('W', 4, text("4\r")),
+                         block('W', 4, {})});
   Bytes changes = turns({named('C', 0, "B"), save(0, "x", 0, 0), named('C', 0, "A"),
                           named('C', 0, "NOWHERE")});
   return {
@@ -130,6 +134,7 @@ std::vector<Bytes> requestSeeds() {
       ConcatBytes({quiet, saveCode}),
       ConcatBytes({quiet, saveRecording}),
       ConcatBytes({quiet, output}),
+      ConcatBytes({quiet, appends}),
       ConcatBytes({quiet, changes}),
       ConcatBytes({quiet, turns({text("junk!\xC3!Q"), request('P', {'H'}), request('P', {'I'}),
                             request('G', {16}), named('L', 0, "")})}),

@@ -9,6 +9,7 @@
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  LiveBlockCheck check;
   FCB fcb = {};
   if (!(fcb.provider = MakeChunkedProvider(data, size)))
     return 0;
