@@ -6,6 +6,7 @@ packages=(
   googletest libgtest-dev zlib1g-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb xauth socat
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do
