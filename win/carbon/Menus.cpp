@@ -1520,7 +1520,7 @@ constexpr UInt32 kContextPopUpFlag = 0x20000;
 constexpr UInt32 kContextKeyMatching = 0x40000;
 constexpr UInt32 kContextSubmenu = 0x400;
 constexpr SInt32 kFirstLoopSerial = 0x11110;
-constexpr LRESULT kNotHandled = kVDRMenuMessageNotHandled;
+constexpr LRESULT kNotHandled = kVDRMenuHookUnhandled;
 
 constexpr EventParamName kParamEnableForKey = 0x666F726B; // 'fork'
 constexpr EventParamName kParamEvent = 0x65766E74;        // 'evnt'
