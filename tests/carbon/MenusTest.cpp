@@ -3,6 +3,8 @@
 // submenus and properties. Runs over the stand-in and over Win32 menus.
 #include "carbon/Menus.h"
 
+#include "tests/carbon/PascalText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,21 +15,6 @@ namespace {
 // An item number outside the menu: Mac OS errInvalidMenuItemIndex (the
 // stand-in), Win32 ERROR_INVALID_PARAMETER.
 constexpr OSStatus kBadItem = VX_WINDOWS ? 87 : errInvalidMenuItemIndex;
-
-struct Pascal {
-  Str255 s;
-  explicit Pascal(const char *text) {
-    s[0] = UInt8(std::strlen(text));
-    std::memcpy(s + 1, text, s[0]);
-  }
-  operator ConstStr255Param() const { return s; }
-};
-
-std::string itemText(MenuRef menu, MenuItemIndex item) {
-  Str255 text;
-  GetMenuItemText(menu, item, text);
-  return std::string(reinterpret_cast<const char *>(text + 1), text[0]);
-}
 
 // A menu of three items and a separator: Open, -, Save, Quit.
 class MenuTest : public ::testing::Test {

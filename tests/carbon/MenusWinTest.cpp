@@ -8,27 +8,14 @@
 #include "tests/carbon/WinPng.h"
 #include "win/carbon/CarbonPrivate.h"
 
+#include "tests/carbon/PascalText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 namespace {
-
-struct Pascal {
-  Str255 s;
-  explicit Pascal(const char *text) {
-    s[0] = UInt8(std::strlen(text));
-    std::memcpy(s + 1, text, s[0]);
-  }
-  operator ConstStr255Param() const { return s; }
-};
-
-std::string itemText(MenuRef menu, MenuItemIndex item) {
-  Str255 text;
-  GetMenuItemText(menu, item, text);
-  return std::string(reinterpret_cast<const char *>(text + 1), text[0]);
-}
 
 MenuRef menuOf(std::initializer_list<const char *> items, MenuID id = 700) {
   MenuRef menu = NewMenu(id, Pascal("Test"));
