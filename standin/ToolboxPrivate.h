@@ -21,6 +21,7 @@
 #include <vector>
 
 struct VDRWindowHooks; // carbon/core/CarbonCore.h
+typedef struct _cairo_surface cairo_surface_t; // <cairo.h>
 
 namespace standin {
 
@@ -110,9 +111,9 @@ struct OpaqueGrafPtr {
                                  // has any (SetPortPix, offscreen worlds), else to pixels
   Pattern fillPat;               // the pattern of the fill calls
   BitMap portBits;               // what GetPortBitMapForCopyBits answers
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row, made at the first drawing
-  int pixelWidth;                // columns of pixels (0 until made)
-  int pixelHeight;               // rows of pixels
+  cairo_surface_t *raster;       // the port's own pixels (32-bit, 0x00RRGGBB), made at the
+                                 // first drawing; null until then
+  cairo_surface_t *mapSurface;   // a surface over the pixel map's pixels, made for Cairo
   RgnHandle dirtyRgn;            // drawn but not flushed, local
   int lockCount;                 // LockPortBits nesting
   bool recordingPicture;         // OpenCPicture is under way
