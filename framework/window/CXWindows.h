@@ -111,6 +111,7 @@ struct CXWindow {
   uint8_t lazyState;         // focus: one byte more of that state
   uint8_t liveResize;        // a live resize is under way
   uint8_t resizing;          // the dispatch depth is raised for a resize
+  int32_t resizeLoopId;      // the loop whose depth the resize raised
 };
 
 // CX window flags.

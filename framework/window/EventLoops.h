@@ -11,6 +11,7 @@
 // a dispatch can never leave them raised.
 #pragma once
 
+#include "foundation/Signal.h"
 #include "foundation/VXTypes.h"
 
 #include "carbon/CarbonEvents.h"
@@ -61,6 +62,11 @@ void CXQuit();
 /// is brought up to date and, in the application loop, queued shell
 /// messages are delivered.
 void AdjustEventLoopDispatchDepth(int16_t delta);
+/// Raises the top loop's dispatch depth and answers that loop's id (0: no
+/// loop); CXLowerDispatchDepth(id) lowers the same loop's depth again, when
+/// it still exists. For a raise that lasts beyond one call (a resize).
+int32_t CXRaiseDispatchDepth();
+void CXLowerDispatchDepth(int32_t loopId);
 /// Sends an event to the event dispatcher with the depth raised.
 OSStatus CXDispatchEventRef(EventRef event);
 
@@ -131,6 +137,14 @@ void CXWaitUpdateWindows();
 /// up to date now, otherwise when dispatching unwinds.
 void CXInvalidateCursor();
 
+/// Runs a Carbon callback's body so that a Signal raised inside it ends at
+/// the callback and comes back as its status, never crossing the platform.
+template <class Body> OSStatus CXAtCallbackBoundary(Body &&body) {
+  OSStatus result = eventNotHandledErr;
+  VXErrorCode err = CatchSignals([&] { result = body(); });
+  return err != noErr ? OSStatus(err) : result;
+}
+
 // --- Timers ---------------------------------------------------------------------------------
 
 struct CXTimer;
@@ -152,6 +166,7 @@ struct VXTimer {
   CXTimer *cxTimer;      // its Carbon-level timer
   VXTimerProc procedure; // called on every firing
   void *data;            // handed to the procedure
+  uint8_t errorReported; // an error of the procedure was reported (once per timer)
 };
 
 /// A repeating timer every milliseconds ms (0xFFFFFFFF: never fires).

@@ -182,6 +182,10 @@ void CXRestoreFocus();
 void CXSetFocus(CXFocusState *state, uint32_t flags);
 void CXFreeFocusState(CXFocusState *state);
 void CXSetCriticalFocusMode(uint8_t on);
+/// Forgets a panel that is about to be disposed of: its window's prepared
+/// and current panel, and the saved focus states that name it (they restore
+/// the window without a panel).
+void CXForgetPanelFocus(Panel panel);
 /// The view of the current port's CX window's current panel while the port
 /// is lazy or prepared; else null.
 View CXGetFocusView();

@@ -67,6 +67,13 @@ MenuWrapper MakeMenuWrapper(MenuRef menu, Handle xmnu, int16_t resourceId);
 /// VXDestroyMenuBar (a missing 'MBAR': an empty list).
 MenuBarList VXLoadMenuBar(int16_t mbarId);
 
+/// An empty menu bar list, or null when none can be made.
+MenuBarList VXNewMenuBarList();
+/// Inserts a wrapper into a list before position at (-1: at the end).
+bool VXMenuBarListInsert(MenuBarList list, MenuWrapper wrapper, int32_t at);
+/// The position an item names (byIndex as below), or -1.
+int16_t VXMenuItemPosition(MenuWrapper wrapper, uint8_t byIndex, int16_t item);
+
 // --- Menu bar ----------------------------------------------------------------------------------------
 
 MenuBarList VXGetCurrentMenuBar();

@@ -16,7 +16,7 @@ struct VXAutoScrollRec {
 };
 
 // Creation flags that shape the geometry.
-inline constexpr uint32_t kVXCreateGrowBox = 1;   // grow box (resizable)
+inline constexpr uint32_t kVXCreateGrowBox = 0x1; // grow box (resizable)
 inline constexpr uint32_t kVXCreateHBar = 0x10;   // horizontal scroll bar
 inline constexpr uint32_t kVXCreateVBar = 0x20;   // vertical scroll bar
 

@@ -77,6 +77,10 @@ extern int32_t gNextPanelId; // ids given so far
 
 // --- Creation and disposal ----------------------------------------------------------------
 
+/// A cleared panel of window with its id, visible region, procedure (null:
+/// CXDefaultPanelMessage), flags and white colour, linked nowhere yet. Null
+/// when memory runs out (nothing is left behind).
+Panel AllocPanel(CXWindow *window, uint32_t flags, CXPanelMessageProc proc);
 /// The first top-level panel of a window: covers the port (top and left at
 /// -1, so that its frame lies outside the port), becomes the window's
 /// keyboard panel; sizeLimits holds the minimum (v, h) and maximum (v, h).

@@ -248,6 +248,10 @@ struct HotKey {
 
 extern LinkedList *gHotKeyRegistry; // null until the first registration
 
+/// The framework modifiers a hot key may carry (shift, control, command,
+/// option).
+inline constexpr uint32_t kVXHotKeyModifierMask = 0x63;
+
 /// paramErr for id 0 or modifiers without any of 0x63; a key already
 /// registered with those modifiers gets the new id.
 [[nodiscard]] VXErrorCode VXRegisterHotKey(uint16_t keyCode, uint32_t modifiers, uint16_t id);
@@ -255,6 +259,9 @@ HotKey *FindRegistredHotKey(uint16_t keyCode, uint32_t modifiers);
 /// Sends event 24 for a key message that is a hot key; 1 when a window's
 /// handler took it.
 uint8_t ProcessHotKey(CXMessage *message);
+/// Sends event 24 with the hot-key id to the focused control's window, else
+/// the focus window; 1 when its handler took it.
+uint8_t VXSendHotKey(uint16_t id);
 /// The raw key-down filter: noErr when the key is a hot key that was taken.
 OSStatus RawKeyDownFilter(EventRef event);
 

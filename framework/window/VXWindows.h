@@ -71,8 +71,8 @@ struct VXWindow {
   uint32_t flags;            // kVXWindow...
   uint32_t creationFlags;    // kVXCreate...
   void *userData;            // the creator's
-  int32_t lineAmountV;       // scroll line amounts copied into the view before a default scroll
-  int32_t lineAmountH;
+  int32_t scrollLine;        // the view's line amount before a default scroll (32 at creation)
+  int32_t scrollPage;        // the view's page amount before a default scroll (0 at creation)
   int16_t cursorId;          // the cursor shown over the view; 0 the arrow
   int16_t dispatchCount;     // events being dispatched to the window now
   int16_t textRotation;      // degrees
@@ -155,6 +155,20 @@ VXWindow *VXCreateOffScreenWindow(VXPixelImageRecord *image, uint32_t windowFlag
 /// (off-screen) or the print job (printing).
 VXWindow *CreateWindowRecord(Pool pool, uint8_t type, uint8_t windowClass, uint8_t style,
                              void *object);
+/// The shared record set-up's id list: registers a new window and answers
+/// its id (0 when the list cannot grow); forgets it again.
+int32_t RegisterWindowId(VXWindow *window);
+void UnregisterWindowId(VXWindow *window);
+/// The last steps of every on-screen creation: handler, flags, creation
+/// flags, user data and line amounts, then the create and size events.
+/// Null when the create handler destroyed the window.
+VXWindow *VXFinishTopLevelWindow(VXWindow *window, VXEventHandler handler, uint32_t windowFlags,
+                                 uint32_t creationFlags, void *userData);
+/// The view flags of a window's creation flags (bars and grow box).
+uint32_t VXViewFlagsForCreation(uint32_t creationFlags);
+/// Makes the window (null: none, the scratch port) the current drawing
+/// window.
+void VXMakeWindowCurrent(VXWindow *window);
 /// The style a class accepts for style.
 uint8_t ValidateWindowStyle(uint8_t windowClass, uint8_t style);
 
