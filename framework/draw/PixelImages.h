@@ -28,7 +28,7 @@ struct VXPixelImageRecord {
   VXWindow *window;      // the off-screen window that shows the image, or null
   PixMapHandle pixmap;   // its pixel map
   GDHandle device;       // the shared off-screen device of its depth, or null
-  MacHandle bits;        // the pixels
+  Handle bits;           // the pixels (a Memory Manager handle in the Mac program)
   int32_t size;          // height x row bytes
   int16_t rowBytes;      // bytes per row
   int16_t depth;         // bits per pixel
