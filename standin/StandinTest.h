@@ -142,6 +142,14 @@ std::string StandinDescribeDrawCall(const StandinDrawCall &call);
 uint32_t StandinPixel(CGrafPtr port, int x, int y);
 /// Fills a port's pixels with one colour (0x00RRGGBB).
 void StandinFillPixels(CGrafPtr port, uint32_t rgb);
+/// Writes a port's pixels as a PNG picture (Cairo's writer); false when the
+/// port has no pixels or the file cannot be written.
+bool StandinWritePortPNG(CGrafPtr port, const char *path);
+/// Writes what a window's content shows (its port's pixels) as a PNG picture.
+bool StandinWriteWindowPNG(WindowRef window, const char *path);
+/// Where a test keeps a picture: "<build folder>/pictures/<name>.png" (the
+/// folder is made on demand), for a person to look at.
+std::string StandinPicturePath(const char *name);
 
 // --- Controls ----------------------------------------------------------------------------------
 
