@@ -195,7 +195,14 @@ void VXSetOrigin(VXWindow *window, int32_t h, int32_t v) {
     if (QZPort *qz = VXGetWindowQZPort(window))
       QZSetOrigin(qz, h, v);
     bool fits = std::abs(h) <= kMaxPortOrigin && std::abs(v) <= kMaxPortOrigin;
-    SetOrigin(fits ? int16_t(h) : 0, fits ? int16_t(v) : 0);
+    int16_t left = fits ? int16_t(h) : 0, top = fits ? int16_t(v) : 0;
+    SetOrigin(left, top);
+    // The image shown moves with the port's coordinates, as a port's own
+    // pixel map does.
+    if (window->type == kVXWindowOffScreen && window->image && window->image->pixmap) {
+      Rect &bounds = (*window->image->pixmap)->bounds;
+      OffsetRect(&bounds, int16_t(left - bounds.left), int16_t(top - bounds.top));
+    }
   } else {
     Point32 current;
     VXGetOrigin(window, &current);
