@@ -129,4 +129,25 @@ TEST_F(WindowLayout, AClickOnTheDownArrowScrollsALine) {
   EXPECT_EQ(lineDowns, 2);
 }
 
+// A framework window scrolls by its own line amounts (32 and 0, which stands
+// for 32): the default scroll handling copies them into the view, so a turn
+// moves one line whatever its distance.
+TEST_F(WindowLayout, AWheelTurnScrollsTheFrontDocumentByALine) {
+  VXSetPadSize(doc_, 1000, 2000, 0);
+  RunEvents();
+  StandinWindowInfo info = StandinWindowInfoOf(windowRef());
+  Point over = {int16_t(info.content.top + 50), int16_t(info.content.left + 50)};
+  constexpr UInt16 kVertical = 1, kHorizontal = 0;
+  ASSERT_EQ(StandinPostWheel(over, kVertical, -2, 0), noErr); // towards the user: down
+  RunEvents();
+  EXPECT_EQ((*mainPane())->padRect.top, 32);
+  ASSERT_EQ(StandinPostWheel(over, kVertical, 1, 0), noErr);
+  RunEvents();
+  EXPECT_EQ((*mainPane())->padRect.top, 0);
+  ASSERT_EQ(StandinPostWheel(over, kHorizontal, -1, 0), noErr);
+  RunEvents();
+  EXPECT_EQ((*mainPane())->padRect.left, 32);
+  EXPECT_EQ(countEvents(kVXEventWheel), 3);
+}
+
 } // namespace
