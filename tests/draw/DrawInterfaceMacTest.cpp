@@ -6,7 +6,10 @@
 #include "framework/draw/Scaling.h"
 
 #include "carbon/Fonts.h"
+#include "carbon/Icons.h"
 #include "carbon/Regions.h"
+
+#include <vector>
 
 namespace {
 
@@ -208,6 +211,23 @@ TEST_F(DrawInterface, RectangleFunctions) {
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.bottom, 10);
+}
+
+TEST_F(DrawInterface, IconsOfTheProgram) {
+  Rect r = {10, 10, 26, 26};
+  VXDrawIcon(2101, &r, true); // the lock
+  int i = StandinFindDrawCall("PlotIconID");
+  ASSERT_GE(i, 0);
+  const StandinDrawCall &call = StandinDrawLog()[size_t(i)];
+  EXPECT_EQ(call.args, (std::vector<int32_t>{10, 10, 26, 26, kAlignNone, kTransformSelected, 2101}));
+  EXPECT_TRUE(call.shown); // the icon exists
+  for (int16_t id : {2102, 2103, 2104, 2105}) {
+    VXDrawIcon(id, &r, false);
+    EXPECT_TRUE(StandinDrawLog().back().shown) << id;
+    EXPECT_EQ(StandinDrawLog().back().args[5], kTransformNone);
+  }
+  VXDrawIcon(9999, &r, false);
+  EXPECT_FALSE(StandinDrawLog().back().shown);
 }
 
 TEST_F(DrawInterface, ScreenBoundsForARect) {
