@@ -222,7 +222,7 @@ ShapedRun ShapeText(const FontFace *font, const UniChar *text, size_t count) {
 // --- Drawing --------------------------------------------------------------------------------------
 
 void DrawRun(cairo_t *cr, const FontFace *font, const ShapedRun &run, double x, double y,
-             bool flipY, bool underline) {
+             bool flipY, bool underline, bool antialias) {
   if (!font->file->cairoFace)
     return;
   cairo_save(cr);
@@ -230,14 +230,16 @@ void DrawRun(cairo_t *cr, const FontFace *font, const ShapedRun &run, double x, 
   cairo_matrix_t matrix;
   cairo_matrix_init_scale(&matrix, font->size, flipY ? -font->size : font->size);
   cairo_set_font_matrix(cr, &matrix);
-  static cairo_font_options_t *options = [] {
+  auto makeOptions = [](cairo_antialias_t antialias) {
     cairo_font_options_t *made = cairo_font_options_create();
-    cairo_font_options_set_antialias(made, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_antialias(made, antialias);
     cairo_font_options_set_hint_style(made, CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_hint_metrics(made, CAIRO_HINT_METRICS_OFF);
     return made;
-  }();
-  cairo_set_font_options(cr, options);
+  };
+  static cairo_font_options_t *smooth = makeOptions(CAIRO_ANTIALIAS_GRAY);
+  static cairo_font_options_t *crisp = makeOptions(CAIRO_ANTIALIAS_NONE);
+  cairo_set_font_options(cr, antialias ? smooth : crisp);
   std::vector<cairo_glyph_t> placed = run.glyphs;
   for (cairo_glyph_t &g : placed) {
     g.x += x;
