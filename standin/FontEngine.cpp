@@ -69,7 +69,8 @@ FT_Library library() {
 }
 
 const FontFile &fontFile(const std::string &name) {
-  static std::map<std::string, FontFile> files;
+  // Fonts stay loaded for the program's life (reachable, never freed).
+  static auto &files = *new std::map<std::string, FontFile>;
   auto it = files.find(name);
   if (it != files.end())
     return it->second;
@@ -149,7 +150,8 @@ void makeFace(FontFace &font) {
 } // namespace
 
 const FontFace *FindFont(SInt16 family, SInt16 size, Style face) {
-  static std::map<std::tuple<FMFontFamily, SInt16, Style>, std::unique_ptr<FontFace>> faces;
+  static auto &faces =
+      *new std::map<std::tuple<FMFontFamily, SInt16, Style>, std::unique_ptr<FontFace>>;
   const FontFamily *f = FindFamily(family);
   if (!f)
     f = FindFamily(applFont);
