@@ -86,7 +86,6 @@ public:
   cairo_matrix_t localToDevice() const;
 
 private:
-  OpaqueGrafPtr &port_;
   Raster raster_;
   cairo_surface_t *scratch_; // the 32-bit copy of a 1-bit store, or null
   cairo_t *cr_;
