@@ -1,6 +1,7 @@
 // Tests of what the stand-in paints: every QuickDraw shape and verb, polygons read within their handle, text from the font files, 1-bit images; each leaves a PNG picture in the build folder.
 #include "carbon/Fonts.h"
 #include "carbon/MacMemory.h"
+#include "carbon/MacWindows.h"
 #include "carbon/QuickDraw.h"
 #include "carbon/QuickDrawText.h"
 #include "tests/standin/ToolboxFixture.h"
@@ -238,6 +239,44 @@ TEST_F(Pictures, TextIsPaintedWithinItsMeasuredBox) {
   MoveTo(110, 55);
   DrawString(PString("xor"));
   EXPECT_EQ(marked(lower), before);
+}
+
+TEST_F(Pictures, ScaledTextIsDrawnAsWideAsItIsMeasured) {
+  open(160, 60);
+  TextFont(4);
+  TextSize(12);
+  MoveTo(10, 40);
+  Point twice{2, 2}, once{1, 1};
+  DrawJustified("Mono", 4, 0, onlyStyleRun, twice, once);
+  FontInfo info;
+  Point numer = twice, denom = once;
+  SInt16 width = StdTxMeas(4, "Mono", &numer, &denom, &info);
+  EXPECT_EQ(width, 2 * TextWidth("Mono", 0, 4));
+  Point pen;
+  GetPen(&pen);
+  EXPECT_EQ(pen.h, 10 + width);
+  // The ink reaches the last quarter of the doubled width and stands
+  // about twice as tall as the font's ascent.
+  EXPECT_GT(marked(Rect{0, SInt16(10 + width * 3 / 4), 60, SInt16(10 + width)}), 0);
+  EXPECT_GT(marked(Rect{0, 0, SInt16(40 - info.ascent - 2), 160}), 0);
+  EXPECT_EQ(marked(Rect{0, SInt16(10 + width + 1), 60, 160}), 0);
+}
+
+TEST_F(Pictures, AWindowIsWrittenAsWhatItsContentShows) {
+  WindowRef w = nullptr;
+  Rect content{100, 100, 160, 180};
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &content, &w), 0);
+  ShowWindow(w);
+  SetPort(GetWindowPort(w));
+  Rect r{10, 10, 50, 70};
+  RGBColor green{0, 0x8000, 0};
+  RGBForeColor(&green);
+  PaintOval(&r);
+  EXPECT_EQ(StandinPixel(GetWindowPort(w), 40, 30), 0x008000u);
+  std::string path = StandinPicturePath("Pictures-AWindowIsWrittenAsWhatItsContentShows");
+  EXPECT_TRUE(StandinWriteWindowPNG(w, path.c_str()));
+  EXPECT_FALSE(StandinWriteWindowPNG(nullptr, path.c_str()));
+  DisposeWindow(w);
 }
 
 TEST_F(Pictures, ShapesAndTextReachAOneBitPixelMap) {
