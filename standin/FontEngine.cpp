@@ -69,7 +69,8 @@ FT_Library library() {
 }
 
 const FontFile &fontFile(const std::string &name) {
-  static std::map<std::string, FontFile> files;
+  // Fonts stay loaded for the program's life (reachable, never freed).
+  static auto &files = *new std::map<std::string, FontFile>;
   auto it = files.find(name);
   if (it != files.end())
     return it->second;
@@ -149,7 +150,8 @@ void makeFace(FontFace &font) {
 } // namespace
 
 const FontFace *FindFont(SInt16 family, SInt16 size, Style face) {
-  static std::map<std::tuple<FMFontFamily, SInt16, Style>, std::unique_ptr<FontFace>> faces;
+  static auto &faces =
+      *new std::map<std::tuple<FMFontFamily, SInt16, Style>, std::unique_ptr<FontFace>>;
   const FontFamily *f = FindFamily(family);
   if (!f)
     f = FindFamily(applFont);
@@ -222,7 +224,7 @@ ShapedRun ShapeText(const FontFace *font, const UniChar *text, size_t count) {
 // --- Drawing --------------------------------------------------------------------------------------
 
 void DrawRun(cairo_t *cr, const FontFace *font, const ShapedRun &run, double x, double y,
-             bool flipY, bool underline) {
+             bool flipY, bool underline, bool antialias) {
   if (!font->file->cairoFace)
     return;
   cairo_save(cr);
@@ -230,14 +232,16 @@ void DrawRun(cairo_t *cr, const FontFace *font, const ShapedRun &run, double x, 
   cairo_matrix_t matrix;
   cairo_matrix_init_scale(&matrix, font->size, flipY ? -font->size : font->size);
   cairo_set_font_matrix(cr, &matrix);
-  static cairo_font_options_t *options = [] {
+  auto makeOptions = [](cairo_antialias_t antialias) {
     cairo_font_options_t *made = cairo_font_options_create();
-    cairo_font_options_set_antialias(made, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_antialias(made, antialias);
     cairo_font_options_set_hint_style(made, CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_hint_metrics(made, CAIRO_HINT_METRICS_OFF);
     return made;
-  }();
-  cairo_set_font_options(cr, options);
+  };
+  static cairo_font_options_t *smooth = makeOptions(CAIRO_ANTIALIAS_GRAY);
+  static cairo_font_options_t *crisp = makeOptions(CAIRO_ANTIALIAS_NONE);
+  cairo_set_font_options(cr, antialias ? smooth : crisp);
   std::vector<cairo_glyph_t> placed = run.glyphs;
   for (cairo_glyph_t &g : placed) {
     g.x += x;

@@ -153,7 +153,7 @@ void ClipCairoToPort(cairo_t *cr, const OpaqueGrafPtr &port, const Raster &raste
 }
 
 PortCairo::PortCairo(OpaqueGrafPtr &port, const Bands &area)
-    : port_(port), raster_{}, scratch_(nullptr), cr_(nullptr) {
+    : raster_{}, scratch_(nullptr), cr_(nullptr) {
   cairo_surface_t *surface = PortSurface(port, &raster_);
   if (!surface && raster_.base && raster_.depth == 1) {
     int width = raster_.bounds.right - raster_.bounds.left;

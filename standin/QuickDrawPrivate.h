@@ -86,7 +86,6 @@ public:
   cairo_matrix_t localToDevice() const;
 
 private:
-  OpaqueGrafPtr &port_;
   Raster raster_;
   cairo_surface_t *scratch_; // the 32-bit copy of a 1-bit store, or null
   cairo_t *cr_;
@@ -150,10 +149,11 @@ ShapedRun ShapeText(const FontFace *font, const UniChar *text, size_t count);
 /// Glyphs of Mac Roman bytes at whole-pixel positions from the origin.
 ShapedRun ShapeBytes(const FontFace *font, const UInt8 *text, size_t count, Fixed charExtra,
                      Fixed spaceExtra);
-/// Draws a run with cr's source at the current point's origin (x, y in
-/// user space), the baseline along user +x; flipY draws upright in a y-up
-/// user space.
+/// Draws a run with cr's source with its origin at (x, y) in user space,
+/// the baseline along user +x; flipY draws upright in a y-up user space.
+/// Without antialiasing every pixel is covered wholly or not at all (text
+/// that inverts must come off again when drawn twice).
 void DrawRun(cairo_t *cr, const FontFace *font, const ShapedRun &run, double x, double y,
-             bool flipY, bool underline);
+             bool flipY, bool underline, bool antialias = true);
 
 } // namespace standin

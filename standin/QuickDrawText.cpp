@@ -85,7 +85,7 @@ void paintText(OpaqueGrafPtr &port, const UInt8 *text, int32_t count, Point nume
   }
   cairo_translate(cr, pen.h, pen.v);
   cairo_scale(cr, sx, sy);
-  DrawRun(cr, font, run, 0, 0, false, port.textFace & underline);
+  DrawRun(cr, font, run, 0, 0, false, port.textFace & underline, port.textMode != srcXor);
   AddDirty(port, ClipToPort(port, area));
 }
 

@@ -117,7 +117,9 @@ void StandinScriptDragGrayRgn(SInt32 answer);
 // the theme, icon, control, menu bar and Quartz drawing, adds an entry to
 // the drawing log. Shapes are named by their public call ("PaintRect",
 // "FrameOval", "EraseRgn", ...), with their coordinates as local
-// coordinates of the port as given.
+// coordinates of the port as given. QuickDraw shapes, bit copies, text and
+// Quartz also paint the port's pixels, which tests read back here and
+// write as PNG pictures.
 
 struct StandinDrawCall {
   std::string name;           // the call
