@@ -210,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   PollRequests(&engine);
   PollRequests(&engine);
   CloseAllFCBs(&engine);
-  PortClose(engine.port);
+  PortClose(&engine.port);
   if (MemoryLineIsOpen())
     FuzzFinding("the port stays open");
   DestroyDirPathList(list);
