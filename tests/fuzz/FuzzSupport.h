@@ -25,8 +25,13 @@ FileSpec WriteFuzzFile(std::string_view name, const uint8_t *data, size_t size);
 /// when a block breaks the get contract or the chain never ends.
 int32_t ReadChainToEnd(FCB *fcb);
 
+/// Mounts the scratch folder afresh as the stand-in volume "Fuzz", so that
+/// what the volume remembers of the names it met (the node numbers of the
+/// files a client made) goes with each input instead of piling up for the
+/// whole run. Folders named before are stale afterwards.
+void RemountFuzzVolume();
 /// A sub-folder of the scratch folder (made when missing) as the program
-/// names it.
+/// names it on the volume "Fuzz".
 Directory FuzzServedFolder(const char *name);
 /// Appends a served directory for dir to list.
 void FuzzServe(struct DirPathList *list, const Directory &dir, bool locked);
