@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// GAMES and WORK (locked), named afresh on a fresh volume for each input.
+// GAMES and WORK (locked), named on the volume as it is mounted now.
 struct ServedFolders {
   ServedFolders() {
     RemountFuzzVolume();

@@ -70,9 +70,14 @@ VXErrorCode AttachLoadChain(FCB *fcb, FileKind kind) {
   return kind == kFileKindMachineCode ? AttachSegFileProvider(fcb) : noErr;
 }
 
-void RemountFuzzVolume() {
+bool RemountFuzzVolume() {
+  constexpr int kCallsPerMount = 1024;
+  static int calls = 0;
+  if (calls++ % kCallsPerMount != 0)
+    return false;
   if (StandinAddVolume("Fuzz", FuzzFolder().hostPath().c_str()) == 0)
     FuzzFinding("cannot mount the scratch folder");
+  return true;
 }
 
 Directory FuzzServedFolder(const char *name) {

@@ -186,10 +186,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   World &w = world();
   LiveBlockCheck check;
-  // A fresh volume forgets the names the last input made.
-  RemountFuzzVolume();
-  w.aDir = FuzzServedFolder("a");
-  w.bDir = FuzzServedFolder("b");
+  // Now and then a fresh volume forgets the names that inputs made.
+  if (RemountFuzzVolume()) {
+    w.aDir = FuzzServedFolder("a");
+    w.bDir = FuzzServedFolder("b");
+  }
   DirPathList *list = CreateDirPathList();
   if (!list)
     FuzzFinding("no memory for the list");
