@@ -514,6 +514,38 @@ const VDRSystemVersion &VDRGetSystemVersion();
 void VDRSetSystemVersion(const VDRSystemVersion &version);
 inline bool VDRIsWin9x() { return VDRGetSystemVersion().platformId < VER_PLATFORM_WIN32_NT; }
 
+// --- Icons (Icons.cpp) ------------------------------------------------------------------------------
+
+struct VDRIconEntry; // one cached icon
+
+/// The icon group iconId (below 0x7F00 the program's, else the system's)
+/// at the size wanted, retained; null when there is none.
+VDRIconEntry *VDRGetIcon(SInt16 iconId, int width, int height);
+/// Drops a reference; the last one frees the entry.
+void VDRReleaseIcon(VDRIconEntry *entry);
+/// Releases every entry that only the cache still holds (WM_DISPLAYCHANGE).
+void VDRPurgeIconCache();
+/// The entry's image size in pixels.
+void VDRIconSize(const VDRIconEntry *entry, int *width, int *height);
+/// The size of the program's group entry nearest to width x height; false
+/// (the wanted size kept) when the program has no such group.
+bool VDRBestIconSize(SInt16 iconId, int width, int height, int *outWidth, int *outHeight);
+/// Draws an entry into the current port, or into a DC (transform 2 blends
+/// with white, others with black; centre centres the opaque pixels).
+void VDRDrawIcon(const Rect *rect, VDRIconEntry *entry, SInt16 transform, bool centre);
+void VDRDrawIconDC(HDC dc, const Rect *rect, VDRIconEntry *entry, SInt16 transform, bool centre);
+/// An icon image's AND mask (bottom-up rows padded to 32 bits) as the rows
+/// of a monochrome bitmap (top-down, padded to 16 bits).
+void VDRRepackIconMask(const UInt8 *mask, int width, int height, UInt8 *out);
+/// Tests: treat the display as a palette display (1), as not (0), or as it is (-1).
+void VDRTestForcePaletteDisplay(int palette);
+
+// --- Appearance (Appearance.cpp) -------------------------------------------------------------------
+
+/// A COLORREF as the current port's fore colour.
+void VDRSetForeColorRef(COLORREF colour);
+
+
 // --- Control Manager (Controls.cpp) -------------------------------------------------------------------
 
 /// Adds a definition for the procIDs whose procID / 16 is id; a later
@@ -567,6 +599,14 @@ HMENU VDRGetMenuBarHMENU();
 /// system scrolls menus longer than the screen.
 bool VDRMenusNotifyByPosition();
 bool VDRSystemHandlesLongMenus();
+/// Tagged property lists (menu items and controls): records {creator, tag,
+/// size, data} in one block, made on the first property. Reading answers
+/// notFound for an absent property and errDataSizeMismatch, copying
+/// nothing, for a buffer of another size.
+OSStatus VDRSetProperty(Handle *list, UInt32 creator, UInt32 tag, size_t size, const void *data);
+OSStatus VDRGetProperty(Handle list, UInt32 creator, UInt32 tag, size_t bufferSize, size_t *actual,
+                        void *buffer, OSStatus notFound);
+OSStatus VDRRemoveProperty(Handle list, UInt32 creator, UInt32 tag, OSStatus notFound);
 
 // --- Scrap and clipboard (Scrap.cpp) -------------------------------------------------
 

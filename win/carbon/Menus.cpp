@@ -1137,11 +1137,13 @@ OSErr GetMenuItemHierarchicalMenu(MenuRef inMenu, MenuItemIndex inItem, MenuRef 
 }
 
 // --- Properties -----------------------------------------------------------------------------
+//
+// A property list is a block of records {u32 creator, u32 tag, u32 size,
+// data}, each 12 + size bytes rounded up to an even number. The Control
+// Manager keeps its controls' properties the same way.
 
 namespace {
 
-// A property list is a block of records {u32 creator, u32 tag, u32 size,
-// data}, each 12 + size bytes rounded up to an even number.
 constexpr int32_t kPropertyHeader = 12;
 
 UInt32 word(const UInt8 *p) {
@@ -1177,46 +1179,66 @@ Handle *propertyListOf(MenuRef menu, MenuItemIndex item) {
   return r ? &r->properties : nullptr;
 }
 
-// Finds an item's property: its list and the record's offset; kVDRParamErr
-// outside 0..count, errMenuPropertyNotFound when it has none.
-OSStatus locateProperty(MenuRef menu, MenuItemIndex item, UInt32 creator, UInt32 tag,
-                        Handle **slot, int32_t *at) {
-  *slot = propertyListOf(menu, item);
-  if (!*slot)
-    return kVDRParamErr;
-  *at = findProperty(**slot, creator, tag);
-  return *at < 0 ? errMenuPropertyNotFound : noErr;
-}
-
 } // namespace
 
-// SetMenuItemProperty: kVDRNoMemory, the property unset, when the list
-// cannot grow.
+// VDRSetProperty: kVDRNoMemory, the property unset, when the list cannot grow.
+OSStatus VDRSetProperty(Handle *list, UInt32 creator, UInt32 tag, size_t size, const void *data) {
+  if (size > 0x7FFF0000 || (size && !data))
+    return kVDRParamErr;
+  if (!*list && !(*list = AllocHandle(nullptr, 0)))
+    return kVDRNoMemory;
+  int32_t at = findProperty(*list, creator, tag);
+  if (at < 0) {
+    at = SizeOfHandle(*list);
+    if (InsertInHandle(*list, at, nullptr, propertySpan(UInt32(size))) < 0)
+      return kVDRNoMemory;
+  } else if (UInt32 old = word(reinterpret_cast<UInt8 *>(**list) + at + 8); old != size) {
+    if (SpliceHandleData(*list, at, propertySpan(old), nullptr, propertySpan(UInt32(size))) < 0)
+      return kVDRNoMemory;
+  }
+  UInt8 *p = reinterpret_cast<UInt8 *>(**list) + at;
+  UInt32 header[3] = {creator, tag, UInt32(size)};
+  std::memcpy(p, header, sizeof header);
+  if (size)
+    std::memcpy(p + kPropertyHeader, data, size);
+  return noErr;
+}
+
+// VDRGetProperty: the stored size in *actual; errDataSizeMismatch, nothing
+// copied, for a buffer of another size; with no buffer only the size.
+OSStatus VDRGetProperty(Handle list, UInt32 creator, UInt32 tag, size_t bufferSize, size_t *actual,
+                        void *buffer, OSStatus notFound) {
+  if (actual)
+    *actual = 0;
+  int32_t at = findProperty(list, creator, tag);
+  if (at < 0)
+    return notFound;
+  const UInt8 *p = reinterpret_cast<const UInt8 *>(*list) + at;
+  UInt32 size = word(p + 8);
+  if (actual)
+    *actual = size;
+  if (!buffer)
+    return noErr;
+  if (bufferSize != size)
+    return errDataSizeMismatch;
+  std::memcpy(buffer, p + kPropertyHeader, size);
+  return noErr;
+}
+
+OSStatus VDRRemoveProperty(Handle list, UInt32 creator, UInt32 tag, OSStatus notFound) {
+  int32_t at = findProperty(list, creator, tag);
+  if (at < 0)
+    return notFound;
+  (void)DeleteFromHandle(list, at, propertySpan(word(reinterpret_cast<UInt8 *>(*list) + at + 8)));
+  return noErr;
+}
+
 OSStatus SetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator propertyCreator,
                              PropertyTag propertyTag, ByteCount propertySize,
                              const void *propertyData) {
   Handle *slot = propertyListOf(menu, item);
-  if (!slot || propertySize > 0x7FFF0000 || (propertySize && !propertyData))
-    return kVDRParamErr;
-  if (!*slot && !(*slot = AllocHandle(nullptr, 0)))
-    return kVDRNoMemory;
-  Handle list = *slot;
-  UInt32 size = UInt32(propertySize);
-  int32_t at = findProperty(list, propertyCreator, propertyTag);
-  if (at < 0) {
-    at = SizeOfHandle(list);
-    if (InsertInHandle(list, at, nullptr, propertySpan(size)) < 0)
-      return kVDRNoMemory;
-  } else if (UInt32 old = word(reinterpret_cast<UInt8 *>(*list) + at + 8); old != size) {
-    if (SpliceHandleData(list, at, propertySpan(old), nullptr, propertySpan(size)) < 0)
-      return kVDRNoMemory;
-  }
-  UInt8 *p = reinterpret_cast<UInt8 *>(*list) + at;
-  UInt32 header[3] = {propertyCreator, propertyTag, size};
-  std::memcpy(p, header, sizeof header);
-  if (size)
-    std::memcpy(p + kPropertyHeader, propertyData, size);
-  return noErr;
+  return slot ? VDRSetProperty(slot, propertyCreator, propertyTag, propertySize, propertyData)
+              : kVDRParamErr;
 }
 
 // GetMenuItemProperty: errMenuPropertySizeMismatch, nothing copied, for a
@@ -1226,20 +1248,15 @@ OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator p
                              ByteCount *actualSize, void *propertyBuffer) {
   if (actualSize)
     *actualSize = 0;
-  Handle *slot = nullptr;
-  int32_t at = -1;
-  if (OSStatus err = locateProperty(menu, item, propertyCreator, propertyTag, &slot, &at); err)
-    return err;
-  const UInt8 *p = reinterpret_cast<const UInt8 *>(**slot) + at;
-  UInt32 size = word(p + 8);
+  Handle *slot = propertyListOf(menu, item);
+  if (!slot)
+    return kVDRParamErr;
+  size_t actual = 0;
+  OSStatus err = VDRGetProperty(*slot, propertyCreator, propertyTag, bufferSize, &actual,
+                                propertyBuffer, errMenuPropertyNotFound);
   if (actualSize)
-    *actualSize = size;
-  if (!propertyBuffer)
-    return noErr;
-  if (bufferSize != size)
-    return errMenuPropertySizeMismatch;
-  std::memcpy(propertyBuffer, p + kPropertyHeader, size);
-  return noErr;
+    *actualSize = actual;
+  return err;
 }
 
 OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item,
@@ -1250,12 +1267,9 @@ OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item,
 
 OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item,
                                 PropertyCreator propertyCreator, PropertyTag propertyTag) {
-  Handle *slot = nullptr;
-  int32_t at = -1;
-  if (OSStatus err = locateProperty(menu, item, propertyCreator, propertyTag, &slot, &at); err)
-    return err;
-  (void)DeleteFromHandle(*slot, at, propertySpan(word(reinterpret_cast<UInt8 *>(**slot) + at + 8)));
-  return noErr;
+  Handle *slot = propertyListOf(menu, item);
+  return slot ? VDRRemoveProperty(*slot, propertyCreator, propertyTag, errMenuPropertyNotFound)
+              : kVDRParamErr;
 }
 
 // --- Fonts, widths and heights ---------------------------------------------------------------
