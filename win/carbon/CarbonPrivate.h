@@ -473,6 +473,22 @@ void VDRSetAcceleratorTable(const ACCEL *entries, int count);
 typedef bool (*VDRMenuFilterProc)(MSG *msg);
 extern VDRMenuFilterProc gVDRMenuFilter;
 
+// --- Carbon events (CarbonEvents.cpp) ----------------------------------------------------------------
+
+/// An event of the class and kind made now; with directType and directData
+/// a '----' parameter of that type; then each (EventParamName, const void
+/// *data) pair up to a 0 name, typed by the parameter-name table (the
+/// shared 48 pairs and the Windows program's 'DrpC', 'DrpI' and 'evti')
+/// and sized by the type-size table. Null when memory runs out.
+EventRef VDRCreateEventWithParams(UInt32 eventClass, UInt32 kind, EventParamType directType,
+                                  const void *directData, ...);
+/// The number of parameter names VDRCreateEventWithParams knows (51).
+int32_t VDRParamNamesCount();
+/// Routes an event sent to the event dispatcher (its own handler).
+OSStatus VDRToolboxDispatchHandler(EventRef event);
+/// The standard handler at the tail of every window target.
+OSStatus VDRStandardWindowHandler(EventHandlerCallRef callRef, EventRef event, void *userData);
+
 // --- Application shell (Application.cpp) ----------------------------------------------------------
 
 int VDRStartApplication(HINSTANCE instance, const char *title, SInt16 iconId,
