@@ -257,16 +257,12 @@ int screenDpiY() {
   return gMenus.screenDpiY;
 }
 
-// FIXME: the shared menu font is the system's menu font until the font
-// manager's default family, size and face are there to make it from.
+// The shared menu font, made once from the default font family, size and face.
 HFONT defaultMenuFont() {
   if (!gMenus.defaultFont) {
-    NONCLIENTMETRICSA metrics = {};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-      gMenus.defaultFont = CreateFontIndirectA(&metrics.lfMenuFont);
-    if (!gMenus.defaultFont)
-      gMenus.defaultFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    SInt16 family = 0, size = 0, face = 0;
+    VDRGetDefaultFont(&family, &size, &face);
+    gMenus.defaultFont = VDRGetCachedFont(family, size, face, SInt16(screenDpiY()));
   }
   return gMenus.defaultFont;
 }
@@ -526,6 +522,11 @@ VDRMenu *buildMenu(HMENU source, MenuID id, SInt16 resourceID, const char *title
   m->resourceID = resourceID;
   m->hmenu = own;
   m->flags = kMenuEnabled;
+  SInt16 family = 0, size = 0, face = 0;
+  VDRGetDefaultFont(&family, &size, &face);
+  m->fontFamily = family;
+  m->fontSize = size;
+  m->face = UInt8(face);
   applyNotifyByPosition(own);
   VDRInitEventTarget(&m->target, kVDRTargetMenu, m, nullptr);
   m->next = gMenus.all;
@@ -669,7 +670,7 @@ void DisposeMenu(MenuRef theMenu) {
   if (m->index)
     MemFreePtr(m->index);
   if (m->font)
-    DeleteObject(m->font);
+    VDRReleaseCachedFont(m->font);
   DestroyMenu(m->hmenu);
   MemFree(m->items);
   VDRDisposeEventTarget(&m->target);
@@ -1276,34 +1277,31 @@ OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item,
 
 // VDRSetMenuFont: family or size 0 goes back to the shared menu font; a
 // negative resolution means the screen's.
-// FIXME: the family's face name comes from the font manager's table once it
-// is there; until then every family draws in the menu font's face.
 void VDRSetMenuFont(MenuRef menu, SInt16 family, SInt16 size, Style face, SInt16 resolution) {
   VDRMenu *m = lookup(menu);
   if (!m)
     return;
   if (resolution < 0)
     resolution = SInt16(screenDpiY());
-  HFONT font = nullptr;
-  if (family && size) {
-    LOGFONTA lf = {};
-    GetObjectA(defaultMenuFont(), sizeof lf, &lf);
-    lf.lfHeight = -MulDiv(size, resolution ? resolution : 96, 72);
-    lf.lfWidth = 0;
-    lf.lfWeight = (face & 1) ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = (face & 2) ? TRUE : FALSE;
-    lf.lfUnderline = (face & 4) ? TRUE : FALSE;
-    font = CreateFontIndirectA(&lf);
-  }
-  if (!font && !m->font)
-    return;
+  HFONT font = family && size ? VDRGetCachedFont(family, size, face, resolution) : nullptr;
   if (m->font)
-    DeleteObject(m->font);
+    VDRReleaseCachedFont(m->font);
+  bool changed = font != m->font;
   m->font = font;
   m->resolution = font ? resolution : 0;
-  m->fontFamily = font ? family : 0;
-  m->fontSize = font ? size : 0;
-  m->face = font ? face : 0;
+  if (!changed)
+    return;
+  if (font) {
+    m->fontFamily = family;
+    m->fontSize = size;
+    m->face = face;
+  } else {
+    SInt16 defaultFamily = 0, defaultSize = 0, defaultFace = 0;
+    VDRGetDefaultFont(&defaultFamily, &defaultSize, &defaultFace);
+    m->fontFamily = defaultFamily;
+    m->fontSize = defaultSize;
+    m->face = UInt8(defaultFace);
+  }
   measureFont(m);
   refresh(m);
 }
@@ -1794,8 +1792,9 @@ bool matchKey(VDRMenu *m, UInt16 key, EventRef event, MenuEventOptions options, 
 
 } // namespace
 
-// InitMenus: once: the empty menu-bar list, the Win32 menu bar, the
-// message-filter hook of menu keys.
+// InitMenus: once: the empty menu-bar list, the Win32 menu bar (shown by
+// the frame window when there is one), the message-filter hook of menu
+// keys, and the menu layer's hook of the frame's messages.
 void InitMenus() {
   if (gBar.list)
     return;
@@ -1804,6 +1803,9 @@ void InitMenus() {
   applyNotifyByPosition(gBar.bar);
   gLoop.filter = SetWindowsHookExA(WH_MSGFILTER, menuFilterHook, nullptr, GetCurrentThreadId());
   gLoop.serial = kFirstLoopSerial;
+  gVDRMenuHook = VDRMenuMessage;
+  if (HWND frame = VDRGetFrameWindow())
+    VDRAttachMenuBar(frame, VDRGetMDIClient());
 }
 
 // VDRAttachMenuBar: the frame shows the bar (through its MDI client when
@@ -1962,10 +1964,8 @@ SInt32 MenuSelect(Point startPt) {
   return dispatchChoice(GetCurrentKeyModifiers());
 }
 
-// PopUpMenuSelect: top and left in global coordinates; item popUpItem lies
-// under the point.
-// FIXME: global coordinates are the MDI client's once the window manager
-// has it; until then they are taken as screen coordinates.
+// PopUpMenuSelect: top and left in global (MDI client) coordinates; item
+// popUpItem lies under the point.
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, SInt16 popUpItem) {
   VDRMenu *m = lookup(menu);
   if (!m || !gLoop.frame)
@@ -1974,7 +1974,10 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, SInt16 popUpItem) 
   int offset = 1;
   for (int k = 1; k < item; ++k)
     offset += itemHeight(m, k);
-  int x = left, y = std::max(0, top - offset);
+  POINT pt = {left, top};
+  if (HWND client = VDRGetMDIClient())
+    MapWindowPoints(client, nullptr, &pt, 1);
+  int x = pt.x, y = std::max(0, int(pt.y) - offset);
   BYTE keys[256];
   if (GetKeyboardState(keys)) {
     keys[VK_LBUTTON] = keys[VK_RBUTTON] = keys[VK_MBUTTON] = 0;
