@@ -10,6 +10,7 @@
 #include "carbon/Appearance.h"
 
 #include "carbon/Cursors.h"
+#include "carbon/Fonts.h"
 #include "foundation/Memory.h"
 #include "win/carbon/CarbonPrivate.h"
 
@@ -182,12 +183,8 @@ OSStatus GetThemeFont(ThemeFontID inFontID, ScriptCode, Str255 outFontName, SInt
   default:
     return kVDRParamErr;
   }
-  if (outFontName) {
-    outFontName[0] = 0;
-    SInt32 index = VDRFindFamilyIndex(family);
-    if (index >= 0)
-      (void)VDRGetFamilyEntry(index, outFontName, nullptr, nullptr);
-  }
+  if (outFontName)
+    GetFontName(family, outFontName);
   if (outFontSize)
     *outFontSize = size;
   if (outStyle)
