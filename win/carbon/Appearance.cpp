@@ -441,3 +441,63 @@ OSStatus SetThemeCursor(ThemeCursor inCursor) {
 }
 
 OSStatus RegisterAppearanceClient() { return noErr; }
+
+// --- Appearance control definitions -------------------------------------------------------------
+
+// VDRUserPaneDef: draws by calling its 'draw' procedure (kept in the
+// control's data handle slot) with the control and the part; its region is
+// its bounds.
+SInt32 VDRUserPaneDef(SInt16, ControlRef control, ControlDefProcMessage message, intptr_t param) {
+  typedef void (*DrawProc)(ControlRef, SInt16);
+  auto drawProc = [&]() { return reinterpret_cast<DrawProc>(GetControlDataHandle(control)); };
+  switch (message) {
+  case drawCntl:
+    if (IsControlVisible(control) && drawProc())
+      drawProc()(control, SInt16(param));
+    return 0;
+  case testCntl: {
+    Point pt = {SInt16(param >> 16), SInt16(param & 0xFFFF)};
+    Rect bounds;
+    GetControlBounds(control, &bounds);
+    return IsControlVisible(control) && IsControlActive(control) && PtInRect(pt, &bounds) ? 1 : 0;
+  }
+  case initCntl:
+    SetControlDataHandle(control, nullptr);
+    return 0;
+  case calcCntlRgn:
+  case calcThumbRgn: {
+    Rect bounds;
+    GetControlBounds(control, &bounds);
+    RectRgn(reinterpret_cast<RgnHandle>(param), &bounds);
+    return 0;
+  }
+  case kControlMsgGetFeatures:
+    return kControlSupportsDataAccess;
+  case kControlMsgSetData:
+  case kControlMsgGetData: {
+    auto *rec = reinterpret_cast<ControlDataAccessRec *>(param);
+    if (rec->tag != kControlUserPaneDrawProcTag)
+      return errDataNotSupported;
+    constexpr Size kSize = sizeof(DrawProc);
+    if (message == kControlMsgSetData) {
+      if (rec->size != kSize || !rec->dataPtr)
+        return errDataSizeMismatch;
+      Handle proc;
+      std::memcpy(&proc, rec->dataPtr, sizeof proc);
+      SetControlDataHandle(control, proc);
+      return noErr;
+    }
+    Size room = rec->size;
+    rec->size = kSize;
+    if (!rec->dataPtr)
+      return noErr;
+    if (room < kSize)
+      return errDataSizeMismatch;
+    Handle proc = GetControlDataHandle(control);
+    std::memcpy(rec->dataPtr, &proc, sizeof proc);
+    return noErr;
+  }
+  default:
+    return 0;
+  }
+}

@@ -564,6 +564,49 @@ void VDRSetForeColorRef(COLORREF colour);
 
 // --- Control Manager (Controls.cpp) -------------------------------------------------------------------
 
+
+/// The control of a native control window ("VDRCNTRL"), or null.
+VDRControl *VDRGetControlFromHWND(HWND hwnd);
+/// The kind of a procID (0 push button, 1 radio button, 2 check box, 3
+/// scroll bar, 4 static text, 7 group box, 9 tabs, 11 progress bar, 12
+/// custom), its variant and a custom control's definition (null: none).
+UInt8 VDRControlKindFromProcID(SInt16 procID, SInt16 *outVariant, ControlDefProcPtr *outDefinition);
+/// The native class and style of a kind; whether it takes a title and a
+/// font. False for custom controls.
+bool VDRGetControlClassInfo(UInt8 kind, SInt32 maximum, const Rect *bounds, const char **outClass,
+                            DWORD *outStyle, bool *outTitled);
+/// Shows a native control window for the moment or hides it again;
+/// answers whether it was visible.
+bool VDRShowControlWindow(VDRControl *control, bool show, bool update);
+void VDRRedrawControlWindow(VDRControl *control);
+void VDRPlaceControlWindow(VDRControl *control, bool force);
+/// A definition message with the control's window as the current port; 0
+/// for native controls and custom ones without a definition.
+SInt32 VDRCallControlDef(VDRControl *control, SInt16 message, intptr_t param);
+/// The part of a native control as a whole.
+SInt16 VDRNativeControlPart(const VDRControl *control);
+/// A scroll bar's range, page and position in Carbon terms.
+void VDRGetScrollInfo(VDRControl *control, SInt32 *minimum, SInt32 *maximum, SInt32 *page,
+                      SInt32 *position);
+/// Calls the action procedure for a part while the mouse is on the control.
+void VDRCallControlAction(VDRControl *control, SInt16 part, ControlActionUPP action);
+/// A notifying native control window's report (WM_COMMAND's code, WM_NOTIFY's
+/// code, the scroll request); answers the window procedure's result.
+LRESULT VDRControlNotification(VDRControl *control, int code);
+/// The native control that sent WM_COMMAND, WM_NOTIFY, WM_HSCROLL or
+/// WM_VSCROLL, or null; and the code VDRControlNotification takes.
+VDRControl *VDRNotifyingControl(UINT message, WPARAM wParam, LPARAM lParam);
+int VDRNotificationCode(UINT message, WPARAM wParam, LPARAM lParam);
+/// The control's event target (the user focus when it has the focus).
+EventTargetRef VDRGetControlEventTarget(VDRControl *control);
+/// The window procedure of every native control window.
+LRESULT CALLBACK VDRControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+/// The control that advancing (-1) or reversing (-2) the keyboard focus reaches.
+OSErr VDRFindNextFocusControl(WindowRef window, ControlFocusPart direction, ControlRef *outControl);
+/// The user pane definition: draws through its 'draw' procedure.
+SInt32 VDRUserPaneDef(SInt16 variant, ControlRef control, ControlDefProcMessage message,
+                      intptr_t param);
+
 /// Adds a definition for the procIDs whose procID / 16 is id; a later
 /// registration of an id wins.
 void VDRRegisterControlDefinition(SInt16 id, ControlDefProcPtr definition);
