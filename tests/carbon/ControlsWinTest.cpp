@@ -18,6 +18,15 @@ namespace {
 // The native window of a control (the record's third field).
 HWND hwndOf(ControlRef control) { return reinterpret_cast<HWND *>(control)[2]; }
 
+// What the window's client area shows, written as a PNG.
+void capture(WindowRef window, wintest::Canvas &canvas, const char *png) {
+  HWND client = VDRHwndOf(reinterpret_cast<VDRWindow *>(window));
+  HDC dc = GetDC(client);
+  BitBlt(canvas.dc(), 0, 0, canvas.width(), canvas.height(), dc, 0, 0, SRCCOPY);
+  ReleaseDC(client, dc);
+  EXPECT_TRUE(canvas.writePng(png));
+}
+
 class ControlsWin : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -227,17 +236,10 @@ TEST_F(ControlsWin, NativeControlsLeaveTheirPictureInTheWindow) {
   ControlRef bar = make(scrollBarProc, Rect{80, 10, 96, 210}, 30, 0, 100);
   (void)box;
   (void)bar;
-  HWND hwnd = hwndOf(push) ? GetParent(hwndOf(push)) : nullptr;
-  ASSERT_NE(hwnd, nullptr);
   DrawControls(window);
   EXPECT_FALSE(IsWindowVisible(hwndOf(push))); // the native windows stay hidden
-  RECT client;
-  GetClientRect(hwnd, &client);
-  wintest::Canvas canvas(client.right, client.bottom);
-  HDC dc = GetDC(hwnd);
-  BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-  ReleaseDC(hwnd, dc);
-  EXPECT_TRUE(canvas.writePng("controls-native.png"));
+  wintest::Canvas canvas(300, 200);
+  capture(window, canvas, "controls-native.png");
   // The button face inside the push button, dark pixels of its title, the
   // check mark's box and the scroll bar's arrows.
   EXPECT_EQ(canvas.at(14, 14), GetSysColor(COLOR_BTNFACE));
@@ -247,6 +249,63 @@ TEST_F(ControlsWin, NativeControlsLeaveTheirPictureInTheWindow) {
       dark = dark || GetRValue(canvas.at(x, y)) < 64;
   EXPECT_TRUE(dark);
   EXPECT_NE(canvas.at(16, 88), canvas.at(150, 150));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlsWin, AppearanceDefinitionsAnswerTheirPartsAndData) {
+  ControlRef triangle = make(kControlTriangleProc, Rect{10, 10, 22, 22}, 0, 0, 1);
+  ControlRef popup = make(kControlPopupButtonProc, Rect{10, 40, 32, 200}, 0,
+                          kControlPopupButtonNoMenuID, 0, "");
+  ControlRef bevel = make(kControlBevelButtonNormalBevelProc, Rect{40, 10, 60, 40}, 0, 0,
+                          32516 /* the icon */);
+  ControlRef icon = make(kControlIconProc, Rect{70, 10, 102, 42}, 32516, 0, 0);
+  // A collapsed triangle is hit right of its point; an expanded one below.
+  EXPECT_EQ(TestControl(triangle, Point{15, 15}), kControlTrianglePart);
+  EXPECT_EQ(TestControl(triangle, Point{10, 11}), 0);
+  SetControl32BitValue(triangle, 1);
+  EXPECT_EQ(TestControl(triangle, Point{16, 11}), kControlTrianglePart);
+  Size size = 0;
+  EXPECT_EQ(GetControlData(triangle, 0, 0x6C617374, 0, nullptr, &size), noErr); // 'last'
+  EXPECT_EQ(size, 2);
+  // A popup button without a menu: nothing to choose.
+  EXPECT_EQ(GetControl32BitMinimum(popup), 0);
+  EXPECT_EQ(GetControl32BitMaximum(popup), 0);
+  EXPECT_EQ(GetControl32BitValue(popup), 0);
+  EXPECT_EQ(GetControlData(popup, 0, kControlPopupButtonMenuHandleTag, 0, nullptr, &size),
+            errDataNotSupported);
+  EXPECT_EQ(size, Size(sizeof(MenuRef)));
+  EXPECT_EQ(HandleControlClick(popup, Point{20, 100}, 0, nullptr), 0);
+  // A popup button with a menu of three items.
+  MenuRef menu = NewMenu(740, Pascal("Ports"));
+  for (const char *text : {"COM1", "COM2", "COM3"})
+    AppendMenu(menu, Pascal(text));
+  ASSERT_EQ(SetControlData(popup, 0, kControlPopupButtonMenuHandleTag, sizeof menu, &menu), noErr);
+  EXPECT_EQ(GetControl32BitMinimum(popup), 1);
+  EXPECT_EQ(GetControl32BitMaximum(popup), 3);
+  EXPECT_EQ(GetControl32BitValue(popup), 1);
+  EXPECT_EQ(TestControl(popup, Point{20, 100}), kControlMenuPart);
+  // The bevel button takes its icon from its maximum; the icon control from its value.
+  SInt16 id = 0;
+  EXPECT_EQ(GetControlData(bevel, 0, kControlIconResourceIDTag, sizeof id, &id, &size), noErr);
+  EXPECT_EQ(id, 32516);
+  EXPECT_EQ(GetControl32BitMaximum(bevel), 1);
+  EXPECT_EQ(GetControlData(icon, 0, kControlIconResourceIDTag, sizeof id, &id, &size), noErr);
+  EXPECT_EQ(id, 32516);
+  EXPECT_EQ(TestControl(icon, Point{80, 20}), kControlIconPart);
+  EXPECT_EQ(SetControlData(icon, 0, 0x78787878, 2, &id), errDataNotSupported);
+  EXPECT_EQ(SetControlData(icon, 0, kControlIconResourceIDTag, 4, &id), errDataSizeMismatch);
+
+  DrawControls(window);
+  wintest::Canvas canvas(300, 200);
+  capture(window, canvas, "controls-appearance.png");
+  // The expanded triangle's paint, the popup's face and its black round frame.
+  EXPECT_EQ(canvas.at(15, 16), RGB(0x99, 0x99, 0xE6));
+  EXPECT_EQ(canvas.at(100, 21), GetSysColor(COLOR_BTNFACE));
+  DisposeControl(popup);
+  DisposeMenu(menu);
 }
 
 } // namespace

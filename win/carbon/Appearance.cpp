@@ -11,10 +11,12 @@
 
 #include "carbon/Cursors.h"
 #include "carbon/Fonts.h"
+#include "carbon/Icons.h"
 #include "foundation/Memory.h"
 #include "win/carbon/CarbonPrivate.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -496,6 +498,602 @@ SInt32 VDRUserPaneDef(SInt16, ControlRef control, ControlDefProcMessage message,
     Handle proc = GetControlDataHandle(control);
     std::memcpy(rec->dataPtr, &proc, sizeof proc);
     return noErr;
+  }
+  default:
+    return 0;
+  }
+}
+
+namespace {
+
+// The answer of a definition's data messages for one tag: set takes
+// exactly size bytes (errDataSizeMismatch otherwise); get reports the size
+// and copies into a large enough buffer; without a buffer a get answers
+// noErr, or errDataNotSupported for definitions that say so.
+OSStatus tagData(ControlDataAccessRec *rec, bool set, void *field, Size size, bool noBufferFails) {
+  if (set) {
+    if (rec->size != size || !rec->dataPtr)
+      return errDataSizeMismatch;
+    std::memcpy(field, rec->dataPtr, size_t(size));
+    return noErr;
+  }
+  Size room = rec->size;
+  rec->size = size;
+  if (!rec->dataPtr)
+    return noBufferFails ? errDataNotSupported : noErr;
+  if (room < size)
+    return errDataSizeMismatch;
+  std::memcpy(rec->dataPtr, field, size_t(size));
+  return noErr;
+}
+
+Rect boundsOf(ControlRef control) {
+  Rect r;
+  GetControlBounds(control, &r);
+  return r;
+}
+
+Point pointOf(intptr_t param) { return Point{SInt16(param >> 16), SInt16(param & 0xFFFF)}; }
+
+// Definition message 1 for every definition: 0 when invisible, inactive or outside.
+bool hittable(ControlRef control, Point pt) {
+  Rect r = boundsOf(control);
+  return IsControlVisible(control) && IsControlActive(control) && PtInRect(pt, &r);
+}
+
+// The data slot of a custom control holds a small value.
+intptr_t slotOf(ControlRef control) { return reinterpret_cast<intptr_t>(GetControlDataHandle(control)); }
+void setSlot(ControlRef control, intptr_t value) {
+  SetControlDataHandle(control, reinterpret_cast<Handle>(value));
+}
+
+// The data messages of a definition whose one tag is a 16-bit value kept
+// in the data slot.
+OSStatus slotTagData(ControlRef control, ControlDefProcMessage message, intptr_t param, UInt32 tag) {
+  auto *rec = reinterpret_cast<ControlDataAccessRec *>(param);
+  if (rec->tag != tag)
+    return errDataNotSupported;
+  SInt16 value = SInt16(slotOf(control));
+  OSStatus err = tagData(rec, message == kControlMsgSetData, &value, 2, false);
+  if (message == kControlMsgSetData && err == noErr)
+    setSlot(control, value);
+  return err;
+}
+
+// Follows the mouse while the button is down, redrawing through
+// look(inside) whenever it crosses the rectangle; answers whether it was
+// released inside.
+template <typename Look> bool followMouse(const Rect &r, Look look) {
+  bool inside = true;
+  while (StillDown(0)) {
+    Point mouse;
+    GetMouse(&mouse);
+    bool now = PtInRect(mouse, &r);
+    if (now != inside)
+      look(now);
+    inside = now;
+  }
+  return inside;
+}
+
+// Definition message 10 and 11: the region is a rectangle.
+SInt32 rectRegion(intptr_t region, Rect r) {
+  RectRgn(reinterpret_cast<RgnHandle>(region), &r);
+  return 0;
+}
+
+// Keeps the current port's draw state for as long as it lives.
+class DrawStateGuard {
+public:
+  DrawStateGuard() { VDRGetPortDrawState(&saved_); }
+  ~DrawStateGuard() { VDRSetPortDrawState(&saved_); }
+  DrawStateGuard(const DrawStateGuard &) = delete;
+  DrawStateGuard &operator=(const DrawStateGuard &) = delete;
+
+private:
+  VDRDrawState saved_;
+};
+
+// A closed polygon of points (v, h): the first point repeats at the end.
+// Made once per shape and kept for the program's life.
+PolyHandle polygon(std::initializer_list<Point> points) {
+  int count = int(points.size()) + 1;
+  int32_t bytes = int32_t(offsetof(struct Polygon, polyPoints) + sizeof(Point) * size_t(count));
+  Handle h = AllocHandleClear(nullptr, bytes);
+  if (!h)
+    return nullptr;
+  auto poly = reinterpret_cast<PolyHandle>(h);
+  struct Polygon *p = *poly;
+  p->polySize = SInt16(bytes);
+  p->polyBBox = Rect{32767, 32767, -32768, -32768};
+  int i = 0;
+  for (Point pt : points)
+    p->polyPoints[i++] = pt;
+  p->polyPoints[i] = *points.begin();
+  for (int k = 0; k < count; ++k) {
+    Point pt = p->polyPoints[k];
+    p->polyBBox.top = std::min(p->polyBBox.top, pt.v);
+    p->polyBBox.left = std::min(p->polyBBox.left, pt.h);
+    p->polyBBox.bottom = std::max(p->polyBBox.bottom, pt.v);
+    p->polyBBox.right = std::max(p->polyBBox.right, pt.h);
+  }
+  return poly;
+}
+
+void paintAndFrame(PolyHandle poly, Point at, COLORREF paint, COLORREF frame, bool framed) {
+  if (!poly)
+    return;
+  OffsetPoly(poly, at.h, at.v);
+  VDRSetForeColorRef(paint);
+  PaintPoly(poly);
+  if (framed) {
+    VDRSetForeColorRef(frame);
+    FramePoly(poly);
+  }
+  OffsetPoly(poly, SInt16(-at.h), SInt16(-at.v));
+}
+
+// --- The disclosure triangle ------------------------------------------------------------------------
+
+struct DisclosureShapes {
+  PolyHandle collapsed, expanded, turning;
+} gDisclosure = {nullptr, nullptr, nullptr};
+
+constexpr UInt32 kTagLast = 0x6C617374; // 'last'
+
+void drawDisclosure(ControlRef control, PolyHandle shape) {
+  Rect r = boundsOf(control);
+  Rect box = {r.top, r.left, SInt16(r.top + 12), SInt16(r.left + 12)};
+  EraseRect(&box);
+  bool active = IsControlActive(control);
+  COLORREF paint = !active ? GetSysColor(COLOR_GRAYTEXT)
+                   : GetControlHilite(control) ? RGB(0, 0, 0)
+                                               : RGB(0x99, 0x99, 0xE6);
+  paintAndFrame(shape, Point{r.top, r.left}, paint, active ? RGB(0, 0, 0) : paint, true);
+}
+
+} // namespace
+
+// VDRDisclosureDef: a value that changed since it was last drawn shows the
+// turning triangle for 3 ticks first.
+SInt32 VDRDisclosureDef(SInt16, ControlRef control, ControlDefProcMessage message, intptr_t param) {
+  switch (message) {
+  case drawCntl: {
+    if (!IsControlVisible(control))
+      return 0;
+    DrawStateGuard state;
+    PenNormal();
+    bool value = GetControl32BitValue(control) != 0;
+    if (!GetControlHilite(control) && IsControlActive(control) && value != (slotOf(control) != 0)) {
+      drawDisclosure(control, gDisclosure.turning);
+      UInt32 final = 0;
+      Delay(3, &final);
+    }
+    drawDisclosure(control, value ? gDisclosure.expanded : gDisclosure.collapsed);
+    setSlot(control, value ? 1 : 0);
+    return 0;
+  }
+  case testCntl: {
+    Point pt = pointOf(param);
+    if (!hittable(control, pt))
+      return 0;
+    Rect r = boundsOf(control);
+    int v = pt.v - r.top, h = pt.h - r.left;
+    bool expanded = GetControl32BitValue(control) != 0;
+    bool hit = expanded ? (v >= 3 && v <= 11 && h < 13) : (h >= 3 && h <= 11 && v < 12);
+    return hit ? kControlTrianglePart : 0;
+  }
+  case initCntl:
+    if (!gDisclosure.collapsed) {
+      gDisclosure.collapsed = polygon({{0, 4}, {5, 9}, {10, 4}});
+      gDisclosure.expanded = polygon({{4, 0}, {4, 10}, {9, 5}});
+      gDisclosure.turning = polygon({{2, 8}, {8, 8}, {8, 2}});
+    }
+    setSlot(control, GetControl32BitValue(control) != 0 ? 1 : 0);
+    return 0;
+  case calcCntlRgn:
+  case calcThumbRgn:
+    return rectRegion(param, boundsOf(control));
+  case kControlMsgGetFeatures:
+    return kControlSupportsDataAccess;
+  case kControlMsgSetData:
+  case kControlMsgGetData:
+    return slotTagData(control, message, param, kTagLast);
+  default:
+    return 0;
+  }
+}
+
+// --- The icon control --------------------------------------------------------------------------------
+
+// VDRIconControlDef: the icon of the id its value named at creation.
+SInt32 VDRIconControlDef(SInt16 variant, ControlRef control, ControlDefProcMessage message,
+                         intptr_t param) {
+  Rect r = boundsOf(control);
+  auto plot = [&](SInt16 transform) { (void)PlotIconID(&r, 0, transform, SInt16(slotOf(control))); };
+  switch (message) {
+  case drawCntl:
+    if (IsControlVisible(control))
+      plot(IsControlActive(control) ? 0 : 2);
+    return 0;
+  case testCntl:
+    return hittable(control, pointOf(param)) ? kControlIconPart : 0;
+  case initCntl:
+    setSlot(control, GetControl32BitValue(control));
+    SetControl32BitMinimum(control, 0);
+    SetControl32BitMaximum(control, 0);
+    SetControl32BitValue(control, 0);
+    return 0;
+  case calcCntlRgn:
+  case calcThumbRgn:
+    return rectRegion(param, r);
+  case kControlMsgHandleTracking: {
+    if (variant != 0)
+      return kControlIconPart;
+    plot(1);
+    bool inside = followMouse(r, [&](bool in) { plot(in ? 1 : 0); });
+    plot(0);
+    return inside ? kControlIconPart : 0;
+  }
+  case kControlMsgGetFeatures:
+    return kControlSupportsDataAccess | kControlHandlesTracking;
+  case kControlMsgSetData:
+  case kControlMsgGetData:
+    return slotTagData(control, message, param, kControlIconResourceIDTag);
+  default:
+    return 0;
+  }
+}
+
+// --- The bevel button ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr intptr_t kBevelSticky = 1;
+
+COLORREF shade(COLORREF c, int by) {
+  auto wrap = [by](int v) { return (v + by) & 0xFF; };
+  return RGB(wrap(GetRValue(c)), wrap(GetGValue(c)), wrap(GetBValue(c)));
+}
+
+} // namespace
+
+// VDRDrawBevelButton: state 0 inactive, else value + 1 (2 looks pressed).
+void VDRDrawBevelButton(ControlRef control, SInt16 iconId, SInt16 state, bool offset) {
+  DrawStateGuard saved;
+  PenNormal();
+  Rect bounds = boundsOf(control), inner = bounds;
+  InsetRect(&inner, 1, 1);
+  COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+  COLORREF dark = shade(shadow, -43), light = shade(shadow, 42);
+  VDRSetForeColorRef(GetSysColor(state == 2 ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+  PaintRect(&inner);
+  if (state != 0) {
+    VDRSetForeColorRef(state == 2 ? dark : RGB(255, 255, 255));
+    FrameRect(&inner);
+    VDRSetForeColorRef(state == 2 ? light : shadow);
+    MoveTo(SInt16(inner.right - 1), inner.top);
+    LineTo(SInt16(inner.right - 1), SInt16(inner.bottom - 1));
+    LineTo(inner.left, SInt16(inner.bottom - 1));
+    VDRSetForeColorRef(RGB(0, 0, 0));
+    FrameRect(&bounds);
+    if (state != 2) {
+      VDRSetForeColorRef(dark);
+      MoveTo(bounds.left, SInt16(bounds.bottom - 1));
+      LineTo(bounds.left, bounds.top);
+      LineTo(SInt16(bounds.right - 1), bounds.top);
+    }
+  } else {
+    VDRSetForeColorRef(shadow);
+    FrameRect(&bounds);
+  }
+  Rect area = bounds;
+  InsetRect(&area, 2, 2);
+  int size = (area.right - area.left < 32 || area.bottom - area.top < 32) ? 16 : 32;
+  VDRIconEntry *icon = iconId ? VDRGetIcon(iconId, size, size) : nullptr;
+  if (!icon)
+    return;
+  RgnHandle savedClip = NewRgn(), clip = NewRgn();
+  GetClip(savedClip);
+  RectRgn(clip, &area);
+  SectRgn(clip, savedClip, clip);
+  SetClip(clip);
+  SInt16 top = SInt16((area.top + area.bottom - size) / 2), left = SInt16((area.left + area.right - size) / 2);
+  Rect at = {top, left, SInt16(top + size), SInt16(left + size)};
+  bool pressedLook = offset && state == 2;
+  if (pressedLook)
+    OffsetRect(&at, 1, 1);
+  // Selected when pressed in, disabled (blended with white) when inactive.
+  VDRDrawIcon(&at, icon, pressedLook ? 1 : state == 0 ? 2 : 0, false);
+  VDRReleaseIcon(icon);
+  SetClip(savedClip);
+  DisposeRgn(clip);
+  DisposeRgn(savedClip);
+}
+
+// VDRBevelButtonDef: the data slot holds the icon id (low 16 bits) and the
+// behaviour (high 16 bits, 1 sticky).
+SInt32 VDRBevelButtonDef(SInt16, ControlRef control, ControlDefProcMessage message, intptr_t param) {
+  intptr_t slot = slotOf(control);
+  SInt16 iconId = SInt16(slot & 0xFFFF);
+  auto valueState = [&]() { return SInt16(IsControlActive(control) ? GetControl32BitValue(control) + 1 : 0); };
+  switch (message) {
+  case drawCntl:
+    if (IsControlVisible(control))
+      VDRDrawBevelButton(control, iconId, GetControlHilite(control) ? SInt16(2) : valueState(), false);
+    return 0;
+  case testCntl:
+    return hittable(control, pointOf(param)) ? kControlButtonPart : 0;
+  case initCntl: {
+    intptr_t behaviour = (GetControl32BitMinimum(control) & kControlBehaviorSticky) ? kBevelSticky : 0;
+    setSlot(control, (GetControl32BitMaximum(control) & 0xFFFF) | behaviour << 16);
+    SetControl32BitMinimum(control, 0);
+    SetControl32BitMaximum(control, 1);
+    SetControl32BitValue(control, 0);
+    return 0;
+  }
+  case calcCntlRgn:
+  case calcThumbRgn:
+    return rectRegion(param, boundsOf(control));
+  case kControlMsgHandleTracking: {
+    Rect r = boundsOf(control);
+    VDRDrawBevelButton(control, iconId, 2, true);
+    bool inside = followMouse(r, [&](bool in) {
+      VDRDrawBevelButton(control, iconId, in ? SInt16(2) : valueState(), true);
+    });
+    if (!inside)
+      return 0;
+    if ((slot >> 16) & kBevelSticky)
+      SetControl32BitValue(control, 1);
+    else
+      VDRDrawBevelButton(control, iconId, valueState(), false);
+    return kControlButtonPart;
+  }
+  case kControlMsgGetFeatures:
+    return kControlSupportsDataAccess | kControlHandlesTracking;
+  case kControlMsgSetData:
+  case kControlMsgGetData: {
+    auto *rec = reinterpret_cast<ControlDataAccessRec *>(param);
+    if (rec->tag != kControlIconResourceIDTag)
+      return errDataNotSupported;
+    SInt16 id = iconId;
+    OSStatus err = tagData(rec, message == kControlMsgSetData, &id, 2, true);
+    if (message == kControlMsgSetData && err == noErr && id != iconId) {
+      setSlot(control, (slot & ~intptr_t(0xFFFF)) | UInt16(id));
+      if (IsControlVisible(control)) {
+        Rect r = boundsOf(control);
+        (void)InvalWindowRect(GetControlOwner(control), &r);
+      }
+    }
+    return err;
+  }
+  default:
+    return 0;
+  }
+}
+
+// --- The popup button ------------------------------------------------------------------------------
+
+namespace {
+
+// The popup button's data, behind its data slot.
+struct PopupData {
+  MenuRef menu;               // its menu; kNoPopupMenu none
+  ControlFontStyleRec font;   // the style its menu and title use
+  SInt16 metrics[6];          // the menu font's ascent, descent, leading, text top, key column, width
+  SInt16 itemHeight;          // the menu's item height
+};
+
+const MenuRef kNoPopupMenu = reinterpret_cast<MenuRef>(intptr_t(-1));
+constexpr UInt32 kTagMenuHandle = 0x6D68616E; // 'mhan'
+
+struct PopupArrows {
+  PolyHandle upLarge, downLarge, upSmall, downSmall;
+} gArrows = {nullptr, nullptr, nullptr, nullptr};
+
+PopupData *popupOf(ControlRef control) { return reinterpret_cast<PopupData *>(GetControlDataHandle(control)); }
+bool hasMenu(const PopupData *p) { return p && p->menu && p->menu != kNoPopupMenu; }
+
+Rect popupBox(ControlRef control) {
+  Rect r = boundsOf(control);
+  PopupData *p = popupOf(control);
+  int height = (p ? p->itemHeight : 0) + 4;
+  int top = (r.top + r.bottom - height) / 2;
+  return Rect{SInt16(top), r.left, SInt16(top + height), r.right};
+}
+
+// The family, size and face of the popup's style over the default font.
+void popupFont(const PopupData *p, SInt16 *family, SInt16 *size, SInt16 *face) {
+  VDRGetDefaultFont(family, size, face);
+  if (p->font.flags & kControlUseFontMask)
+    *family = p->font.font;
+  if (p->font.flags & kControlUseSizeMask)
+    *size = p->font.size;
+  if (p->font.flags & kControlUseFaceMask)
+    *face = p->font.style;
+}
+
+void measurePopup(PopupData *p) {
+  MenuRef temp = NewMenu(1000, reinterpret_cast<ConstStr255Param>("\0"));
+  if (!temp)
+    return;
+  SInt16 family = 0, size = 0, face = 0;
+  popupFont(p, &family, &size, &face);
+  VDRSetMenuFont(temp, family, size, Style(face), -1);
+  VDRGetMenuMetrics(temp, p->metrics, &p->itemHeight);
+  DisposeMenu(temp);
+}
+
+void setPopupMenu(ControlRef control, PopupData *p, MenuRef menu) {
+  p->menu = menu;
+  SInt32 count = hasMenu(p) ? CountMenuItems(menu) : 0;
+  SetControl32BitMaximum(control, count);
+  SetControl32BitMinimum(control, count ? 1 : 0);
+  SetControl32BitValue(control, count ? 1 : 0);
+}
+
+void line(SInt16 h1, SInt16 v1, SInt16 h2, SInt16 v2) {
+  MoveTo(h1, v1);
+  LineTo(h2, v2);
+}
+
+// VDRDrawPopupButton: state 0 inactive, 1 normal, 2 pressed.
+void drawPopup(ControlRef control, int state) {
+  PopupData *p = popupOf(control);
+  if (!p)
+    return;
+  DrawStateGuard saved;
+  PenNormal();
+  Rect box = popupBox(control), inner = box;
+  InsetRect(&inner, 1, 1);
+  bool pressed = state == 2;
+  VDRSetForeColorRef(GetSysColor(pressed ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+  PaintRect(&inner);
+  if (state != 0) {
+    VDRSetForeColorRef(pressed ? GetSysColor(COLOR_3DDKSHADOW) : RGB(255, 255, 255));
+    FrameRect(&inner);
+    line(SInt16(box.right - 16), SInt16(box.top + 1), SInt16(box.right - 16), SInt16(box.bottom - 1));
+    VDRSetForeColorRef(GetSysColor(pressed ? COLOR_3DLIGHT : COLOR_BTNSHADOW));
+    MoveTo(SInt16(box.right - 1), box.top);
+    LineTo(SInt16(box.right - 1), SInt16(box.bottom - 1));
+    LineTo(box.left, SInt16(box.bottom - 1));
+  } else {
+    VDRSetForeColorRef(GetSysColor(COLOR_GRAYTEXT));
+  }
+  line(SInt16(box.right - 18), SInt16(box.top + 1), SInt16(box.right - 18), SInt16(box.bottom - 1));
+  VDRSetForeColorRef(state == 0 ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0));
+  FrameRoundRect(&box, 6, 6);
+  bool large = box.bottom - box.top > 16;
+  Point at = {SInt16((box.top + box.bottom) / 2), SInt16(box.right - 13)};
+  COLORREF arrow = pressed ? RGB(255, 255, 255) : RGB(0, 0, 0);
+  paintAndFrame(large ? gArrows.upLarge : gArrows.upSmall, at, arrow, arrow, true);
+  paintAndFrame(large ? gArrows.downLarge : gArrows.downSmall, at, arrow, arrow, true);
+  SInt32 item = GetControl32BitValue(control);
+  if (!hasMenu(p) || item < 1)
+    return;
+  Str255 text;
+  GetMenuItemText(p->menu, MenuItemIndex(item), text);
+  SInt16 family = 0, size = 0, face = 0;
+  popupFont(p, &family, &size, &face);
+  TextFont(family);
+  TextSize(size);
+  TextFace(StyleParameter(face));
+  TextMode(state == 0 ? 257 : 1);
+  if (state == 0)
+    VDRSetForeColorRef(GetSysColor(COLOR_GRAYTEXT));
+  else
+    VDRSetForeColorRef(RGB(0, 0, 0));
+  (void)TruncString(SInt16(box.right - box.left - 26), text, smTruncEnd);
+  MoveTo(SInt16(box.left + 6), SInt16(box.top + 2 + p->metrics[0] + p->metrics[2] + p->metrics[3]));
+  DrawString(text);
+}
+
+// VDRTrackPopupButton: the menu pops up over the box with the current item
+// checked; a choice becomes the value.
+SInt16 trackPopup(ControlRef control) {
+  PopupData *p = popupOf(control);
+  if (!hasMenu(p) || GetControl32BitMinimum(control) <= 0)
+    return 0;
+  Rect box = popupBox(control);
+  SInt16 family = 0, size = 0, face = 0;
+  popupFont(p, &family, &size, &face);
+  VDRSetMenuFont(p->menu, family, size, Style(face), -1);
+  VDRSetMenuMinimumWidth(p->menu, SInt16(box.right - box.left - 22));
+  MenuItemIndex current = MenuItemIndex(GetControl32BitValue(control));
+  SetItemMark(p->menu, current, checkMark);
+  drawPopup(control, 2);
+  Point where = {box.top, box.left};
+  LocalToGlobal(&where);
+  SInt32 choice = PopUpMenuSelect(p->menu, where.v, where.h, SInt16(current));
+  SInt16 part = 0;
+  if (choice) {
+    SetControl32BitValue(control, choice & 0x7FFF);
+    part = kControlMenuPart;
+  }
+  SetItemMark(p->menu, current, noMark);
+  VDRSetMenuMinimumWidth(p->menu, 0);
+  VDRSetMenuFont(p->menu, 0, 0, 0, 0);
+  drawPopup(control, IsControlActive(control) ? 1 : 0);
+  return part;
+}
+
+void invalBox(ControlRef control) {
+  Rect box = popupBox(control);
+  (void)InvalWindowRect(GetControlOwner(control), &box);
+}
+
+} // namespace
+
+// VDRPopupButtonDef: the minimum names the RT_MENU of its menu (0 and
+// kControlPopupButtonNoMenuID: none).
+SInt32 VDRPopupButtonDef(SInt16, ControlRef control, ControlDefProcMessage message, intptr_t param) {
+  switch (message) {
+  case drawCntl:
+    if (IsControlVisible(control))
+      drawPopup(control, !IsControlActive(control) ? 0 : GetControlHilite(control) ? 2 : 1);
+    return 0;
+  case testCntl: {
+    Point pt = pointOf(param);
+    Rect box = popupBox(control);
+    return hittable(control, pt) && PtInRect(pt, &box) ? kControlMenuPart : 0;
+  }
+  case initCntl: {
+    auto *p = reinterpret_cast<PopupData *>(AllocPtrClear(nullptr, int32_t(sizeof(PopupData))));
+    SetControlDataHandle(control, reinterpret_cast<Handle>(p));
+    if (!p)
+      return 0;
+    p->menu = kNoPopupMenu;
+    SInt32 id = GetControl32BitMinimum(control);
+    setPopupMenu(control, p, id != 0 && id != kControlPopupButtonNoMenuID ? vdr::GetMenu(SInt16(id)) : nullptr);
+    measurePopup(p);
+    if (!gArrows.upLarge) {
+      gArrows.upLarge = polygon({{-1, 0}, {-4, 3}, {-1, 6}});
+      gArrows.downLarge = polygon({{2, 0}, {2, 6}, {5, 3}});
+      gArrows.upSmall = polygon({{-1, 1}, {-3, 3}, {-1, 5}});
+      gArrows.downSmall = polygon({{2, 1}, {2, 5}, {4, 3}});
+    }
+    return 0;
+  }
+  case dispCntl:
+    if (PopupData *p = popupOf(control))
+      MemFreePtr(p);
+    SetControlDataHandle(control, nullptr);
+    return 0;
+  case calcCntlRgn:
+  case calcThumbRgn:
+    return rectRegion(param, popupBox(control));
+  case kControlMsgHandleTracking: {
+    auto *rec = reinterpret_cast<ControlTrackingRec *>(param);
+    return hittable(control, rec->startPt) ? trackPopup(control) : 0;
+  }
+  case kControlMsgGetFeatures:
+    return kControlSupportsDataAccess | kControlHandlesTracking;
+  case kControlMsgSetData:
+  case kControlMsgGetData: {
+    auto *rec = reinterpret_cast<ControlDataAccessRec *>(param);
+    PopupData *p = popupOf(control);
+    bool set = message == kControlMsgSetData;
+    if (!p)
+      return errDataNotSupported;
+    if (rec->tag == kTagMenuHandle) {
+      MenuRef menu = hasMenu(p) ? p->menu : nullptr;
+      OSStatus err = tagData(rec, set, &menu, Size(sizeof menu), true);
+      if (set && err == noErr)
+        setPopupMenu(control, p, menu);
+      return err;
+    }
+    if (rec->tag == kControlFontStyleTag) {
+      if (set && IsControlVisible(control))
+        invalBox(control);
+      OSStatus err = tagData(rec, set, &p->font, Size(sizeof p->font), true);
+      if (set && err == noErr) {
+        measurePopup(p);
+        if (IsControlVisible(control))
+          invalBox(control);
+      }
+      return err;
+    }
+    return errDataNotSupported;
   }
   default:
     return 0;

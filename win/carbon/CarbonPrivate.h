@@ -603,9 +603,22 @@ EventTargetRef VDRGetControlEventTarget(VDRControl *control);
 LRESULT CALLBACK VDRControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 /// The control that advancing (-1) or reversing (-2) the keyboard focus reaches.
 OSErr VDRFindNextFocusControl(WindowRef window, ControlFocusPart direction, ControlRef *outControl);
-/// The user pane definition: draws through its 'draw' procedure.
+/// The Appearance definitions (Appearance.cpp): the user pane, which draws
+/// through its 'draw' procedure, the disclosure triangle, the icon control,
+/// the bevel button and the popup button.
 SInt32 VDRUserPaneDef(SInt16 variant, ControlRef control, ControlDefProcMessage message,
                       intptr_t param);
+SInt32 VDRDisclosureDef(SInt16 variant, ControlRef control, ControlDefProcMessage message,
+                        intptr_t param);
+SInt32 VDRIconControlDef(SInt16 variant, ControlRef control, ControlDefProcMessage message,
+                         intptr_t param);
+SInt32 VDRBevelButtonDef(SInt16 variant, ControlRef control, ControlDefProcMessage message,
+                         intptr_t param);
+SInt32 VDRPopupButtonDef(SInt16 variant, ControlRef control, ControlDefProcMessage message,
+                         intptr_t param);
+/// Draws a bevel button: state 0 inactive, 1 off, 2 pressed; offset moves
+/// a pressed icon by a pixel.
+void VDRDrawBevelButton(ControlRef control, SInt16 iconId, SInt16 state, bool offset);
 
 /// Adds a definition for the procIDs whose procID / 16 is id; a later
 /// registration of an id wins.

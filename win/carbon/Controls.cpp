@@ -149,9 +149,6 @@ ControlDefProcPtr VDRFindControlDefinition(SInt16 id) {
 
 // VDRControlKindFromProcID: the kind of a procID, its variant, and a custom
 // control's definition (null: none).
-// FIXME: the Appearance definitions (bevel button, disclosure triangle,
-// icon and popup button) are not built yet: those procIDs make custom
-// controls without a definition, which have values but draw nothing.
 UInt8 VDRControlKindFromProcID(SInt16 procID, SInt16 *outVariant, ControlDefProcPtr *outDefinition) {
   *outVariant = SInt16(procID & 15);
   *outDefinition = nullptr;
@@ -175,9 +172,16 @@ UInt8 VDRControlKindFromProcID(SInt16 procID, SInt16 *outVariant, ControlDefProc
   case 18:
     return kKindStaticText;
   case 2:
+    *outDefinition = VDRBevelButtonDef;
+    return kKindCustom;
   case 4:
+    *outDefinition = VDRDisclosureDef;
+    return kKindCustom;
   case 20:
+    *outDefinition = VDRIconControlDef;
+    return kKindCustom;
   case 25:
+    *outDefinition = VDRPopupButtonDef;
     return kKindCustom;
   default:
     *outDefinition = VDRFindControlDefinition(SInt16(procID / 16));
