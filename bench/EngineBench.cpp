@@ -200,7 +200,7 @@ public:
     if (thread_.joinable())
       thread_.join();
     CloseAllFCBs(&engine_);
-    PortClose(engine_.port);
+    PortClose(&engine_.port);
     DestroyDirPathList(list_);
   }
   bool ok() const { return opened_ == noErr; }

@@ -96,6 +96,17 @@ UInt32 TickCount();
 UInt32 GetCurrentKeyModifiers();
 /// The mouse position now, in global coordinates.
 void GetGlobalMouse(Point *globalMouse);
+/// Whether the primary mouse button is down now.
+Boolean Button();
+/// The longest time between the clicks of a double click, and the caret's
+/// blink time, in ticks.
+UInt32 GetDblTime();
+UInt32 GetCaretTime();
+/// The keys down now, one bit a key code (bit k % 8 of byte k / 8). Only the
+/// modifier keys are known: command 55, shift 56, caps lock 57, option 58,
+/// control 59.
+typedef UInt8 KeyMap[16];
+void GetKeys(KeyMap theKeys);
 
 /// Posts a mouse, key or wheel event (the kinds the queue carries): noErr,
 /// also when the event mask leaves the kind out (nothing is posted); 1 for a

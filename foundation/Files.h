@@ -111,6 +111,9 @@ int16_t DirectoryToPathName(const Directory *dir, char *buf, int32_t bufSize);
 /// A spec for a fresh, unused name in target's folder, for writing a file
 /// that will replace target.
 [[nodiscard]] VXErrorCode MakeTemporaryFileSpec(const FileSpec *target, FileSpec *temp);
+/// true when name has the form MakeTemporaryFileSpec gives its names, so
+/// that listings can leave out a temporary file that was left behind.
+bool IsTemporaryFileName(const char *name);
 /// Puts temp in the place of target in one step (target may not exist); the
 /// old target is gone only once the new one is in place.
 [[nodiscard]] VXErrorCode ReplaceDataFile(const FileSpec *temp, const FileSpec *target);

@@ -881,6 +881,20 @@ VXErrorCode MakeTemporaryFileSpec(const FileSpec *target, FileSpec *temp) {
   return dupFNErr;
 }
 
+bool IsTemporaryFileName(const char *name) {
+  // ".name-n.tmp": a dot, a name, a dash and digits, then ".tmp".
+  constexpr char kSuffix[] = ".tmp";
+  size_t length = std::strlen(name);
+  size_t suffixLength = sizeof kSuffix - 1;
+  if (length < suffixLength + 3 || name[0] != '.' ||
+      std::strcmp(name + length - suffixLength, kSuffix) != 0)
+    return false;
+  size_t digitsEnd = length - suffixLength, digitsStart = digitsEnd;
+  while (digitsStart > 1 && name[digitsStart - 1] >= '0' && name[digitsStart - 1] <= '9')
+    --digitsStart;
+  return digitsStart < digitsEnd && digitsStart > 2 && name[digitsStart - 1] == '-';
+}
+
 VXErrorCode ReplaceDataFile(const FileSpec *temp, const FileSpec *target) {
   if (!EqualDirectories(&temp->directory, &target->directory))
     return paramErr;

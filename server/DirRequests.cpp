@@ -40,7 +40,7 @@ bool currentDirItem(char *name) {
   return true;
 }
 
-void replyByte(ServerEngine *engine, uint8_t status) { (void)PortWrite(engine->port, &status, 1); }
+VXErrorCode replyByte(ServerEngine *engine, uint8_t status) { return PortWrite(&engine->port, &status, 1); }
 
 } // namespace
 
@@ -51,12 +51,14 @@ void DisposeDirItems() {
 }
 
 bool CollectDirItems(const FileSpec *spec, bool isFolder, bool, const void *, void *) {
-  if (!isFolder && gDirItems)
+  // A temporary file of a save that could not be removed is the server's
+  // own, not the client's.
+  if (!isFolder && gDirItems && !IsTemporaryFileName(spec->name))
     (void)VXNameTableAdd(gDirItems, spec->name, 0, nullptr);
   return true;
 }
 
-void DirRequest(ServerEngine *engine, const Request *request, const char *name) {
+VXErrorCode DirRequest(ServerEngine *engine, const Request *request, const char *name) {
   uint8_t status = kClientStatusOK;
   if (request->bytes[kRequestMode] == 0) {
     resetDirItems();
@@ -80,19 +82,19 @@ void DirRequest(ServerEngine *engine, const Request *request, const char *name) 
   char current[kMaxListedNameLength + 1];
   currentDirItem(current);
   uint8_t reply[2] = {status, uint8_t(std::strlen(current))};
-  (void)PortWrite(engine->port, reply, sizeof reply);
+  return PortWrite(&engine->port, reply, sizeof reply);
 }
 
-void ReturnDirString(ServerEngine *engine) {
+VXErrorCode ReturnDirString(ServerEngine *engine) {
   char current[kMaxListedNameLength + 1];
   if (!currentDirItem(current))
-    return;
+    return noErr;
   StrToUpper(current);
-  (void)PortWrite(engine->port, current, uint16_t(std::strlen(current)));
   ++gDirItemIndex;
+  return PortWrite(&engine->port, current, uint16_t(std::strlen(current)));
 }
 
-void ChangeDirectory(ServerEngine *engine, const Request *, const char *name) {
+VXErrorCode ChangeDirectory(ServerEngine *engine, const Request *, const char *name) {
   resetDirItems();
   char dirName[kRequestNameSize];
   StrNCpy(dirName, name, int16_t(kRequestNameSize - 1));
@@ -102,13 +104,11 @@ void ChangeDirectory(ServerEngine *engine, const Request *, const char *name) {
   uint8_t status = kClientStatusOK;
   if (DirPath *dir = FindDirectory(engine->directories, dirName)) {
     MoveDirPathToFront(engine->directories, dir);
-    char path[kFolderPathSize];
-    if (MyDirectoryToPathName(&dir->directory, path, sizeof path))
-      LogOut(engine, "  Host Path:  %s" VX_LINE_END, path);
+    LogFolderHostPath(engine, &dir->directory);
   } else {
     status = kClientStatusNotFound;
     LogOut(engine, "  Not Found" VX_LINE_END);
   }
   InvalDirectoryList(engine);
-  replyByte(engine, status);
+  return replyByte(engine, status);
 }

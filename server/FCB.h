@@ -87,5 +87,10 @@ uint8_t GetFileNumberFromMode(uint8_t mode);
 /// access bits (input, output, append).
 FileTypeMask GetFileTypeMaskFromMode(uint8_t mode);
 
+/// What a checksum reply is XORed with when the block is not taken (its bytes
+/// did not all arrive, or the empty block's file could not be stored): the
+/// client sees a mismatch and sends the block again.
+inline constexpr uint16_t kChecksumMismatch = 0x5555;
+
 /// The sum of the bytes as unsigned values, modulo 65536; 0 for length 0.
 uint16_t CalcChecksum16(const void *bytes, int32_t length);

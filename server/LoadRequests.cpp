@@ -106,12 +106,12 @@ uint8_t attachChain(FCB *fcb, FileKind kind, uint8_t mode) {
   return err == noErr ? kClientStatusOK : kClientStatusError;
 }
 
-void replyHeader(ServerEngine *engine, uint16_t address, uint16_t size, uint16_t checksum) {
+VXErrorCode replyHeader(ServerEngine *engine, uint16_t address, uint16_t size, uint16_t checksum) {
   uint8_t header[6];
   WriteBE16(header, address);
   WriteBE16(header + 2, size);
   WriteBE16(header + 4, checksum);
-  (void)PortWrite(engine->port, header, sizeof header);
+  return PortWrite(&engine->port, header, sizeof header);
 }
 
 void logBlock(ServerEngine *engine, const FCB *fcb) {
@@ -120,12 +120,6 @@ void logBlock(ServerEngine *engine, const FCB *fcb) {
            unsigned(fcb->address), unsigned(fcb->checksum));
   else
     LogOut(engine, "(EOF)" VX_LINE_END);
-}
-
-void logHostPath(ServerEngine *engine, const FCB *fcb) {
-  char path[kHostPathSize];
-  if (MyGetFilePathName(&fcb->file, path, sizeof path))
-    LogOut(engine, "  Host Path:  %s" VX_LINE_END, path);
 }
 
 } // namespace
@@ -200,35 +194,35 @@ uint8_t PrepNextBlock(FCB *fcb) {
   return status;
 }
 
-void LoadFileRequest(ServerEngine *engine, const Request *request, const char *name) {
+VXErrorCode LoadFileRequest(ServerEngine *engine, const Request *request, const char *name) {
   FCB *fcb = nullptr;
   uint8_t status = OpenRead(engine, request, name, &fcb);
   if (fcb) {
-    logHostPath(engine, fcb);
+    LogFileHostPath(engine, &fcb->file);
     LogOut(engine, "  Prepare Block  ");
     status = PrepNextBlock(fcb);
     if (status == kClientStatusOK) {
-      replyHeader(engine, fcb->address, fcb->size, fcb->checksum);
+      VXErrorCode err = replyHeader(engine, fcb->address, fcb->size, fcb->checksum);
       logBlock(engine, fcb);
-      return;
+      return err;
     }
     LogOut(engine, "(Error=%d)" VX_LINE_END, int(status));
   }
-  replyHeader(engine, 0, 0, status);
+  return replyHeader(engine, 0, 0, status);
 }
 
-void OpenInputRequest(ServerEngine *engine, const Request *request, const char *name) {
+VXErrorCode OpenInputRequest(ServerEngine *engine, const Request *request, const char *name) {
   FCB *fcb = nullptr;
   uint8_t status = OpenRead(engine, request, name, &fcb);
   if (fcb)
-    logHostPath(engine, fcb);
-  (void)PortWrite(engine->port, &status, 1);
+    LogFileHostPath(engine, &fcb->file);
+  return PortWrite(&engine->port, &status, 1);
 }
 
-void NextBlockRequest(ServerEngine *engine, uint8_t fileNumber) {
+VXErrorCode NextBlockRequest(ServerEngine *engine, uint8_t fileNumber) {
   FCB *fcb = GetFCB(engine, fileNumber);
   if (!fcb || !fcb->provider)
-    return;
+    return noErr;
   if (fileNumber != 0)
     LogOut(engine, "Prepare block for #%d  ", int(fileNumber));
   else
@@ -236,25 +230,26 @@ void NextBlockRequest(ServerEngine *engine, uint8_t fileNumber) {
   uint8_t status = PrepNextBlock(fcb);
   // An empty block's checksum field holds 0 and its status: the end of the
   // file, or why reading stopped.
-  replyHeader(engine, fcb->address, fcb->size, fcb->checksum);
+  VXErrorCode err = replyHeader(engine, fcb->address, fcb->size, fcb->checksum);
   if (fcb->size > 0) {
     logBlock(engine, fcb);
-    return;
+    return err;
   }
   CloseFCB(fcb);
   if (status != kClientStatusOK)
     LogOut(engine, "(Error=%d)" VX_LINE_END, int(status));
   else
     LogOut(engine, "(EOF)" VX_LINE_END);
+  return err;
 }
 
-void BlockDataRequest(ServerEngine *engine, uint8_t fileNumber) {
+VXErrorCode BlockDataRequest(ServerEngine *engine, uint8_t fileNumber) {
   FCB *fcb = GetFCB(engine, fileNumber);
   if (!fcb)
-    return;
+    return noErr;
   if (!fcb->provider || fcb->size == 0) {
     LogOut(engine, "Get Data request for unopened file" VX_LINE_END);
-    return;
+    return noErr;
   }
-  (void)PortWrite(engine->port, fcb->buffer, fcb->size);
+  return PortWrite(&engine->port, fcb->buffer, fcb->size);
 }

@@ -11,8 +11,9 @@
 // the empty block stores the file.
 //
 // Handlers answer on the engine's port, report each step to the activity log
-// and never end the request loop; their failures reach the client as status
-// bytes.
+// and never end the request loop themselves; their failures reach the client
+// as status bytes. Each answers noErr, or the line's error when its reply
+// could not be written (the request loop then ends and logs it).
 #pragma once
 
 #include "foundation/ChunkyBlocks.h"
@@ -36,8 +37,9 @@ inline constexpr VXErrorCode kSaveBusyStatuses[] = {-49};       // open for writ
 inline constexpr VXErrorCode kSaveLockedStatuses[] = {-54, -46, -44}; // locked file, locked or write-protected volume
 #endif
 
-inline constexpr int32_t kHostPathSize = 300;   // buffer of a file's host path text in the log
-inline constexpr int32_t kFolderPathSize = 256; // buffer of a folder's host path text in the log
+// Buffer of a host path text for the log: room for any path the host makes,
+// so that a path too long for a log line is cut there, not left out.
+inline constexpr int32_t kLogPathSize = 2048;
 inline constexpr int32_t kMaxListedNameLength = 63; // characters of a listing name the client takes
 
 // One row of a host file-type table: which requested types a host file
@@ -72,6 +74,10 @@ bool SameExtension(const char *a, const char *b);
 
 /// Logs lead and the error's text (or its number) as one line.
 void LogErrorLine(ServerEngine *engine, const char *lead, VXErrorCode err);
+/// Logs the "  Host Path:  " line of a file, when its path can be made.
+void LogFileHostPath(ServerEngine *engine, const FileSpec *spec);
+/// Logs the "  Host Path:  " line of a folder, when its path can be made.
+void LogFolderHostPath(ServerEngine *engine, const Directory *dir);
 
 // --- Directory requests ----------------------------------------------------------------
 
@@ -83,15 +89,15 @@ extern int32_t gDirItemIndex;  // the name "$" sends next
 /// directories' client names, or the files of the named or current
 /// directory); then replies the status (0, or 40 for an unlisted directory)
 /// and the length of the current name (at most 63; 0 when none is left).
-void DirRequest(ServerEngine *engine, const Request *request, const char *name);
+[[nodiscard]] VXErrorCode DirRequest(ServerEngine *engine, const Request *request, const char *name);
 /// "$": sends the current listing name, upper-cased (at most 63 characters),
 /// and moves on; nothing when no name is left.
-void ReturnDirString(ServerEngine *engine);
+[[nodiscard]] VXErrorCode ReturnDirString(ServerEngine *engine);
 /// "C": empties the listing, makes the named directory current (moving it to
 /// the front of the list), and replies 0, or 40 when there is none.
-void ChangeDirectory(ServerEngine *engine, const Request *request, const char *name);
+[[nodiscard]] VXErrorCode ChangeDirectory(ServerEngine *engine, const Request *request, const char *name);
 /// Enumeration procedure of "F": adds a file's name to the listing; folders
-/// are left out. Always goes on.
+/// and the server's own temporary files are left out. Always goes on.
 bool CollectDirItems(const FileSpec *spec, bool isFolder, bool wasAlias, const void *catalogBlock,
                      void *userData);
 /// Frees the listing (the program's end; tests).
@@ -109,21 +115,21 @@ uint8_t OpenRead(ServerEngine *engine, const Request *request, const char *name,
 uint8_t PrepNextBlock(FCB *fcb);
 /// "L": opens the file and replies the header of its first block, or five 0
 /// bytes and the status.
-void LoadFileRequest(ServerEngine *engine, const Request *request, const char *name);
+[[nodiscard]] VXErrorCode LoadFileRequest(ServerEngine *engine, const Request *request, const char *name);
 /// "O" with an input mode: opens the file and replies the status.
-void OpenInputRequest(ServerEngine *engine, const Request *request, const char *name);
+[[nodiscard]] VXErrorCode OpenInputRequest(ServerEngine *engine, const Request *request, const char *name);
 /// "N": replies the header of the next block; the empty block closes the
 /// file. Nothing for a file that is not open.
-void NextBlockRequest(ServerEngine *engine, uint8_t fileNumber);
+[[nodiscard]] VXErrorCode NextBlockRequest(ServerEngine *engine, uint8_t fileNumber);
 /// "G": sends the prepared block's bytes; a file without one is logged.
-void BlockDataRequest(ServerEngine *engine, uint8_t fileNumber);
+[[nodiscard]] VXErrorCode BlockDataRequest(ServerEngine *engine, uint8_t fileNumber);
 
 // --- Saving and output ----------------------------------------------------------------------
 
 /// "S", and "O" with an output or append mode: opens the host file for
 /// saving (creating it empty when it is new) and replies the status.
-void OpenOutputRequest(ServerEngine *engine, const Request *request, const char *name);
+[[nodiscard]] VXErrorCode OpenOutputRequest(ServerEngine *engine, const Request *request, const char *name);
 /// "W" and "w": reads a block into the FCB and replies its checksum; the
 /// empty block stores the file. Nothing for a file that is not open for
 /// saving or a block above 1024 bytes (waiting input is then read away).
-void WriteBlockRequest(ServerEngine *engine, const Request *request);
+[[nodiscard]] VXErrorCode WriteBlockRequest(ServerEngine *engine, const Request *request);

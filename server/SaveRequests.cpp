@@ -6,11 +6,14 @@
 //   OPEN -> PENDING   ["W" or "w" of size > 0: the block waits in the buffer]
 //   PENDING -> PENDING ["W": the waiting block joins the data first; "w":
 //                       the new block replaces it]
-//   OPEN, PENDING -> FREE  ["W" of size 0: the data is stored; or the data
-//                           handle cannot grow]
+//   OPEN, PENDING -> FREE  ["W" of size 0: the data is stored, then 00 00 is
+//                           answered; or the data handle cannot grow]
+//   OPEN, PENDING -> OPEN  ["W" or "w" of size 0 whose store fails: the
+//                           checksum mismatch is answered, the data kept]
 // Nothing reaches the host file before the empty block but the empty file
 // made at the open; the savers write through a temporary file, so a failed
-// store leaves the old file as it was.
+// store leaves the old file as it was, and the client never hears success
+// for data that was not stored.
 #include "server/Requests.h"
 
 #include "foundation/ByteOrder.h"
@@ -56,25 +59,16 @@ const char *defaultExtension(uint8_t mode) {
   }
 }
 
-// Proves that the file can be written: opens it for writing, writes one
-// byte at its end and cuts it off again.
+// Proves that the file can be written without touching it: opening it for
+// writing meets a locked file or volume and a file open for writing
+// elsewhere. Nothing is written, so the old file stays as it is whatever
+// happens; the store itself reports what only writing can find (a full
+// disk).
 VXErrorCode testWritable(const FileSpec *spec) {
   FileRef ref = kNoFileRef;
   if (VXErrorCode err = OpenDataFile(spec, false, &ref); err != noErr)
     return err;
-  int32_t length = 0;
-  VXErrorCode err = GetFileEOF(ref, &length);
-  if (err == noErr)
-    err = SetFileMark(ref, length, false);
-  if (err == noErr) {
-    uint8_t probe = 0;
-    int32_t count = 1;
-    err = WriteToFile(ref, &probe, &count);
-  }
-  if (err == noErr)
-    err = SetFileEOF(ref, length);
-  VXErrorCode closeErr = CloseAndOrFlushDataFile(ref, true, false);
-  return err != noErr ? err : closeErr;
+  return CloseAndOrFlushDataFile(ref, true, false);
 }
 
 // Makes the FCB's file ready for the save: refuses a folder of that name,
@@ -105,9 +99,9 @@ FileSaverProc chooseSaver(const FCB *fcb) {
   return saver;
 }
 
-// Writes the collected data to the host file and closes the FCB; a failure
-// can only be logged, since the client already has its reply.
-void storeFile(ServerEngine *engine, FCB *fcb) {
+// Writes the collected data to the host file. A failure is logged; the FCB
+// keeps its data either way, and the caller closes it once it is stored.
+VXErrorCode storeFile(ServerEngine *engine, FCB *fcb) {
   int32_t size = SizeOfHandle(fcb->data);
   if (size < 0)
     size = 0;
@@ -126,7 +120,7 @@ void storeFile(ServerEngine *engine, FCB *fcb) {
   VXErrorCode err = saver ? saver(fcb, fileType, append, sizeOrLoad, fcb->exec) : kStatusParam;
   if (err != noErr)
     LogErrorLine(engine, "  ERROR storing host file:  ", err);
-  CloseFCB(fcb);
+  return err;
 }
 
 } // namespace
@@ -141,7 +135,7 @@ uint8_t SaveOpenErrorStatus(VXErrorCode err) {
   return kClientStatusError;
 }
 
-void OpenOutputRequest(ServerEngine *engine, const Request *request, const char *name) {
+VXErrorCode OpenOutputRequest(ServerEngine *engine, const Request *request, const char *name) {
   uint8_t mode = request->bytes[kRequestMode];
   uint8_t fileNumber = GetFileNumberFromMode(mode);
   if (fileNumber != 0)
@@ -188,36 +182,31 @@ void OpenOutputRequest(ServerEngine *engine, const Request *request, const char 
   }
   LogOut(engine, "  (Status=%d)" VX_LINE_END, int(status));
   if (status == kClientStatusOK) {
-    char path[kHostPathSize];
-    if (MyGetFilePathName(&fcb->file, path, sizeof path))
-      LogOut(engine, "  Host Path:  %s" VX_LINE_END, path);
+    LogFileHostPath(engine, &fcb->file);
   } else {
     CloseFCB(fcb);
   }
-  (void)PortWrite(engine->port, &status, 1);
+  return PortWrite(&engine->port, &status, 1);
 }
 
-void WriteBlockRequest(ServerEngine *engine, const Request *request) {
+VXErrorCode WriteBlockRequest(ServerEngine *engine, const Request *request) {
   FCB *fcb = GetFCB(engine, request->bytes[kRequestCount]);
   uint16_t size = RequestWord(request, kRequestBlockSize);
-  if (!fcb || !fcb->data || fcb->mode == 0 || size > kBlockSize) {
-    (void)PortFlush(engine->port);
-    return;
-  }
+  if (!fcb || !fcb->data || fcb->mode == 0 || size > kBlockSize)
+    return PortFlush(&engine->port);
   bool rewrite = request->bytes[kRequestLetter] == kRequestRewriteBlock;
   if (!rewrite && fcb->size > 0) {
     if (!AppendHandle(fcb->data, fcb->buffer, fcb->size)) {
       // Without room for the data the save cannot succeed: the client gets
       // no checksum and gives up, rather than believing the file was stored.
       LogErrorLine(engine, "  ERROR storing host file:  ", kStatusNoMemory);
-      (void)PortFlush(engine->port);
       CloseFCB(fcb);
-      return;
+      return PortFlush(&engine->port);
     }
     fcb->size = 0;
   }
-  VXErrorCode readErr = PortRead(engine->port, fcb->buffer, size);
-  (void)PortFlush(engine->port);
+  VXErrorCode readErr = PortRead(&engine->port, fcb->buffer, size);
+  VXErrorCode lineErr = PortFlush(&engine->port);
   uint16_t checksum = CalcChecksum16(fcb->buffer, size);
   fcb->size = size;
   int fileNumber = request->bytes[kRequestCount];
@@ -230,11 +219,22 @@ void WriteBlockRequest(ServerEngine *engine, const Request *request) {
       LogOut(engine, "  %srite block  (Size=%d)  (Checksum=$%04X)" VX_LINE_END, verb, int(size),
              unsigned(checksum));
   } else {
-    checksum ^= 0x5555;
+    checksum ^= kChecksumMismatch;
+  }
+  // The empty block stores the file before it is answered: the client hears
+  // 00 00 only for a file that is stored. A failed store is answered as a
+  // damaged block, the client's signal to send it again, and the FCB keeps
+  // its data, so that the "w" of size 0 tries the store once more.
+  bool stored = false;
+  if (readErr == noErr && size == 0) {
+    stored = storeFile(engine, fcb) == noErr;
+    if (!stored)
+      checksum ^= kChecksumMismatch;
   }
   uint8_t reply[2];
   WriteBE16(reply, checksum);
-  (void)PortWrite(engine->port, reply, sizeof reply);
-  if (readErr == noErr && size == 0)
-    storeFile(engine, fcb);
+  VXErrorCode replyErr = PortWrite(&engine->port, reply, sizeof reply);
+  if (stored)
+    CloseFCB(fcb);
+  return replyErr != noErr ? replyErr : lineErr;
 }

@@ -1,210 +1,18 @@
-// SerialLink.cpp - the port calls of the engine and the request loop.
+// SerialLink.cpp - the request loop.
 //
-// Divisions: port calls; helpers the requests share; the request table;
-// the request loop.
+// Divisions: helpers the requests share; the request table; the request
+// loop.
 #include "server/SerialLink.h"
 
 #include "foundation/ByteOrder.h"
 #include "foundation/ErrorStrings.h"
 #include "foundation/Strings.h"
 #include "foundation/Ticks.h"
+#include "server/DirPaths.h"
 #include "server/Requests.h"
 
 #include <algorithm>
 #include <cstring>
-
-// --- Read-ahead ----------------------------------------------------------------------------
-
-// The request loop reads its framing byte by byte, and a serial call costs
-// far more than a byte (most of all through the Windows program's
-// overlapped transfers). So the port calls read what the line has waiting
-// in one piece into a read-ahead and hand it out from there. A read-ahead
-// belongs to a port that PortOpen opened and goes with PortClose, so bytes
-// of a closed port never reach a port opened later under the same
-// reference. A port without one (all slots taken, or not opened by
-// PortOpen) is read directly.
-
-namespace {
-
-constexpr int32_t kReadAheadSize = 2048; // more than a "W" request with its full block
-constexpr int kReadAheadSlots = 4;       // ports open at once with a read-ahead
-
-struct ReadAhead {
-  SerialPortRef port;             // the port its bytes came from; kNoSerialPort = free
-  int32_t start;                  // the first byte not yet handed out
-  int32_t end;                    // the end of the bytes read
-  uint8_t bytes[kReadAheadSize];  // bytes read from the port, in order
-};
-
-ReadAhead gReadAheads[kReadAheadSlots];
-
-ReadAhead *readAheadOf(SerialPortRef ref) {
-  if (ref == kNoSerialPort)
-    return nullptr;
-  for (ReadAhead &ahead : gReadAheads)
-    if (ahead.port == ref)
-      return &ahead;
-  return nullptr;
-}
-
-// A reference that still has a read-ahead (its port was closed without
-// PortClose) starts with an empty one.
-void claimReadAhead(SerialPortRef ref) {
-  ReadAhead *ahead = readAheadOf(ref);
-  for (int i = 0; !ahead && i < kReadAheadSlots; ++i)
-    if (gReadAheads[i].port == kNoSerialPort)
-      ahead = &gReadAheads[i];
-  if (ahead) {
-    ahead->port = ref;
-    ahead->start = ahead->end = 0;
-  }
-}
-
-void releaseReadAhead(SerialPortRef ref) {
-  if (ReadAhead *ahead = readAheadOf(ref)) {
-    ahead->port = kNoSerialPort;
-    ahead->start = ahead->end = 0;
-  }
-}
-
-int32_t bufferedCount(const ReadAhead *ahead) { return ahead ? ahead->end - ahead->start : 0; }
-
-// Hands out up to *remaining buffered bytes at *out and moves both past them.
-void takeBuffered(ReadAhead *ahead, uint8_t **out, int32_t *remaining) {
-  int32_t taken = std::min(*remaining, bufferedCount(ahead));
-  if (taken > 0) {
-    std::memcpy(*out, ahead->bytes + ahead->start, size_t(taken));
-    ahead->start += taken;
-    *out += taken;
-    *remaining -= taken;
-  }
-}
-
-// The bytes waiting for the port's reader: those read ahead and those the
-// line holds. The line's own answer (kVXErrNoData on an idle line, or its
-// error) stands when nothing is buffered.
-VXErrorCode countWaiting(SerialPortRef ref, int32_t *count) {
-  int32_t buffered = bufferedCount(readAheadOf(ref));
-  VXErrorCode err = CountPendingSerialData(ref, count);
-  if (buffered == 0)
-    return err;
-  *count = buffered + (err == noErr ? *count : 0);
-  return noErr;
-}
-
-} // namespace
-
-// --- Port calls ------------------------------------------------------------------------
-
-uint32_t PortTimeout(uint16_t length) { return (uint32_t(length) + 20) / 40 + 2; }
-
-VXErrorCode PortOpen(const char *name, uint32_t speed, SerialPortRef *ref) {
-  *ref = kNoSerialPort;
-  if (!name || !name[0])
-    return kStatusCancelled;
-  SerialPortRef opened = kNoSerialPort;
-  if (VXErrorCode err = OpenSerialPort(name, &opened); err != noErr)
-    return err;
-  if (VXErrorCode err = ConfigureSerialPort(opened, speed, 8, 1, 0); err != noErr) {
-    (void)CloseSerialPort(opened);
-    return err;
-  }
-  claimReadAhead(opened);
-  *ref = opened;
-  return noErr;
-}
-
-void PortClose(SerialPortRef ref) {
-  if (ref == kNoSerialPort)
-    return;
-  releaseReadAhead(ref);
-  (void)CloseSerialPort(ref);
-}
-
-VXErrorCode PortFlush(SerialPortRef ref) {
-  if (ReadAhead *ahead = readAheadOf(ref))
-    ahead->start = ahead->end = 0;
-  uint32_t start = VXGetTicks();
-  uint8_t chunk[kFlushChunkSize];
-  for (;;) {
-    int32_t pending = 0;
-    VXErrorCode err = CountPendingSerialData(ref, &pending);
-    if (err == kVXErrNoData || (err == noErr && pending <= 0))
-      return noErr;
-    if (err != noErr)
-      return err;
-    // A line that never goes quiet is left to the next request's hunt.
-    if (GetElapsedTicks(start) >= kPollBudgetTicks)
-      return noErr;
-    // Only what is waiting: a longer read would sit out its time-out.
-    int32_t count = std::min(pending, kFlushChunkSize);
-    err = ReadSerialPort(ref, chunk, &count, kFlushReadTimeout);
-    if (err == kVXErrTimedOut)
-      return noErr;
-    if (err != noErr)
-      return err;
-  }
-}
-
-VXErrorCode PortWrite(SerialPortRef ref, const void *data, uint16_t length) {
-  int32_t count = length;
-  return WriteSerialPort(ref, data, &count, PortTimeout(length));
-}
-
-VXErrorCode PortRead(SerialPortRef ref, void *buffer, uint16_t length) {
-  const uint32_t timeout = PortTimeout(length);
-  ReadAhead *ahead = readAheadOf(ref);
-  if (!ahead) {
-    int32_t count = length;
-    return ReadSerialPort(ref, buffer, &count, timeout);
-  }
-  auto *out = static_cast<uint8_t *>(buffer);
-  int32_t remaining = length;
-  // The request loop reads byte by byte: a read the read-ahead answers
-  // needs neither the clock nor the line.
-  takeBuffered(ahead, &out, &remaining);
-  if (remaining == 0)
-    return noErr;
-  const uint32_t start = VXGetTicks();
-  for (;;) {
-    // What the line holds is read at once: into the read-ahead, or for a
-    // long read straight into the caller's buffer.
-    int32_t pending = 0;
-    if (CountPendingSerialData(ref, &pending) == noErr && pending > 0) {
-      bool direct = remaining >= kReadAheadSize;
-      int32_t count = std::min(pending, direct ? remaining : kReadAheadSize);
-      uint8_t *into = direct ? out : ahead->bytes;
-      ahead->start = ahead->end = 0;
-      if (VXErrorCode err = ReadSerialPort(ref, into, &count, timeout); err != noErr)
-        return err;
-      if (direct) {
-        out += count;
-        remaining -= count;
-      } else {
-        ahead->end = count;
-        takeBuffered(ahead, &out, &remaining);
-      }
-      if (remaining == 0)
-        return noErr;
-      continue;
-    }
-    // Nothing waits: the rest must arrive within what is left of the
-    // transfer's time-out (an idle line, or its error, ends it there).
-    uint32_t elapsed = GetElapsedTicks(start);
-    if (elapsed >= timeout) {
-      std::memset(out, 0, size_t(remaining));
-      return kVXErrTimedOut;
-    }
-    int32_t count = remaining;
-    return ReadSerialPort(ref, out, &count, timeout - elapsed);
-  }
-}
-
-VXErrorCode PortReadString(SerialPortRef ref, char *buffer, uint8_t length) {
-  VXErrorCode err = PortRead(ref, buffer, length);
-  buffer[err == noErr ? length : 0] = 0;
-  return err;
-}
 
 // --- Helpers the requests share --------------------------------------------------------------
 
@@ -230,52 +38,73 @@ void LogErrorLine(ServerEngine *engine, const char *lead, VXErrorCode err) {
     LogOut(engine, "%s%d" VX_LINE_END, lead, int(err));
 }
 
+namespace {
+
+void logHostPathText(ServerEngine *engine, bool made, const char *path) {
+  if (made)
+    LogOut(engine, "  Host Path:  %s" VX_LINE_END, path);
+}
+
+} // namespace
+
+void LogFileHostPath(ServerEngine *engine, const FileSpec *spec) {
+  char path[kLogPathSize];
+  logHostPathText(engine, MyGetFilePathName(spec, path, sizeof path), path);
+}
+
+void LogFolderHostPath(ServerEngine *engine, const Directory *dir) {
+  char path[kLogPathSize];
+  logHostPathText(engine, MyDirectoryToPathName(dir, path, sizeof path), path);
+}
+
 // --- The request table ---------------------------------------------------------------------
 
 namespace {
 
-typedef void (*RequestHandlerProc)(ServerEngine *engine, const Request *request, const char *name);
+typedef VXErrorCode (*RequestHandlerProc)(ServerEngine *engine, const Request *request,
+                                          const char *name);
 
 struct RequestCommand {
   uint8_t letter;             // the command letter
   uint8_t firstByte;          // where in the Request the parameter bytes go
   uint8_t parameterCount;     // parameter bytes after the letter
   bool readsName;             // a name of the length in byte 3 follows
-  RequestHandlerProc handler; // serves the request
+  RequestHandlerProc handler; // serves the request; answers its reply's write error
 };
 
-void dirStringRequest(ServerEngine *engine, const Request *, const char *) {
-  ReturnDirString(engine);
+VXErrorCode dirStringRequest(ServerEngine *engine, const Request *, const char *) {
+  return ReturnDirString(engine);
 }
 
-void changeDirectoryRequest(ServerEngine *engine, const Request *request, const char *name) {
+VXErrorCode changeDirectoryRequest(ServerEngine *engine, const Request *request, const char *name) {
   // An empty name asks nothing: no change, no reply.
-  if (request->bytes[kRequestCount] != 0)
-    ChangeDirectory(engine, request, name);
+  if (request->bytes[kRequestCount] == 0)
+    return noErr;
+  return ChangeDirectory(engine, request, name);
 }
 
-void blockDataRequest(ServerEngine *engine, const Request *request, const char *) {
-  BlockDataRequest(engine, request->bytes[kRequestCount]);
+VXErrorCode blockDataRequest(ServerEngine *engine, const Request *request, const char *) {
+  return BlockDataRequest(engine, request->bytes[kRequestCount]);
 }
 
-void nextBlockRequest(ServerEngine *engine, const Request *request, const char *) {
-  NextBlockRequest(engine, request->bytes[kRequestCount]);
+VXErrorCode nextBlockRequest(ServerEngine *engine, const Request *request, const char *) {
+  return NextBlockRequest(engine, request->bytes[kRequestCount]);
 }
 
-void openFileRequest(ServerEngine *engine, const Request *request, const char *name) {
+VXErrorCode openFileRequest(ServerEngine *engine, const Request *request, const char *name) {
   if (request->bytes[kRequestMode] & 0x80)
-    OpenOutputRequest(engine, request, name);
-  else
-    OpenInputRequest(engine, request, name);
+    return OpenOutputRequest(engine, request, name);
+  return OpenInputRequest(engine, request, name);
 }
 
-void printerCharRequest(ServerEngine *engine, const Request *request, const char *) {
+VXErrorCode printerCharRequest(ServerEngine *engine, const Request *request, const char *) {
   if (!engine->printerSaveFlag)
     RecordPrinterChar(engine, int8_t(request->bytes[kRequestCount]));
+  return noErr;
 }
 
-void writeBlockRequest(ServerEngine *engine, const Request *request, const char *) {
-  WriteBlockRequest(engine, request);
+VXErrorCode writeBlockRequest(ServerEngine *engine, const Request *request, const char *) {
+  return WriteBlockRequest(engine, request);
 }
 
 // Requests that carry a file number or a single byte keep it in byte 3, as
@@ -309,11 +138,11 @@ const RequestCommand *findCommand(uint8_t letter) {
 
 namespace {
 
-// Serves requests until a read fails or the poll budget has passed; *lineWorked
-// is set once any byte arrived. The budget is checked before every byte of
-// the hunt for "!", that is between requests.
-VXErrorCode serveRequests(ServerEngine *engine, uint32_t start, bool *lineWorked) {
-  SerialPortRef port = engine->port;
+// Serves requests until a read fails, a reply cannot be written or the poll
+// budget has passed. The budget is checked before every byte of the hunt
+// for "!", that is between requests.
+VXErrorCode serveRequests(ServerEngine *engine, uint32_t start, bool *replyFailed) {
+  ServerPort *port = &engine->port;
   Request request = {};
   char name[kRequestNameSize];
   uint8_t byte = 0;
@@ -324,7 +153,6 @@ VXErrorCode serveRequests(ServerEngine *engine, uint32_t start, bool *lineWorked
         return noErr;
       if (VXErrorCode err = PortRead(port, &byte, 1); err != noErr)
         return err;
-      *lineWorked = true;
       if (byte != kRequestStart)
         continue;
     }
@@ -349,7 +177,12 @@ VXErrorCode serveRequests(ServerEngine *engine, uint32_t start, bool *lineWorked
       if (VXErrorCode err = PortReadString(port, name, request.bytes[kRequestCount]); err != noErr)
         return err;
     }
-    command->handler(engine, &request, name);
+    // A reply that could not go out is a line failure, even a time-out: the
+    // client is waiting for it.
+    if (VXErrorCode err = command->handler(engine, &request, name); err != noErr) {
+      *replyFailed = true;
+      return err;
+    }
   }
 }
 
@@ -357,20 +190,27 @@ VXErrorCode serveRequests(ServerEngine *engine, uint32_t start, bool *lineWorked
 
 void PollRequests(ServerEngine *engine) {
   uint32_t start = VXGetTicks();
-  bool lineWorked = false;
+  bool replyFailed = false;
+  uint32_t writesBefore = engine->port.writesDone;
   int32_t pending = 0;
-  VXErrorCode err = countWaiting(engine->port, &pending);
+  VXErrorCode err = PortCountWaiting(&engine->port, &pending);
   if (err == noErr && pending > 0)
-    err = serveRequests(engine, start, &lineWorked);
-  // The client has stopped sending: the normal end of a poll.
-  if (err == noErr || err == kVXErrTimedOut || err == kVXErrNoData) {
-    engine->lastPortError = noErr;
+    err = serveRequests(engine, start, &replyFailed);
+  // The client has stopped sending: the normal end of a poll. It shows that
+  // the line reads again; that replies go out again only a reply shows.
+  if (err == noErr || (!replyFailed && (err == kVXErrTimedOut || err == kVXErrNoData))) {
+    if (!engine->lastErrorInReply || engine->port.writesDone != writesBefore) {
+      engine->lastPortError = noErr;
+      engine->lastErrorInReply = false;
+    }
     return;
   }
-  // A lasting failure (a device that went away) is reported once, not on
-  // every tick, until the line has worked again or fails differently.
-  if (err == engine->lastPortError && !lineWorked)
+  // A lasting failure (a device that went away, replies that cannot go out)
+  // is reported once, not on every tick, until the line works again or
+  // fails differently.
+  if (err == engine->lastPortError)
     return;
   engine->lastPortError = err;
+  engine->lastErrorInReply = replyFailed;
   LogErrorLine(engine, "Error:  ", err);
 }

@@ -1,5 +1,5 @@
-// SerialLink.h - the serial conversation with the client: the port calls,
-// the request record and the request loop.
+// SerialLink.h - the serial conversation with the client: the request
+// record and the request loop (the port calls are in ServerPort.h).
 //
 // The client talks at 38400 bits per second, 8 data bits, 1 stop bit, no
 // parity, no flow control. The server never sends anything unasked: each
@@ -24,11 +24,9 @@
 // failure, with the status as its last byte.
 #pragma once
 
-#include "foundation/Serial.h"
 #include "foundation/VXTypes.h"
 #include "server/ServerContext.h"
-
-inline constexpr uint32_t kClientLineSpeed = 38400; // bits per second
+#include "server/ServerPort.h"
 
 // Request letters.
 inline constexpr uint8_t kRequestStart = '!';
@@ -66,42 +64,9 @@ struct Request {
 /// kRequestBlockSize).
 uint16_t RequestWord(const Request *request, int offset);
 
-// Reading waiting input away: at most this much a read, and this long a wait.
-inline constexpr int32_t kFlushChunkSize = 256;
-inline constexpr uint32_t kFlushReadTimeout = 10; // ticks
-// The longest one poll or one flush keeps the event loop: a line that keeps
-// delivering bytes leaves the rest to the next timer tick.
-inline constexpr uint32_t kPollBudgetTicks = 15; // 250 ms
-
-/// The port time-out of a transfer of n bytes: n / 40 rounded to the
-/// nearest whole number (halves up), plus 2 ticks.
-uint32_t PortTimeout(uint16_t length);
-
-/// Opens and configures the named port (8 data bits, 1 stop bit, no flow
-/// control) and gives it a read-ahead. An empty name gives the cancelled
-/// status and opens nothing; a port that cannot be configured is closed
-/// again. *ref is 0 on failure.
-[[nodiscard]] VXErrorCode PortOpen(const char *name, uint32_t speed, SerialPortRef *ref);
-/// Closes the port unless ref is 0; bytes read ahead from it are dropped.
-void PortClose(SerialPortRef ref);
-/// Drops the bytes read ahead and reads away all waiting input, min(waiting,
-/// 256) bytes at a time with a 10-tick time-out, until the line is idle, a
-/// read times out, or the poll budget has passed. Returns 0 or the line's
-/// error.
-[[nodiscard]] VXErrorCode PortFlush(SerialPortRef ref);
-/// Writes length bytes within the port time-out of that length.
-[[nodiscard]] VXErrorCode PortWrite(SerialPortRef ref, const void *data, uint16_t length);
-/// Reads exactly length bytes within the port time-out of that length. Bytes
-/// read ahead come first; whatever else the line holds then is read in one
-/// piece (into the read-ahead, up to its size), and only a rest that has not
-/// arrived yet is waited for.
-[[nodiscard]] VXErrorCode PortRead(SerialPortRef ref, void *buffer, uint16_t length);
-/// Reads a text of length bytes into buffer (length + 1 bytes) and ends it
-/// with a NUL; on failure buffer holds "".
-[[nodiscard]] VXErrorCode PortReadString(SerialPortRef ref, char *buffer, uint8_t length);
-
 /// Serves every request that arrives on the engine's port while the line
 /// keeps delivering bytes, for at most the poll budget. A time-out or an
-/// idle line ends the poll silently; any other serial error is logged as
-/// "Error:  " and its text, once until the line's state changes.
+/// idle line ends the poll silently; any other serial error, and any
+/// failure to write a reply, is logged as "Error:  " and its text, once
+/// until the line works again or fails differently.
 void PollRequests(ServerEngine *engine);

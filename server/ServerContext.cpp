@@ -23,6 +23,13 @@ void LogOut(ServerEngine *engine, const char *format, ...) {
   va_end(args);
   if (n <= 0)
     return;
+  // A text cut at the limit keeps the line end its format ends in, so that
+  // the next log text still starts a line of its own.
+  constexpr size_t kLineEndLength = sizeof kLineEnd - 1;
+  size_t formatLength = std::strlen(format);
+  if (n > kMaxLogTextLength && formatLength >= kLineEndLength &&
+      std::strcmp(format + formatLength - kLineEndLength, kLineEnd) == 0)
+    std::memcpy(text + kMaxLogTextLength - kLineEndLength, kLineEnd, kLineEndLength + 1);
   engine->host->logText(engine->hostData, text);
 }
 

@@ -16,9 +16,9 @@
 // InvalDirectoryList below.
 #pragma once
 
-#include "foundation/Serial.h"
 #include "foundation/VXTypes.h"
 #include "server/FCB.h"
+#include "server/ServerPort.h"
 
 struct DirPathList;
 
@@ -40,21 +40,23 @@ struct ServerHostProcs {
 };
 
 struct ServerEngine {
-  SerialPortRef port;           // the open serial port; 0 when none
+  ServerPort port;              // the open serial port and its read-ahead; ref 0 when none
   const ServerHostProcs *host;  // the host's procedures; null = none
   void *hostData;               // passed to every host procedure
   uint8_t printerSaveFlag;      // set while the host saves the printer text: "P" is ignored
   DirPathList *directories;     // the served directories; owned by the host
   FCB fcbs[kFCBCount];          // file numbers 0-15
   VXErrorCode lastPortError;    // the serial error the request loop logged last; 0 once the line works
+  bool lastErrorInReply;        // lastPortError came from writing a reply
 };
 
 /// Clears the record and sets the host's procedures and the directory list.
 void InitServerEngine(ServerEngine *engine, const ServerHostProcs *host, void *hostData,
                       DirPathList *directories);
 
-/// Formats a text of at most 255 characters (longer texts are cut there)
-/// and hands it to the host's log. An empty or null format logs nothing.
+/// Formats a text of at most 255 characters and hands it to the host's log.
+/// A longer text is cut there; when its format ends in the line end, the
+/// cut text still ends in it. An empty or null format logs nothing.
 void LogOut(ServerEngine *engine, const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))

@@ -1264,6 +1264,8 @@ OSErr FSSetForkSize(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionO
   int64_t size;
   if (OSErr err = forkPosition(*fork, positionMode, positionOffset, &size); err != noErr)
     return err;
+  if (OSErr fault = takeFault("FSSetForkSize"); fault != noErr)
+    return fault;
   if (ftruncate(fork->fd, off_t(size)) != 0)
     return errnoToOSErr(errno);
   if (fork->mark > size)

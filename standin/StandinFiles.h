@@ -30,7 +30,7 @@ void StandinSetBundleLocation(const char *path);
 void StandinSetExtendedAttributes(bool enabled);
 /// Makes the next call of the named entry point fail with err (noErr
 /// switches it off). Entry points that can fail so: FSFlushFork,
-/// FSWriteFork, FSExchangeObjects.
+/// FSWriteFork, FSSetForkSize, FSExchangeObjects.
 void StandinFailNextCall(const char *call, OSErr err);
 /// Forks open now (leak checks).
 int StandinCountOpenForks();

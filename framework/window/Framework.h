@@ -15,6 +15,7 @@
 
 struct VXWindow; // the framework's window record
 struct CXWindow; // the Carbon-level window record
+struct WindState; // a saved text and pen state
 
 // A procedure slot whose type belongs to the module that installs it.
 typedef void (*VXProcPtr)();
@@ -58,7 +59,7 @@ struct MXGlobals {
   Pattern white;                        // the white pattern
   CXWindow *mouseDownWindow;            // got the last content click; owed the mouse-up
   int32_t defaultIdleInterval;          // ticks; -1 none
-  VXProcPtr windowState;                // FIXME: the focus layer's window state record
+  WindState *windowState;               // the default text and pen state of the layer's ports
   Pattern darkGray;                     // the dark grey pattern
   uint32_t appleEventState;             // bit 1: the required-events handler is installed
   int16_t scrollBarWidth;               // pixels (theme metric)

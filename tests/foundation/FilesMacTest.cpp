@@ -677,6 +677,19 @@ TEST_F(MacVolumeTest, TemporaryFilesReplaceTargetsInOneStep) {
   EXPECT_EQ(ReplaceDataFile(&temp, &away), paramErr);
 }
 
+TEST(FilesMac, TemporaryNamesAreToldFromTheClientsNames) {
+  static const struct {
+    const char *name;
+    bool temporary;
+  } kCases[] = {
+      {".Save-1.tmp", true}, {".PROG.BAS-123.tmp", true}, {"Save.tmp", false},
+      {".Save.tmp", false},  {".-1.tmp", false},          {".Save-1.TMP", false},
+      {".Save-x.tmp", false}, {"PROG.BAS", false},
+  };
+  for (const auto &c : kCases)
+    EXPECT_EQ(IsTemporaryFileName(c.name), c.temporary) << c.name;
+}
+
 TEST_F(MacVolumeTest, DeleteDataFileDeletesFilesOnly) {
   writeHost("File", "f");
   makeFolder("Folder");

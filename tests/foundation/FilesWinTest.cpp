@@ -645,6 +645,18 @@ TEST_F(FilesWin, ReplaceDataFilePutsTheNewFileInPlace) {
   EXPECT_EQ(folder_.names(), (std::vector<std::string>{"Fresh.bas", "Prog.bas"}));
 }
 
+TEST(WindowsPaths, TemporaryNamesAreToldFromTheClientsNames) {
+  static const struct {
+    const char *name;
+    bool temporary;
+  } kCases[] = {
+      {"~VX0123ABCD.tmp", true}, {"~VX0123abcd.TMP", true}, {"~VX0123ABC.tmp", false},
+      {"~VX0123ABCG.tmp", false}, {"VX0123ABCD.tmp", false}, {"PROG.TMP", false},
+  };
+  for (const auto &c : kCases)
+    EXPECT_EQ(IsTemporaryFileName(c.name), c.temporary) << c.name;
+}
+
 TEST_F(FilesWin, DeleteDataFileDeletesFilesOnly) {
   folder_.write("bye.txt", "x");
   FileSpec file = spec("bye.txt");

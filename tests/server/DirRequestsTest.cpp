@@ -72,6 +72,18 @@ TEST_F(DirRequests, ListsFilesOnlySortedIgnoringCaseAndUpperCased) {
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(DirRequests, LeavesOutTemporaryFilesOfSaves) {
+  // A save's temporary file that could not be removed stays in the folder;
+  // the client never sees it.
+  folder.write("PROG.BAS", "10 END");
+  FileSpec target = folder.spec("PROG.BAS");
+  FileSpec temp;
+  ASSERT_EQ(MakeTemporaryFileSpec(&target, &temp), noErr);
+  EXPECT_TRUE(IsTemporaryFileName(temp.name)) << temp.name;
+  folder.write(temp.name, "left behind");
+  EXPECT_EQ(client.listing('F', ""), Names{"PROG.BAS"});
+}
+
 TEST_F(DirRequests, ListsTheNamedDirectoryUpToItsSlash) {
   folder.write("Games/rocket.bin", "1");
   folder.write("top.bas", "2");

@@ -19,8 +19,9 @@ namespace {
 
 static_assert(sizeof(FCB::data) == sizeof(void *) && sizeof(FCB::provider) == sizeof(void *),
               "handle and provider slots are pointer-sized");
-static_assert(offsetof(ServerEngine, port) == 0, "the port is the engine record's first field");
-static_assert(sizeof(ServerEngine::port) == sizeof(void *), "a port reference is pointer-sized");
+static_assert(offsetof(ServerEngine, port) == 0 && offsetof(ServerPort, ref) == 0,
+              "the port reference is the engine record's first field");
+static_assert(sizeof(ServerPort::ref) == sizeof(void *), "a port reference is pointer-sized");
 
 bool isFree(const FCB &fcb) {
   const uint8_t *bytes = reinterpret_cast<const uint8_t *>(&fcb);

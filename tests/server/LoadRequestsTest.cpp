@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #if VX_MAC
 #include <fcntl.h>
 #include <unistd.h>
@@ -79,6 +81,31 @@ TEST_F(LoadRequests, LoadsBasicTextTokenisedWithEveryStepLogged) {
   client.sendRaw("!N\x00!G\x00"s);
   EXPECT_TRUE(client.anyReply(50).empty());
   EXPECT_EQ(log(), "Get Data request for unopened file" VX_LINE_END);
+}
+
+TEST_F(LoadRequests, AHostPathTooLongForTheLogLineIsCutNotLeftOut) {
+  // A folder path of about 240 characters and a file name of 60: the line
+  // is longer than a log text may be.
+  size_t base = FolderPathText(folder).size();
+  ASSERT_LT(base, 200u);
+  std::string sub = "LONG" + std::string(236 - base, 'x');
+  DirPath *dir = serveSubfolder(sub);
+  ASSERT_NE(dir, nullptr);
+  std::string name = std::string(56, 'p') + ".gra";
+  std::filesystem::path file = folder.hostPath(sub) / name;
+  ASSERT_TRUE(std::ofstream(file).put('x').good());
+  std::string fullPath = FolderPathText(folder, sub) + (VX_WINDOWS ? "" : "/") + name;
+  ASSERT_GT(fullPath.size(), size_t(kMaxLogTextLength));
+
+  ASSERT_TRUE(client.load(8, std::string(dir->clientName) + "/" + name));
+  std::string line;
+  for (const std::string &text : host->logTexts)
+    if (text.starts_with("  Host Path:  "))
+      line = text;
+  ASSERT_EQ(line.size(), size_t(kMaxLogTextLength)) << log();
+  EXPECT_TRUE(line.ends_with(kLineEnd));
+  std::string shown = line.substr(14, line.size() - 14 - std::strlen(kLineEnd));
+  EXPECT_EQ(shown, fullPath.substr(0, shown.size()));
 }
 
 TEST_F(LoadRequests, BlocksFollowEachOtherInAddress) {

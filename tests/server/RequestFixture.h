@@ -60,7 +60,7 @@ protected:
   void TearDown() override {
     if (engine) {
       CloseAllFCBs(engine.get());
-      PortClose(engine->port);
+      PortClose(&engine->port);
     }
     DestroyDirPathList(directories);
     DisposeDirItems();
@@ -90,7 +90,7 @@ protected:
   void serveRequests() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     int32_t pending = 0;
-    while (CountPendingSerialData(engine->port, &pending) != noErr || pending <= 0) {
+    while (CountPendingSerialData(engine->port.ref, &pending) != noErr || pending <= 0) {
       if (std::chrono::steady_clock::now() > deadline)
         break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

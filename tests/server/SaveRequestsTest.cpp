@@ -8,11 +8,13 @@
 #include "foundation/ErrorStrings.h"
 #include "server/Basic.h"
 #if VX_MAC
+#include "carbon/MacErrors.h"
 #include "standin/StandinFiles.h"
 #endif
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -224,6 +226,28 @@ TEST_F(SaveRequests, AFileOpenForWritingIsBusy) {
   EXPECT_EQ(client.open(0x81, "HELD"), kClientStatusOK); // free again
 }
 
+TEST_F(SaveRequests, OpeningASaveOverAFileLeavesItUntouched) {
+  // The test that the file can be written must not write to it: the old
+  // file keeps its bytes and its modification time until the store.
+  folder.write("OLD.DAT", BytesOf("old contents"));
+  auto path = folder.hostPath("OLD.DAT");
+  auto longAgo = std::filesystem::last_write_time(path) - std::chrono::hours(24 * 365);
+  std::filesystem::last_write_time(path, longAgo);
+  EXPECT_EQ(client.open(0x81, "OLD.DAT"), kClientStatusOK);
+  EXPECT_EQ(folder.read("OLD.DAT"), BytesOf("old contents"));
+  EXPECT_EQ(std::filesystem::last_write_time(path), longAgo);
+#if VX_MAC
+  // Nor does a write or a cut that would fail reach it.
+  for (const char *call : {"FSWriteFork", "FSSetForkSize"}) {
+    SCOPED_TRACE(call);
+    StandinFailNextCall(call, ioErr);
+    EXPECT_EQ(client.open(0x82, "OLD.DAT"), kClientStatusOK);
+    StandinFailNextCall(call, noErr);
+    EXPECT_EQ(folder.read("OLD.DAT"), BytesOf("old contents"));
+  }
+#endif
+}
+
 #if VX_MAC
 TEST_F(SaveRequests, ALockedOrWriteProtectedVolumeRefusesTheSave) {
   // The temporary folders live on the stand-in's volume "Disk".
@@ -275,7 +299,7 @@ TEST_F(SaveRequests, ChoosesTheSaverByExtensionThenByType) {
   }
 }
 
-TEST_F(SaveRequests, AFailedStoreIsLoggedOnceAndLeavesTheOldFile) {
+TEST_F(SaveRequests, AFailedStoreIsAnsweredAsAMismatchAndKeepsTheData) {
   // A BASIC image cannot take appended data.
   EXPECT_EQ(client.save(kBasicMode, "PROG.CAS", 0, 0), kClientStatusOK);
   EXPECT_TRUE(client.sendFile(0, program({{10, {0x8A}}})));
@@ -284,16 +308,45 @@ TEST_F(SaveRequests, AFailedStoreIsLoggedOnceAndLeavesTheOldFile) {
   host->clear();
   EXPECT_EQ(client.open(0xC1, "PROG.CAS"), kClientStatusOK);
   EXPECT_EQ(client.writeBlock(1, BytesOf("data")), SerialClient::checksum(BytesOf("data")));
-  EXPECT_EQ(client.writeBlock(1, {}), 0);
+  // The client is not told that the file was stored: the empty block's
+  // reply is the mismatch that makes it try again.
+  EXPECT_EQ(client.writeBlock(1, {}), kChecksumMismatch);
   char text[kErrorStringSize];
   ASSERT_TRUE(VXGetErrorString(kVXErrWrongFileType, text));
   std::string error = std::string("  ERROR storing host file:  ") + text + VX_LINE_END;
   EXPECT_TRUE(log().ends_with(writeLog("W", 1, {}) + error)) << log();
   EXPECT_EQ(log().find("ERROR"), log().rfind("ERROR"));
+  // The FCB keeps the data; the retry of the empty block stores again, and
+  // each failed store is logged once.
+  ASSERT_NE(engine->fcbs[1].data, nullptr);
+  EXPECT_EQ(SizeOfHandle(engine->fcbs[1].data), 4);
+  host->clear();
+  EXPECT_EQ(client.writeBlock(1, {}, true), kChecksumMismatch);
+  EXPECT_EQ(log(), writeLog("Retry w", 1, {}) + error);
   EXPECT_EQ(folder.read("PROG.CAS"), image);
   EXPECT_EQ(folder.names(), std::vector<std::string>{"PROG.CAS"}); // no temporary file is left
-  EXPECT_EQ(engine->fcbs[1].data, nullptr);
 }
+
+#if VX_MAC
+TEST_F(SaveRequests, AStoreThatFailsOnAFullDiskSucceedsWhenTriedAgain) {
+  folder.write("KEEP.DAT", BytesOf("old contents"));
+  ByteString data = Pattern(1500, 4);
+  EXPECT_EQ(client.open(0x81, "KEEP.DAT"), kClientStatusOK);
+  EXPECT_EQ(client.writeBlock(1, ByteString(data.begin(), data.begin() + 1000)),
+            SerialClient::checksum(ByteString(data.begin(), data.begin() + 1000)));
+  EXPECT_EQ(client.writeBlock(1, ByteString(data.begin() + 1000, data.end())),
+            SerialClient::checksum(ByteString(data.begin() + 1000, data.end())));
+  StandinFailNextCall("FSWriteFork", dskFulErr);
+  EXPECT_EQ(client.writeBlock(1, {}), kChecksumMismatch);
+  EXPECT_EQ(folder.read("KEEP.DAT"), BytesOf("old contents"));
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"KEEP.DAT"});
+  // Room again: the retry stores the whole file and is answered 00 00.
+  EXPECT_EQ(client.writeBlock(1, {}, true), 0);
+  EXPECT_EQ(folder.read("KEEP.DAT"), data);
+  EXPECT_EQ(engine->fcbs[1].data, nullptr);
+  EXPECT_EQ(log().find("ERROR"), log().rfind("ERROR")) << log();
+}
+#endif
 
 TEST_F(SaveRequests, DataThatCannotBeKeptEndsTheSaveWithoutReply) {
   EXPECT_EQ(client.open(0x81, "BIG"), kClientStatusOK);

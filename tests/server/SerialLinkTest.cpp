@@ -37,18 +37,20 @@ TEST(SerialLink, PortTimeoutGrowsOneTickPer40BytesPlusTwo) {
 }
 
 TEST(SerialLink, EmptyPortNameIsCancelledAndOpensNothing) {
-  SerialPortRef ref = SerialPortRef(1234);
-  EXPECT_EQ(PortOpen("", kClientLineSpeed, &ref), kStatusCancelled);
-  EXPECT_EQ(ref, kNoSerialPort);
-  ref = SerialPortRef(1234);
-  EXPECT_EQ(PortOpen(nullptr, kClientLineSpeed, &ref), kStatusCancelled);
-  EXPECT_EQ(ref, kNoSerialPort);
+  ServerPort port = {};
+  port.ref = SerialPortRef(1234);
+  EXPECT_EQ(PortOpen("", kClientLineSpeed, &port), kStatusCancelled);
+  EXPECT_EQ(port.ref, kNoSerialPort);
+  port.ref = SerialPortRef(1234);
+  EXPECT_EQ(PortOpen(nullptr, kClientLineSpeed, &port), kStatusCancelled);
+  EXPECT_EQ(port.ref, kNoSerialPort);
 }
 
 TEST(SerialLink, MissingPortFailsWithoutAReference) {
-  SerialPortRef ref = SerialPortRef(1234);
-  EXPECT_NE(PortOpen("no-such-port-here", kClientLineSpeed, &ref), noErr);
-  EXPECT_EQ(ref, kNoSerialPort);
+  ServerPort port = {};
+  port.ref = SerialPortRef(1234);
+  EXPECT_NE(PortOpen("no-such-port-here", kClientLineSpeed, &port), noErr);
+  EXPECT_EQ(port.ref, kNoSerialPort);
 }
 
 class RequestLoop : public RequestTest {};
@@ -133,14 +135,14 @@ TEST_F(RequestLoop, FlushReadsAwayWhatIsWaitingWithoutSittingOutATimeOut) {
   ASSERT_TRUE(line.send(std::string(3000, 'x')));
   auto deadline = std::chrono::steady_clock::now() + 1s;
   int32_t pending = 0;
-  while ((CountPendingSerialData(engine->port, &pending) != noErr || pending < 3000) &&
+  while ((CountPendingSerialData(engine->port.ref, &pending) != noErr || pending < 3000) &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(1ms);
   ASSERT_EQ(pending, 3000);
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(PortFlush(engine->port), noErr);
+  EXPECT_EQ(PortFlush(&engine->port), noErr);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 120ms);
-  EXPECT_EQ(CountPendingSerialData(engine->port, &pending), kVXErrNoData);
+  EXPECT_EQ(CountPendingSerialData(engine->port.ref, &pending), kVXErrNoData);
 }
 
 // Waits until the line holds count bytes for the engine's port.
@@ -157,99 +159,161 @@ TEST_F(RequestLoop, BytesReadAheadAreServedInOrderAndCountAsWaiting) {
   // The first read takes everything waiting; the line is then idle, yet the
   // poll still finds the request read ahead.
   ASSERT_TRUE(line.send("x!PA!PB"));
-  ASSERT_TRUE(waitForPending(engine->port, 7));
+  ASSERT_TRUE(waitForPending(engine->port.ref, 7));
   uint8_t byte = 0;
-  ASSERT_EQ(PortRead(engine->port, &byte, 1), noErr);
+  ASSERT_EQ(PortRead(&engine->port, &byte, 1), noErr);
   EXPECT_EQ(byte, 'x');
   int32_t pending = 0;
-  EXPECT_EQ(CountPendingSerialData(engine->port, &pending), kVXErrNoData);
+  EXPECT_EQ(CountPendingSerialData(engine->port.ref, &pending), kVXErrNoData);
   PollRequests(engine.get());
   EXPECT_EQ(host->printed, "AB");
 
   // A read longer than what was read ahead waits for the rest, and fails
   // when it does not come in time, with the missing bytes cleared.
   ASSERT_TRUE(line.send("12345"));
-  ASSERT_TRUE(waitForPending(engine->port, 5));
-  ASSERT_EQ(PortRead(engine->port, &byte, 1), noErr);
+  ASSERT_TRUE(waitForPending(engine->port.ref, 5));
+  ASSERT_EQ(PortRead(&engine->port, &byte, 1), noErr);
   std::thread late([&] {
     std::this_thread::sleep_for(10ms);
     line.send("67");
   });
   char text[7] = {};
-  EXPECT_EQ(PortRead(engine->port, text, 6), noErr);
+  EXPECT_EQ(PortRead(&engine->port, text, 6), noErr);
   late.join();
   EXPECT_EQ(std::string(text, 6), "234567");
   ASSERT_TRUE(line.send("89"));
-  ASSERT_TRUE(waitForPending(engine->port, 2));
+  ASSERT_TRUE(waitForPending(engine->port.ref, 2));
   std::memset(text, 'z', sizeof text);
-  EXPECT_EQ(PortRead(engine->port, text, 4), kVXErrTimedOut);
+  EXPECT_EQ(PortRead(&engine->port, text, 4), kVXErrTimedOut);
   EXPECT_EQ(std::string(text, 4), "89"s + '\0' + '\0');
 }
 
 TEST_F(RequestLoop, FlushAndCloseDropWhatWasReadAhead) {
   ASSERT_TRUE(line.send("x!PA"));
-  ASSERT_TRUE(waitForPending(engine->port, 4));
+  ASSERT_TRUE(waitForPending(engine->port.ref, 4));
   uint8_t byte = 0;
-  ASSERT_EQ(PortRead(engine->port, &byte, 1), noErr);
-  EXPECT_EQ(PortFlush(engine->port), noErr);
+  ASSERT_EQ(PortRead(&engine->port, &byte, 1), noErr);
+  EXPECT_EQ(PortFlush(&engine->port), noErr);
   PollRequests(engine.get());
   EXPECT_EQ(host->printed, "");
 
   // A port opened again (often under the same reference) starts empty.
   ASSERT_TRUE(line.send("x!PB"));
-  ASSERT_TRUE(waitForPending(engine->port, 4));
-  ASSERT_EQ(PortRead(engine->port, &byte, 1), noErr);
-  PortClose(engine->port);
+  ASSERT_TRUE(waitForPending(engine->port.ref, 4));
+  ASSERT_EQ(PortRead(&engine->port, &byte, 1), noErr);
+  PortClose(&engine->port);
   ASSERT_EQ(PortOpen(line.portName().c_str(), kClientLineSpeed, &engine->port), noErr);
   PollRequests(engine.get());
   EXPECT_EQ(host->printed, "");
+}
+
+TEST_F(RequestLoop, AReusedReferenceNeverSeesAnotherPortsBytes) {
+  // The engine's port has bytes read ahead when its device goes away under
+  // it; a second engine's port then gets the same reference from the
+  // serial layer. The read-ahead stays with the first engine's record.
+  ASSERT_TRUE(line.send("x!PA"));
+  ASSERT_TRUE(waitForPending(engine->port.ref, 4));
+  uint8_t byte = 0;
+  ASSERT_EQ(PortRead(&engine->port, &byte, 1), noErr);
+  TestLine otherLine;
+  ASSERT_TRUE(otherLine.ok());
+  SerialPortRef gone = engine->port.ref;
+  (void)CloseSerialPort(gone);
+  ServerEngine other;
+  RecordingHost otherHost(&other, directories);
+  ASSERT_EQ(PortOpen(otherLine.portName().c_str(), kClientLineSpeed, &other.port), noErr);
+  if (other.port.ref != gone)
+    GTEST_SKIP() << "the serial layer gave the second port another reference";
+  PollRequests(&other);
+  EXPECT_EQ(otherHost.printed, "");
+  PortClose(&other.port);
+  engine->port.ref = kNoSerialPort; // already closed
 }
 
 TEST_F(RequestLoop, AReadBeyondTheReadAheadArrivesWhole) {
   const ByteString sent = Pattern(5000, 3);
   std::thread sender([&] { line.send(sent); }); // more than the line may hold at once
   ByteString got(sent.size());
-  EXPECT_EQ(PortRead(engine->port, got.data(), uint16_t(got.size())), noErr);
+  EXPECT_EQ(PortRead(&engine->port, got.data(), uint16_t(got.size())), noErr);
   sender.join();
   EXPECT_EQ(got, sent);
 }
 
 #if VX_MAC
+// The log line of a line error: its text, or its number.
+std::string lineErrorLog(VXErrorCode err) {
+  char text[kErrorStringSize];
+  return "Error:  " + (VXGetErrorString(err, text) ? std::string(text) : std::to_string(err)) +
+         VX_LINE_END;
+}
+
 TEST_F(RequestLoop, LogsALastingLineErrorOnceUntilTheLineWorksAgain) {
   // A descriptor that is no terminal fails every count of waiting bytes.
-  SerialPortRef good = engine->port;
+  SerialPortRef good = engine->port.ref;
   int broken = open("/dev/null", O_RDONLY);
   ASSERT_GE(broken, 0);
   int32_t pending = 0;
   VXErrorCode lineError = CountPendingSerialData(broken, &pending);
   ASSERT_NE(lineError, noErr);
   ASSERT_NE(lineError, kVXErrNoData);
-  char text[kErrorStringSize];
-  std::string expected = "Error:  " +
-                         (VXGetErrorString(lineError, text) ? std::string(text)
-                                                            : std::to_string(lineError)) +
-                         VX_LINE_END;
+  std::string expected = lineErrorLog(lineError);
 
-  engine->port = broken;
+  engine->port.ref = broken;
   for (int tick = 0; tick < 3; ++tick)
     PollRequests(engine.get());
   EXPECT_EQ(log(), expected);
 
   // An idle poll on a working line ends the failure; the next one is new.
-  engine->port = good;
+  engine->port.ref = good;
   PollRequests(engine.get());
-  engine->port = broken;
+  engine->port.ref = broken;
   PollRequests(engine.get());
   PollRequests(engine.get());
   EXPECT_EQ(log(), expected + expected);
-  engine->port = good;
+  engine->port.ref = good;
   close(broken);
 }
 #endif
 
+#if VX_MAC
+TEST_F(RequestLoop, AReplyThatCannotBeWrittenIsALineErrorLoggedOnce) {
+  // A pipe's reading end delivers requests but takes no reply.
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+  SerialPortRef good = engine->port.ref;
+  engine->port.ref = ends[0];
+  uint8_t byte = 0;
+  int32_t count = 1;
+  VXErrorCode writeError = WriteSerialPort(ends[0], &byte, &count, 2);
+  ASSERT_NE(writeError, noErr);
+  std::string expected = lineErrorLog(writeError);
+  auto request = [&](std::string_view bytes) {
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    PollRequests(engine.get());
+  };
+  // The handler answers its reply's error: the loop ends there, before the
+  // printed character after it.
+  request("!D\x00\x00!PX"s);
+  EXPECT_EQ(log(), expected);
+  EXPECT_EQ(host->printed, "");
+  // Idle polls do not show that replies go out again; more failed replies
+  // are the same lasting failure.
+  PollRequests(engine.get());
+  EXPECT_EQ(host->printed, "X");
+  host->clear();
+  request("!C\x00\x01X"s);
+  EXPECT_EQ(log(), "Set Current Directory: \"X\"" VX_LINE_END "  Not Found" VX_LINE_END);
+  host->clear();
+  request("!D\x00\x00"s);
+  EXPECT_EQ(log(), "");
+  engine->port.ref = good;
+  close(ends[0]);
+  close(ends[1]);
+}
+#endif
+
 TEST_F(RequestLoop, TheClientStopsWaitingWhenTheServerLeavesTheLine) {
-  PortClose(engine->port);
-  engine->port = kNoSerialPort;
+  PortClose(&engine->port);
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(line.receive(10, 3000).empty());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);

@@ -728,6 +728,17 @@ VXErrorCode MakeTemporaryFileSpec(const FileSpec *target, FileSpec *temp) {
   return kStatusDuplicate;
 }
 
+// IsTemporaryFileName: "~VX", eight hex digits and ".tmp".
+bool IsTemporaryFileName(const char *name) {
+  if (std::strlen(name) != 15 || std::strncmp(name, "~VX", 3) != 0 ||
+      StrCINCmp(name + 11, ".tmp", 4) != 0)
+    return false;
+  for (int i = 3; i < 11; ++i)
+    if (!std::isxdigit(uint8_t(name[i])))
+      return false;
+  return true;
+}
+
 // ReplaceDataFile: one rename that overwrites the target, written through
 // to the disk before it returns. Both files are named relative to the
 // current directory when they share a folder.

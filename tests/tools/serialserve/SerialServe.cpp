@@ -198,7 +198,7 @@ int main(int argc, char **argv) {
   }
   if (!InstallStopRequests()) {
     std::fprintf(stderr, "serial-serve: cannot watch for stop requests\n");
-    PortClose(engine.port);
+    PortClose(&engine.port);
     DestroyDirPathList(list);
     return kExitUsage;
   }
@@ -220,8 +220,7 @@ int main(int argc, char **argv) {
 
   // Files the client left open are dropped, as when the server window closes.
   CloseAllFCBs(&engine);
-  PortClose(engine.port);
-  engine.port = kNoSerialPort;
+  PortClose(&engine.port);
   DestroyDirPathList(list);
   if (!host.pendingLine.empty())
     std::fprintf(stdout, "%s\n", host.pendingLine.c_str());
