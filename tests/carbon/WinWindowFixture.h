@@ -1,12 +1,25 @@
 // WinWindowFixture.h - Windows tests: a real document window under the frame, drawn into through its port and read back with GetDIBits.
 #pragma once
 
-#include "tests/carbon/PixelShot.h"
+#include "tests/carbon/WinPng.h"
 #include "win/carbon/CarbonPrivate.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
 #include <string>
+
+// What a window showed: its client pixels as 0x00RRGGBB.
+struct PixelShot {
+  std::shared_ptr<wintest::Canvas> canvas;
+  uint32_t at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= canvas->width() || y >= canvas->height())
+      return 0xFFFFFFFFu;
+    COLORREF c = canvas->at(x, y);
+    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+  }
+};
 
 // Pumps messages until done() holds or about ten seconds have passed (Wine
 // is slow on a loaded machine).
@@ -59,36 +72,35 @@ protected:
 
   HWND hwnd() const { return VDRHwndOf(VDRWin(window)); }
 
-  // The client area's pixels now; saved as name.png in the build folder.
+  // The client area's pixels now, read back with GetDIBits; saved as
+  // carbon-name.png in the build folder.
   PixelShot shot(const std::string &name) {
     VDRReleasePortDC();
     GdiFlush();
-    PixelShot s;
     RECT rc;
     GetClientRect(hwnd(), &rc);
-    s.width = rc.right;
-    s.height = rc.bottom;
+    PixelShot s{std::make_shared<wintest::Canvas>(rc.right, rc.bottom)};
     HDC wdc = GetDC(hwnd());
     HDC mem = CreateCompatibleDC(wdc);
-    HBITMAP bmp = CreateCompatibleBitmap(wdc, s.width, s.height);
+    HBITMAP bmp = CreateCompatibleBitmap(wdc, rc.right, rc.bottom);
     HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, s.width, s.height, wdc, 0, 0, SRCCOPY);
+    BitBlt(mem, 0, 0, rc.right, rc.bottom, wdc, 0, 0, SRCCOPY);
     SelectObject(mem, old);
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = s.width;
-    bi.bmiHeader.biHeight = -s.height; // rows from the top
+    bi.bmiHeader.biWidth = rc.right;
+    bi.bmiHeader.biHeight = -rc.bottom; // rows from the top
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    s.pixels.assign(size_t(s.width) * s.height, 0);
-    GetDIBits(mem, bmp, 0, UINT(s.height), s.pixels.data(), &bi, DIB_RGB_COLORS);
-    for (uint32_t &p : s.pixels)
-      p &= 0xFFFFFF;
+    std::vector<uint32_t> pixels(size_t(rc.right) * rc.bottom);
+    GetDIBits(mem, bmp, 0, UINT(rc.bottom), pixels.data(), &bi, DIB_RGB_COLORS);
+    SetDIBitsToDevice(s.canvas->dc(), 0, 0, DWORD(rc.right), DWORD(rc.bottom), 0, 0, 0,
+                      UINT(rc.bottom), pixels.data(), &bi, DIB_RGB_COLORS);
     DeleteObject(bmp);
     DeleteDC(mem);
     ReleaseDC(hwnd(), wdc);
-    EXPECT_TRUE(s.savePng("carbon-" + name + ".png"));
+    EXPECT_TRUE(s.canvas->writePng("carbon-" + name + ".png"));
     return s;
   }
 };
