@@ -144,9 +144,6 @@ Boolean WaitMouseUp(SInt16 button);
 void GetMouse(Point *mouseLoc);
 /// Waits numTicks ticks; *finalTicks (optional) gets the tick count at the end.
 void Delay(UInt32 numTicks, UInt32 *finalTicks);
-/// The double-click interval and the caret blink interval, in ticks.
-UInt32 GetDblTime();
-UInt32 GetCaretTime();
 
 // --- Stand-in test interface (native build) --------------------------------------
 #if VX_MAC

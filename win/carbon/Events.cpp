@@ -266,12 +266,6 @@ void GetMouse(Point *mouseLoc) {
 
 // --- OS utilities ----------------------------------------------------------------------------------------
 
-namespace {
-
-UInt32 msToTicks(UINT ms) { return UInt32((uint64_t(ms) * 6 + 50) / 100); }
-
-} // namespace
-
 void Delay(UInt32 numTicks, UInt32 *finalTicks) {
   UInt32 start = TickCount();
   // Elapsed ticks modulo 2^32, so that the wait survives the clock's wrap.
@@ -282,9 +276,5 @@ void Delay(UInt32 numTicks, UInt32 *finalTicks) {
   if (finalTicks)
     *finalTicks = TickCount();
 }
-
-UInt32 GetDblTime() { return msToTicks(GetDoubleClickTime()); }
-
-UInt32 GetCaretTime() { return msToTicks(GetCaretBlinkTime()); }
 
 Boolean VDRIsKeyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }

@@ -88,7 +88,8 @@ template <typename T> struct ScratchArray {
   ScratchArray &operator=(const ScratchArray &) = delete;
 };
 
-bool noWorldTransforms() { return VDRQD().noWorldTransforms != 0; }
+// The one check of the system version behind the Windows 9x branches.
+bool noWorldTransforms() { return VDRIsWin9x(); }
 
 bool paletteDevice() {
   HDC screen = GetDC(nullptr);
@@ -1103,7 +1104,8 @@ void VDRStdRect32(GrafVerb verb, const Rect32 *r) {
   if (!gCurrent || !r)
     return;
   if (VDRIsWin9x() && gCurrent->penFillKind == kVDRPenPattern &&
-      (verb == kQDGrafVerbFrame || verb == kQDGrafVerbPaint) && gScratchRgn2) {
+      (verb == kQDGrafVerbFrame || verb == kQDGrafVerbPaint) &&
+      (gScratchRgn2 || (gScratchRgn2 = NewRgn()))) {
     VDRRectRgn32(gScratchRgn2, r);
     if (verb == kQDGrafVerbFrame && gCurrent->state.penWidth > 0) {
       Rect32 inner{r->top + gCurrent->state.penWidth, r->left + gCurrent->state.penWidth,
@@ -1428,7 +1430,81 @@ void VDRRgnVerb(GrafVerb verb, RgnHandle rgn) {
     StdRgn(verb, rgn);
 }
 
+namespace {
+
+// Polygon recording (OpenPoly to ClosePoly): LineTo and Line add points to
+// the handle instead of drawing.
+PolyHandle gRecording = nullptr;
+VDRPort *gRecordingPort = nullptr;
+
+bool addPolyPoint(SInt16 h, SInt16 v) {
+  struct Polygon *p = *gRecording;
+  SInt32 size = p->polySize + SInt32(sizeof(Point));
+  if (size > 0x7FFF || !ResizeHandle(reinterpret_cast<Handle>(gRecording), size))
+    return false;
+  p = *gRecording;
+  SInt32 count = (p->polySize - 10) / 4;
+  p->polyPoints[count] = Point{v, h};
+  p->polySize = SInt16(size);
+  return true;
+}
+
+bool recordLine(SInt16 h, SInt16 v) {
+  if (!gRecording || gRecordingPort != gCurrent)
+    return false;
+  if ((*gRecording)->polySize == 10)
+    addPolyPoint(SInt16(gCurrent->state.penH), SInt16(gCurrent->state.penV));
+  addPolyPoint(h, v);
+  gCurrent->state.penH = h;
+  gCurrent->state.penV = v;
+  return true;
+}
+
+} // namespace
+
+PolyHandle OpenPoly() {
+  if (gRecording || !gCurrent)
+    return nullptr;
+  Handle h = AllocHandleClear(nullptr, 10);
+  if (!h)
+    return nullptr;
+  gRecording = reinterpret_cast<PolyHandle>(h);
+  (*gRecording)->polySize = 10;
+  gRecordingPort = gCurrent;
+  return gRecording;
+}
+
+void ClosePoly() {
+  if (!gRecording)
+    return;
+  struct Polygon *p = *gRecording;
+  SInt32 count = (p->polySize - 10) / 4;
+  Rect box = {0, 0, 0, 0};
+  for (SInt32 k = 0; k < count; ++k) {
+    Point pt = p->polyPoints[k];
+    if (k == 0) {
+      box = Rect{pt.v, pt.h, pt.v, pt.h};
+      continue;
+    }
+    box.top = std::min(box.top, pt.v);
+    box.left = std::min(box.left, pt.h);
+    box.bottom = std::max(box.bottom, pt.v);
+    box.right = std::max(box.right, pt.h);
+  }
+  p->polyBBox = box;
+  gRecording = nullptr;
+  gRecordingPort = nullptr;
+}
+
+void KillPoly(PolyHandle poly) {
+  if (poly == gRecording)
+    ClosePoly();
+  MemFree(reinterpret_cast<Handle>(poly));
+}
+
 void vdr::LineTo(SInt16 h, SInt16 v) {
+  if (recordLine(h, v))
+    return;
   const VDRGrafProcs *procs = procsOf();
   if (procs && procs->line)
     procs->line(Point{v, h});

@@ -16,7 +16,7 @@
 
 #include <cstring>
 
-VDRMenuHookProc gVDRMenuHook = nullptr;
+VDRMenuHookProc gVDRMenuHook = VDRMenuMessage;
 
 void VDRForgetFrame();
 void VDRRepositionSizeGrip(VDRWindow *w);

@@ -899,7 +899,7 @@ void vdr::ShowWindow(WindowRef window) {
   VDRLayerChangeGuard layer;
   if (VDRIsMDIChild(hwnd)) {
     WindowRef front = ActiveNonFloatingWindow();
-    if (!front || !VDRIsWindowAbove(front, window)) {
+    if (!front || VDRIsWindowAbove(front, window)) {
       if (HWND(SendMessageA(gMDIClient, WM_MDIGETACTIVE, 0, 0)) == hwnd)
         VDRSetWindowActive(hwnd, true);
       else
