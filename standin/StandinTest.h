@@ -51,6 +51,10 @@ OSStatus StandinPostMouseDown(Point global, UInt32 modifiers);
 OSStatus StandinPostMouseUp(Point global, UInt32 modifiers);
 /// A press and a release at one point.
 OSStatus StandinClick(Point global, UInt32 modifiers);
+/// A turn of the mouse wheel at a global point: ('mous', 10) with 'mloc',
+/// 'kmod', 'mwax' (axis: 0 horizontal, 1 vertical) and 'mwdl' (delta notches,
+/// positive away from the user), routed to the window under the mouse.
+OSStatus StandinPostWheel(Point global, UInt16 axis, SInt32 delta, UInt32 modifiers);
 /// A key pressed and released: raw key-down and key-up events with 'kchr'
 /// (the Mac Roman character), 'kcod' (the virtual key code) and 'kmod'.
 OSStatus StandinPostKey(char character, UInt32 keyCode, UInt32 modifiers);

@@ -42,8 +42,11 @@ LinkedList *gWindowIdList = nullptr;
 
 int32_t RegisterWindowId(VXWindow *window) {
   if (!gWindowIdList) {
-    if (!gWindowIdPool && !(gWindowIdPool = CreatePool(2048)))
-      return 0;
+    if (!gWindowIdPool) {
+      if (!(gWindowIdPool = CreatePool(2048)))
+        return 0;
+      (void)MemPoolSetBlockSizeFS(gWindowIdPool, sizeof(WindowIdItem));
+    }
     gWindowIdList = LLCreate(gWindowIdPool, sizeof(WindowIdItem), kLLFixedSizeItems);
     if (!gWindowIdList)
       return 0;
