@@ -5,6 +5,7 @@
 #include "framework/draw/Scaling.h"
 
 #include "framework/window/Geometry.h"
+#include "framework/window/Panels.h"
 #include "framework/window/Views.h"
 
 #include "carbon/Regions.h"
@@ -81,6 +82,32 @@ TEST_F(OnScreenDraw, ScrollingMovesThePixelsAndGivesTheUncoveredPart) {
   EXPECT_EQ(bounds.right, 10);
   EXPECT_EQ(ink(), 50 * 50); // moved, not lost
   DisposeRgn(update);
+}
+
+TEST_F(OnScreenDraw, OriginsOfAWindowWithAView) {
+  window = OpenDocument(Rect{100, 100, 300, 400}, 0x30); // both scroll bars
+  ASSERT_NE(window, nullptr);
+  VXSetPadSize(window, 2000, 2000, 0);
+  VXSetOrigin(window, 40, 25); // moves the main pane over the pad
+  Point32 origin;
+  VXGetOrigin(window, &origin);
+  EXPECT_EQ(origin.h, 40);
+  EXPECT_EQ(origin.v, 25);
+  Point32 logical;
+  CalcLogicalOrigin(window, &logical);
+  const Rect &panel = (*window->panel)->rect;
+  Pane pane = VXGetCurrentPane(window);
+  EXPECT_EQ(logical.h, panel.left + 1 + (*pane)->originH);
+  EXPECT_EQ(logical.v, panel.top + 1 + (*pane)->originV);
+  Point global;
+  GetVXWindowGlobalOrigin(window, &global);
+  Point screen[1] = {{5, 7}};
+  VXTranslatePoints(window, nullptr, screen, 1); // to global coordinates
+  EXPECT_EQ(screen[0].v, 5 + global.v);
+  EXPECT_EQ(screen[0].h, 7 + global.h);
+  VXTranslatePoints(nullptr, window, screen, 1); // and back
+  EXPECT_EQ(screen[0].v, 5);
+  EXPECT_EQ(screen[0].h, 7);
 }
 
 } // namespace
