@@ -8,6 +8,7 @@
 // beyond it) and moves the Quartz context's text position, or the port's
 // pen, by the rotated advance.
 #include "carbon/ATSUI.h"
+#include "carbon/MacErrors.h"
 
 #include "standin/ToolboxPrivate.h"
 
@@ -50,7 +51,7 @@ ByteCount tagSize(ATSUAttributeTag tag) {
 OSStatus setAll(Attributes &attrs, ItemCount count, const ATSUAttributeTag tags[],
                 const ByteCount sizes[], const ATSUAttributeValuePtr values[]) {
   if (count && (!tags || !sizes || !values))
-    return -50;
+    return paramErr;
   for (ItemCount k = 0; k < count; ++k) {
     ByteCount wanted = tagSize(tags[k]);
     if (!wanted)
@@ -147,7 +148,7 @@ void ResetATSUI() {
 
 OSStatus ATSUCreateStyle(ATSUStyle *oStyle) {
   if (!oStyle)
-    return -50;
+    return paramErr;
   *oStyle = new OpaqueATSUStyle;
   gStyles.insert(*oStyle);
   return 0;
@@ -189,7 +190,7 @@ OSStatus ATSUGetAttribute(ATSUStyle iStyle, ATSUAttributeTag iTag, ByteCount iEx
 
 OSStatus ATSUCreateTextLayout(ATSUTextLayout *oTextLayout) {
   if (!oTextLayout)
-    return -50;
+    return paramErr;
   *oTextLayout = new OpaqueATSUTextLayout{nullptr, 0, 0, nullptr, {}};
   gLayouts.insert(*oTextLayout);
   return 0;
@@ -288,7 +289,7 @@ OSStatus ATSUMeasureTextImage(ATSUTextLayout iTextLayout, UniCharArrayOffset iLi
   if (!liveLayout(iTextLayout))
     return kATSUInvalidTextLayoutErr;
   if (!oTextImageRect)
-    return -50;
+    return paramErr;
   UniCharCount length = lineLength(iTextLayout, iLineOffset, iLineLength);
   SInt16 size = pointSize(iTextLayout->style);
   FontInfo info = MetricsForSize(size);

@@ -8,6 +8,7 @@
 // 12 at 18), the ascent is size - size / 4, the descent size / 4 and the
 // leading size / 9; size 0 means 12 points. Faces change nothing.
 #include "carbon/Fonts.h"
+#include "carbon/MacErrors.h"
 
 #include "standin/ToolboxPrivate.h"
 
@@ -160,7 +161,7 @@ OSStatus CreateStandardFontMenu(MenuRef menu, MenuItemIndex afterItem, MenuID fi
   (void)firstHierMenuID;
   (void)options;
   if (!menu)
-    return -50;
+    return paramErr;
   std::vector<Family> sorted = families();
   std::sort(sorted.begin(), sorted.end(),
             [](const Family &a, const Family &b) { return a.name < b.name; });

@@ -5,6 +5,7 @@
 // call that changes state or draws is an entry of the drawing log named
 // after it, with its arguments as given (user space); no pixels change.
 #include "carbon/Quartz.h"
+#include "carbon/MacErrors.h"
 
 #include "standin/ToolboxPrivate.h"
 
@@ -61,10 +62,10 @@ CGAffineTransform concat(const CGAffineTransform &t, const CGAffineTransform &m)
 
 OSStatus QDBeginCGContext(CGrafPtr inPort, CGContextRef *outContext) {
   if (!outContext || !IsValidPort(inPort))
-    return -50;
+    return paramErr;
   *outContext = nullptr;
   if (contexts().count(inPort))
-    return -50;
+    return paramErr;
   auto *c = new CGContext{inPort, {}, {}, {0, 0}, true};
   contexts()[inPort] = c;
   *outContext = c;
@@ -75,7 +76,7 @@ OSStatus QDBeginCGContext(CGrafPtr inPort, CGContextRef *outContext) {
 OSStatus QDEndCGContext(CGrafPtr inPort, CGContextRef *inoutContext) {
   auto it = contexts().find(inPort);
   if (!inoutContext || it == contexts().end() || it->second != *inoutContext)
-    return -50;
+    return paramErr;
   delete it->second;
   contexts().erase(it);
   *inoutContext = nullptr;
