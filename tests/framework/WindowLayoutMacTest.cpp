@@ -32,6 +32,10 @@ protected:
   }
   WindowRef windowRef() const { return doc_->cxWindow->window; }
   Pane mainPane() const { return (*doc_->view)->mainPane; }
+  void scrollToTop() {
+    Point32 origin = {0, 0};
+    CXSendScrollMessageToView(doc_->view, kCXMsgScrollTo, 0, &origin, 0);
+  }
 
   VXWindow *doc_ = nullptr;
 };
@@ -148,6 +152,30 @@ TEST_F(WindowLayout, AWheelTurnScrollsTheFrontDocumentByALine) {
   RunEvents();
   EXPECT_EQ((*mainPane())->padRect.left, 32);
   EXPECT_EQ(countEvents(kVXEventWheel), 3);
+}
+
+TEST_F(WindowLayout, AutomaticScrollingMovesOnlyWhenTheMouseIsBeyondAnEdge) {
+  VXSetPadSize(doc_, 1000, 2000, 0);
+  scrollToTop();
+  static const struct {
+    const char *name;
+    int16_t v, h;     // the mouse in pad coordinates
+    uint8_t scrolled;
+    int32_t top, left; // where the main pane is afterwards
+  } kCases[] = {
+      {"inside the view", 150, 200, 0, 0, 0},
+      {"below it", 350, 200, 1, 32, 0},
+      {"right of it", 150, 450, 1, 32, 32},
+      {"above it", -20, 200, 1, 0, 32},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    int16_t v = int16_t(c.v + (*mainPane())->padRect.top), h = int16_t(c.h + (*mainPane())->padRect.left);
+    EXPECT_EQ(VXAutoScrollEx(doc_, h, v, nullptr, nullptr), c.scrolled);
+    EXPECT_EQ((*mainPane())->padRect.top, c.top);
+    EXPECT_EQ((*mainPane())->padRect.left, c.left);
+    EXPECT_EQ(doc_->autoScroll, nullptr);
+  }
 }
 
 } // namespace
