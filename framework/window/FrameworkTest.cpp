@@ -3,6 +3,7 @@
 
 #include "framework/window/Commands.h"
 #include "framework/window/Cursor.h"
+#include "framework/window/EventLoops.h"
 #include "framework/window/FrameworkMenus.h"
 #include "framework/window/Framework.h"
 #include "framework/window/ShellMessages.h"
@@ -26,6 +27,7 @@ void VXTestResetFramework() {
   gAppleMenu = nullptr;
   gAppleCommandCount = 0;
   CXInstallMenuHandlers(nullptr, nullptr);
+  (void)CXSetRawKeyDownFilter(nullptr);
   if (gHotKeyRegistry) {
     LLDispose(gHotKeyRegistry, true);
     gHotKeyRegistry = nullptr;

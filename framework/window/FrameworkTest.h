@@ -3,7 +3,8 @@
 
 /// Destroys every framework window, then forgets the menus (their Carbon
 /// menus are the Toolbox's to dispose of), the menu bar list, the hot keys,
-/// the queued shell messages and their handlers, the prepare-command chain,
+/// the raw key-down filter, the queued shell messages and their procedures,
+/// the prepare-command chain,
 /// the double-click record and the drag in progress.
 void VXTestResetFramework();
 /// Forgets the last click, so that the next one is no double click.

@@ -58,8 +58,8 @@ protected:
     VDRTestResetEvents();
     VDRTestUseClock(true);
     VDRTestSetIdleProc(nullptr, nullptr);
-    StandinResetToolbox();
     VXTestResetFramework();
+    StandinResetToolbox();
     gSeen.clear();
     gScript = {};
     InitVX("Tolvane Server", menuBar_);
