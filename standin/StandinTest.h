@@ -117,7 +117,9 @@ void StandinScriptDragGrayRgn(SInt32 answer);
 // the theme, icon, control, menu bar and Quartz drawing, adds an entry to
 // the drawing log. Shapes are named by their public call ("PaintRect",
 // "FrameOval", "EraseRgn", ...), with their coordinates as local
-// coordinates of the port as given.
+// coordinates of the port as given. QuickDraw shapes, bit copies, text and
+// Quartz also paint the port's pixels, which tests read back here and
+// write as PNG pictures.
 
 struct StandinDrawCall {
   std::string name;           // the call
@@ -146,6 +148,14 @@ std::string StandinDescribeDrawCall(const StandinDrawCall &call);
 uint32_t StandinPixel(CGrafPtr port, int x, int y);
 /// Fills a port's pixels with one colour (0x00RRGGBB).
 void StandinFillPixels(CGrafPtr port, uint32_t rgb);
+/// Writes a port's pixels as a PNG picture (Cairo's writer); false when the
+/// port has no pixels or the file cannot be written.
+bool StandinWritePortPNG(CGrafPtr port, const char *path);
+/// Writes what a window's content shows (its port's pixels) as a PNG picture.
+bool StandinWriteWindowPNG(WindowRef window, const char *path);
+/// Where a test keeps a picture: "<build folder>/pictures/<name>.png" (the
+/// folder is made on demand), for a person to look at.
+std::string StandinPicturePath(const char *name);
 
 // --- Controls ----------------------------------------------------------------------------------
 

@@ -88,7 +88,8 @@ template <typename T> struct ScratchArray {
   ScratchArray &operator=(const ScratchArray &) = delete;
 };
 
-bool noWorldTransforms() { return VDRQD().noWorldTransforms != 0; }
+// The one check of the system version behind the Windows 9x branches.
+bool noWorldTransforms() { return VDRIsWin9x(); }
 
 bool paletteDevice() {
   HDC screen = GetDC(nullptr);
@@ -1103,7 +1104,8 @@ void VDRStdRect32(GrafVerb verb, const Rect32 *r) {
   if (!gCurrent || !r)
     return;
   if (VDRIsWin9x() && gCurrent->penFillKind == kVDRPenPattern &&
-      (verb == kQDGrafVerbFrame || verb == kQDGrafVerbPaint) && gScratchRgn2) {
+      (verb == kQDGrafVerbFrame || verb == kQDGrafVerbPaint) &&
+      (gScratchRgn2 || (gScratchRgn2 = NewRgn()))) {
     VDRRectRgn32(gScratchRgn2, r);
     if (verb == kQDGrafVerbFrame && gCurrent->state.penWidth > 0) {
       Rect32 inner{r->top + gCurrent->state.penWidth, r->left + gCurrent->state.penWidth,
@@ -1428,7 +1430,81 @@ void VDRRgnVerb(GrafVerb verb, RgnHandle rgn) {
     StdRgn(verb, rgn);
 }
 
+namespace {
+
+// Polygon recording (OpenPoly to ClosePoly): LineTo and Line add points to
+// the handle instead of drawing.
+PolyHandle gRecording = nullptr;
+VDRPort *gRecordingPort = nullptr;
+
+bool addPolyPoint(SInt16 h, SInt16 v) {
+  struct Polygon *p = *gRecording;
+  SInt32 size = p->polySize + SInt32(sizeof(Point));
+  if (size > 0x7FFF || !ResizeHandle(reinterpret_cast<Handle>(gRecording), size))
+    return false;
+  p = *gRecording;
+  SInt32 count = (p->polySize - 10) / 4;
+  p->polyPoints[count] = Point{v, h};
+  p->polySize = SInt16(size);
+  return true;
+}
+
+bool recordLine(SInt16 h, SInt16 v) {
+  if (!gRecording || gRecordingPort != gCurrent)
+    return false;
+  if ((*gRecording)->polySize == 10)
+    addPolyPoint(SInt16(gCurrent->state.penH), SInt16(gCurrent->state.penV));
+  addPolyPoint(h, v);
+  gCurrent->state.penH = h;
+  gCurrent->state.penV = v;
+  return true;
+}
+
+} // namespace
+
+PolyHandle OpenPoly() {
+  if (gRecording || !gCurrent)
+    return nullptr;
+  Handle h = AllocHandleClear(nullptr, 10);
+  if (!h)
+    return nullptr;
+  gRecording = reinterpret_cast<PolyHandle>(h);
+  (*gRecording)->polySize = 10;
+  gRecordingPort = gCurrent;
+  return gRecording;
+}
+
+void ClosePoly() {
+  if (!gRecording)
+    return;
+  struct Polygon *p = *gRecording;
+  SInt32 count = (p->polySize - 10) / 4;
+  Rect box = {0, 0, 0, 0};
+  for (SInt32 k = 0; k < count; ++k) {
+    Point pt = p->polyPoints[k];
+    if (k == 0) {
+      box = Rect{pt.v, pt.h, pt.v, pt.h};
+      continue;
+    }
+    box.top = std::min(box.top, pt.v);
+    box.left = std::min(box.left, pt.h);
+    box.bottom = std::max(box.bottom, pt.v);
+    box.right = std::max(box.right, pt.h);
+  }
+  p->polyBBox = box;
+  gRecording = nullptr;
+  gRecordingPort = nullptr;
+}
+
+void KillPoly(PolyHandle poly) {
+  if (poly == gRecording)
+    ClosePoly();
+  MemFree(reinterpret_cast<Handle>(poly));
+}
+
 void vdr::LineTo(SInt16 h, SInt16 v) {
+  if (recordLine(h, v))
+    return;
   const VDRGrafProcs *procs = procsOf();
   if (procs && procs->line)
     procs->line(Point{v, h});
@@ -1537,4 +1613,129 @@ void GetCPixel(SInt16 h, SInt16 v, RGBColor *cPix) {
   COLORREF c = GetPixel(hdc, h, v);
   if (c != CLR_INVALID)
     VDRColorRefToRGB(c, cPix);
+}
+
+// --- Coordinates and scrolling ----------------------------------------------------------------------
+//
+// Local coordinates are client pixels plus the port's origin; global ones
+// are client coordinates of the MDI client. Ports that are no window's
+// leave points unchanged.
+
+void VDRLocalToGlobal32(Point32 *pt) {
+  VDRWindow *w = windowOf(gCurrent);
+  if (!pt || !w)
+    return;
+  POINT p{pt->h - gCurrent->originH, pt->v - gCurrent->originV};
+  MapWindowPoints(HWND(gCurrent->device), VDRGetMDIClient(), &p, 1);
+  *pt = Point32{p.y, p.x};
+}
+
+void VDRGlobalToLocal32(Point32 *pt) {
+  VDRWindow *w = windowOf(gCurrent);
+  if (!pt || !w)
+    return;
+  POINT p{pt->h, pt->v};
+  MapWindowPoints(VDRGetMDIClient(), HWND(gCurrent->device), &p, 1);
+  *pt = Point32{p.y + gCurrent->originV, p.x + gCurrent->originH};
+}
+
+void LocalToGlobal(Point *pt) {
+  if (!pt)
+    return;
+  Point32 p{pt->v, pt->h};
+  VDRLocalToGlobal32(&p);
+  *pt = Point{SInt16(p.v), SInt16(p.h)};
+}
+
+void GlobalToLocal(Point *pt) {
+  if (!pt)
+    return;
+  Point32 p{pt->v, pt->h};
+  VDRGlobalToLocal32(&p);
+  *pt = Point{SInt16(p.v), SInt16(p.h)};
+}
+
+namespace {
+
+Rect *mapRect(CGrafPtr port, Rect *bounds, void (*map)(Point32 *)) {
+  if (!bounds)
+    return bounds;
+  VDRPort *saved = gCurrent;
+  if (port)
+    gCurrent = VDRPortOf(port);
+  Point32 a{bounds->top, bounds->left}, b{bounds->bottom, bounds->right};
+  map(&a);
+  map(&b);
+  gCurrent = saved;
+  *bounds = VDRRect32To16(Rect32{a.v, a.h, b.v, b.h});
+  return bounds;
+}
+
+} // namespace
+
+Rect *QDLocalToGlobalRect(CGrafPtr port, Rect *bounds) { return mapRect(port, bounds, VDRLocalToGlobal32); }
+
+Rect *QDGlobalToLocalRect(CGrafPtr port, Rect *bounds) { return mapRect(port, bounds, VDRGlobalToLocal32); }
+
+// ScrollRect: the update region it answers is in port coordinates (the
+// origin applied), so that it can be erased through the port and added to
+// the window's update region as it stands.
+void ScrollRect(const Rect *r, SInt16 dh, SInt16 dv, RgnHandle updateRgn) {
+  VDRPort *p = gCurrent;
+  VDRWindow *w = windowOf(p);
+  if (!r || EmptyRect(r) || !w)
+    return;
+  RgnHandle update = updateRgn ? updateRgn : NewRgn();
+  if (!update)
+    return;
+  Rect32 bounds;
+  VDRGetPortBounds32(VDRPortRef(p), &bounds);
+  Rect32 rect = VDRRect16To32(*r);
+  Rect32 stays = rect;
+  if (dh < 0)
+    stays.left -= dh;
+  else
+    stays.right -= dh;
+  if (dv < 0)
+    stays.top -= dv;
+  else
+    stays.bottom -= dv;
+  RgnHandle scratch = NewRgn();
+  if (VDREmptyRect32(&stays)) {
+    VDRRectRgn32(update, &rect);
+    VDRRectRgn32(scratch, &bounds);
+    SectRgn(update, scratch, update);
+    SectRgn(update, p->clip, update);
+  } else {
+    SetEmptyRgn(update);
+    if (dh || dv) {
+      Rect32 moved{stays.top + dv, stays.left + dh, stays.bottom + dv, stays.right + dh};
+      Rect32 area{std::min(stays.top, moved.top), std::min(stays.left, moved.left),
+                  std::max(stays.bottom, moved.bottom), std::max(stays.right, moved.right)};
+      area = Rect32{std::max(area.top, bounds.top), std::max(area.left, bounds.left),
+                    std::min(area.bottom, bounds.bottom), std::min(area.right, bounds.right)};
+      VDRRectRgn32(update, &area);
+      SectRgn(update, p->clip, update);
+      Rect32 got = {0, 0, 0, 0};
+      VDRUpdateRgnBounds(update, &got);
+      HWND hwnd = HWND(p->device);
+      if (IsRegionRectangular(update) && std::memcmp(&got, &area, sizeof got) == 0) {
+        RECT client{area.left - p->originH, area.top - p->originV, area.right - p->originH,
+                    area.bottom - p->originV};
+        if (p->hdc)
+          VDRReleasePortDC();
+        ScrollWindowEx(hwnd, dh, dv, &client, &client, VDRHRGN(update), nullptr, 0);
+      } else if (HDC hdc = VDRPreparePortDC(VDRPortRef(p), true, 0)) {
+        RECT logical{area.left, area.top, area.right, area.bottom};
+        ScrollDC(hdc, dh, dv, &logical, &logical, VDRHRGN(update), nullptr);
+      }
+      // The uncovered area comes back in client pixels: into port coordinates.
+      ::OffsetRgn(VDRHRGN(update), p->originH, p->originV);
+    }
+  }
+  DisposeRgn(scratch);
+  VDRUpdateRgnBounds(update, nullptr);
+  EraseRgn(update);
+  if (update != updateRgn)
+    DisposeRgn(update);
 }
