@@ -1016,21 +1016,45 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
   Node folder;
   if (OSErr err = folderNode(&iterator->container, &folder); err != noErr)
     return err;
+  // Items are looked at relative to their folder; a node id is handed out
+  // only when the caller asks for something that names the item.
+  int folderFD = open(folder.host().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFD < 0)
+    return errnoToOSErr(errno);
+  bool named = refs || specs || (whichInfo & kFSCatInfoNodeID);
+  // A walk for names and kinds alone takes the kind the folder's index
+  // holds, kept true by the host's change notifications, and asks the host
+  // nothing per item.
+  bool kindsOnly = !named && (whichInfo & ~FSCatalogInfoBitmap(kFSCatInfoNodeFlags)) == 0;
   ItemCount count = 0;
   while (count < maximumObjects && iterator->next < iterator->names->sorted.size()) {
-    const std::string &host = iterator->names->sorted[iterator->next++].host;
-    Node node{folder.volume, 0, joinRel(folder.rel, host)};
-    std::string path = node.host();
-    struct stat st;
+    const FolderNames::Entry &entry = iterator->names->sorted[iterator->next++];
+    const std::string &host = entry.host;
     std::u16string hfs;
-    if (lstat(path.c_str(), &st) != 0 || !hostToHfs(host, &hfs)) {
+    if (kindsOnly && entry.hostType != DT_UNKNOWN && hostToHfs(host, &hfs)) {
+      if (catalogInfos) {
+        catalogInfos[count] = {};
+        if (whichInfo & kFSCatInfoNodeFlags)
+          catalogInfos[count].nodeFlags = entry.hostType == DT_DIR ? kFSNodeIsDirectoryMask : 0;
+      }
+      if (names)
+        copyUniName(hfs, &names[count]);
+      ++count;
+      continue;
+    }
+    Node node{folder.volume, 0, joinRel(folder.rel, host)};
+    struct stat st;
+    if (fstatat(folderFD, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !hostToHfs(host, &hfs)) {
       if (containerChanged)
         *containerChanged = true; // gone since the folder was listed
       continue;
     }
-    FSRef ref;
-    makeRef(*node.volume, node.rel, &ref);
-    node.id = nodeIDFor(*node.volume, node.rel);
+    std::string path = node.host();
+    FSRef ref = {};
+    if (named) {
+      makeRef(*node.volume, node.rel, &ref);
+      std::memcpy(&node.id, ref.hidden + 12, sizeof node.id);
+    }
     if (catalogInfos)
       fillCatalogInfo(node, path, st, whichInfo, &catalogInfos[count]);
     if (refs)
@@ -1041,6 +1065,7 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
       copyUniName(hfs, &names[count]);
     ++count;
   }
+  close(folderFD);
   *actualObjects = count;
   return count == 0 ? errFSNoMoreItems : noErr;
 }
