@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -138,6 +139,43 @@ TEST_F(SaveFaults, AnAllocationThatFailsLosesNothing) {
     EXPECT_EQ(CountLiveAllocations(), live);
     std::filesystem::remove(folder.hostPath(c.hostName));
   }
+}
+
+TEST_F(SaveFaults, TheDeviceGoingAwayInTheMiddleOfALoadOrASaveLosesNothing) {
+  ByteString old = Pattern(3000, 5);
+  folder.write("KEEP.GRA", old);
+  std::vector<std::string> names = folder.names();
+  // A load has its first block, a save its first block, when the device
+  // goes away.
+  ASSERT_TRUE(client.load(8, "KEEP.GRA"));
+  EXPECT_EQ(client.blockData(0, kBlockSize).size(), size_t(kBlockSize));
+  ASSERT_EQ(client.save(8, "KEEP.GRA", 0, 0), kClientStatusOK);
+  ASSERT_EQ(client.writeBlock(0, Pattern(1024, 1)), SerialClient::checksum(Pattern(1024, 1)));
+  ASSERT_EQ(client.open(0x81, "OTHER.GRA"), kClientStatusOK);
+  ASSERT_TRUE(client.writeBlock(1, Pattern(100, 2)));
+  host->clear();
+  line.hangUp();
+  for (int tick = 0; tick < 5; ++tick)
+    PollRequests(engine.get());
+  ASSERT_EQ(host->logTexts.size(), 1u) << log();
+  EXPECT_EQ(host->logTexts[0].rfind("Error:  ", 0), 0u) << log();
+  EXPECT_EQ(folder.read("KEEP.GRA"), old);
+  names.push_back("OTHER.GRA"); // made empty by its open
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(folder.names(), names);
+  EXPECT_EQ(folder.read("OTHER.GRA"), ByteString{});
+
+  // The device is back: the next good requests are served.
+  TestLine again;
+  ASSERT_TRUE(again.ok());
+  PortClose(&engine->port);
+  ASSERT_EQ(PortOpen(again.portName().c_str(), kClientLineSpeed, &engine->port), noErr);
+  SerialClient client2(again, [this] { serveRequests(); });
+  EXPECT_EQ(client2.loadFile(8, "KEEP.GRA").data(), old);
+  EXPECT_EQ(client2.save(8, "NEW.GRA", 0, 0), kClientStatusOK);
+  EXPECT_TRUE(client2.sendFile(0, Pattern(2000, 3)));
+  EXPECT_EQ(folder.read("NEW.GRA"), Pattern(2000, 3));
+  EXPECT_EQ(folder.read("KEEP.GRA"), old);
 }
 
 #if VX_MAC
