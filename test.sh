@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds all three builds and runs every test: native, sanitizer, Windows
-# under Wine. Exits non-zero on any failure.
+# under Wine; and runs the fuzz harnesses over their corpora. Exits non-zero
+# on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 root="$PWD"
@@ -20,6 +21,9 @@ cmake --build build/asan -j "$jobs"
 echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+echo "== fuzz harnesses over their corpora (clang, address, undefined)"
+VX_JOBS="$jobs" tools/fuzz.sh --regress
 
 echo "== Windows build"
 cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \

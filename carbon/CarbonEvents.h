@@ -132,7 +132,21 @@ enum : UInt32 {
   kEventWindowActivated = 5,
   kEventWindowDeactivated = 6,
   kEventWindowGetClickActivation = 7,
+  kEventWindowBoundsChanged = 27,
+  kEventWindowResizeStarted = 28,
+  kEventWindowResizeCompleted = 29,
+  kEventWindowClickContentRgn = 37,
+  kEventWindowClose = 72,
+  kEventWindowClosed = 73,
+  kEventWindowZoom = 75,
+  kEventWindowGetMinimumSize = 81,
+  kEventWindowGetMaximumSize = 82,
+  kEventWindowHandleActivate = 91,
+  kEventWindowHandleDeactivate = 92,
 };
+
+// Bounds-changed attributes ('attr').
+inline constexpr UInt32 kWindowBoundsChangeSizeChanged = 1u << 2;
 
 enum : EventParamName {
   kEventParamDirectObject = 0x2D2D2D2D,   // '----'
@@ -150,6 +164,9 @@ enum : EventParamName {
   kEventParamClickActivation = 0x636C6163, // 'clac'
   kEventParamMouseWheelAxis = 0x6D776178, // 'mwax'
   kEventParamMouseWheelDelta = 0x6D77646C, // 'mwdl'
+  kEventParamAttributes = 0x61747472,     // 'attr'
+  kEventParamCurrentBounds = 0x63726374,  // 'crct'
+  kEventParamDimensions = 0x64696D73,     // 'dims'
 };
 
 // Parameter types (and typeWildCard, typeBoolean, typeSInt16, typeSInt32,

@@ -96,6 +96,17 @@ UInt32 TickCount();
 UInt32 GetCurrentKeyModifiers();
 /// The mouse position now, in global coordinates.
 void GetGlobalMouse(Point *globalMouse);
+/// Whether the primary mouse button is down now.
+Boolean Button();
+/// The longest time between the clicks of a double click, and the caret's
+/// blink time, in ticks.
+UInt32 GetDblTime();
+UInt32 GetCaretTime();
+/// The keys down now, one bit a key code (bit k % 8 of byte k / 8). Only the
+/// modifier keys are known: command 55, shift 56, caps lock 57, option 58,
+/// control 59.
+typedef UInt8 KeyMap[16];
+void GetKeys(KeyMap theKeys);
 
 /// Posts a mouse, key or wheel event (the kinds the queue carries): noErr,
 /// also when the event mask leaves the kind out (nothing is posted); 1 for a
@@ -118,6 +129,21 @@ Boolean EventAvail(EventMask eventMask, EventRecord *theEvent);
 /// Reports the next queued input event in mask without removing it (no
 /// activate, update, OS or high-level events).
 Boolean OSEventAvail(EventMask mask, EventRecord *theEvent);
+
+// --- Mouse state, delays and system times -----------------------------------------
+// Buttons: 0 primary, 1 secondary, 2 middle.
+
+/// Whether the mouse button is held now.
+Boolean Button(SInt16 button);
+/// Whether the button is still held from the press being handled: false
+/// once a press or release of it waits in the queue.
+Boolean StillDown(SInt16 button);
+/// True when the button has been released (a queued release is taken).
+Boolean WaitMouseUp(SInt16 button);
+/// The mouse in the current port's local coordinates.
+void GetMouse(Point *mouseLoc);
+/// Waits numTicks ticks; *finalTicks (optional) gets the tick count at the end.
+void Delay(UInt32 numTicks, UInt32 *finalTicks);
 
 // --- Stand-in test interface (native build) --------------------------------------
 #if VX_MAC

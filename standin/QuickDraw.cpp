@@ -1,21 +1,22 @@
-// QuickDraw.cpp - the stand-in's QuickDraw: ports, pens, colours, shapes, polygons, pixel maps and bit copies.
+// QuickDraw.cpp - the stand-in's QuickDraw: ports, pens, colours, the bottleneck procedures, the shape calls and polygons.
 //
 // Ports are records of our own (OpaqueGrafPtr, ToolboxPrivate.h) kept in a
 // registry, so that a stale port is caught instead of being written. The
 // screen port is current at start and is never disposed of. Every shape call
-// goes through the port's procedure record to its bottleneck procedure; the
-// bottleneck turns the shape into bands, paints them into the port's pixels
-// (DrawingLog.cpp) and adds an entry to the drawing log.
+// goes through the port's procedure record to its bottleneck procedure, and
+// every bottleneck procedure draws through one path (drawShape): the shape
+// becomes an area of pixels (QuickDrawShapes.cpp), the verb picks the
+// pattern and mode it is painted with, and the call is logged. Pixel maps,
+// offscreen worlds and bit copies are PixMaps.cpp.
 //
-// Divisions: port records; ports; pen; colours and patterns; shapes as bands;
-// bottleneck procedures; the shape calls; polygons; coordinates, clip and
-// scrolling; pixel maps and offscreen worlds; bit copies; pictures and
-// buffering.
+// Divisions: port records; ports; pen; colours and patterns; bottleneck
+// procedures; the shape calls; polygons; coordinates, clip and scrolling;
+// pictures and buffering.
 #include "carbon/QuickDraw.h"
 
 #include "carbon/MacMemory.h"
 #include "carbon/QuickDrawText.h"
-#include "standin/ToolboxPrivate.h"
+#include "standin/QuickDrawPrivate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,6 @@ std::unordered_set<OpaqueGrafPtr *> &livePorts() {
 }
 
 OpaqueGrafPtr *gCurrentPort = nullptr;
-QDErr gQDError = 0;
 
 // Polygon recording (OpenPoly to ClosePoly) in the port it began in.
 struct PolyRecording {
@@ -54,7 +54,11 @@ struct PolyRecording {
   std::vector<Point> points;     // the points so far
 } gPoly;
 
-OpaqueGrafPtr *makePort(WindowRef window, const Rect &bounds) {
+} // namespace
+
+namespace standin {
+
+OpaqueGrafPtr *MakePort(WindowRef window, const Rect &bounds) {
   auto *port = new OpaqueGrafPtr{};
   port->bounds = bounds;
   port->globalTopLeft = Point{0, 0};
@@ -79,8 +83,9 @@ OpaqueGrafPtr *makePort(WindowRef window, const Rect &bounds) {
   return port;
 }
 
-void freePort(OpaqueGrafPtr *port) {
+void FreePort(OpaqueGrafPtr *port) {
   livePorts().erase(port);
+  FreePortPixels(*port);
   DisposeRgn(port->visRgn);
   DisposeRgn(port->clipRgn);
   DisposeRgn(port->dirtyRgn);
@@ -91,53 +96,13 @@ void freePort(OpaqueGrafPtr *port) {
   delete port;
 }
 
+} // namespace standin
+
+namespace {
+
 OpaqueGrafPtr &screenPort() {
-  static OpaqueGrafPtr *screen = makePort(nullptr, MainScreenBounds());
+  static OpaqueGrafPtr *screen = MakePort(nullptr, MainScreenBounds());
   return *screen;
-}
-
-// Window ports are buffered: what is drawn waits in the dirty region.
-void addDirty(OpaqueGrafPtr &port, const Bands &drawn) {
-  if (!port.window || drawn.empty())
-    return;
-  if (const Bands *dirty = RegionBands(port.dirtyRgn))
-    SetRegionBands(port.dirtyRgn, UniteBands(*dirty, drawn));
-}
-
-void paint(OpaqueGrafPtr &port, const Bands &shape, const Pattern &pat, SInt16 mode) {
-  addDirty(port, PaintBands(port, shape, pat, mode));
-}
-
-// The pixels of a grey or colour ramp of a depth.
-CTabHandle makeColorTable(int entries, bool grey) {
-  Handle h = NewHandleClear(Size(offsetof(ColorTable, ctTable) + sizeof(ColorSpec) * entries));
-  if (!h)
-    return nullptr;
-  auto *table = reinterpret_cast<ColorTable *>(*h);
-  table->ctSeed = entries;
-  table->ctSize = SInt16(entries - 1);
-  for (int k = 0; k < entries; ++k) {
-    ColorSpec &spec = table->ctTable[k];
-    spec.value = SInt16(k);
-    if (grey || entries <= 2) {
-      // Index 0 is white and the last index black, as the Mac tables have it.
-      UInt16 level = UInt16(0xFFFF - (entries > 1 ? 0xFFFF * k / (entries - 1) : 0));
-      spec.rgb = RGBColor{level, level, level};
-    } else {
-      // A colour table: a cube of levels, then white to black at the ends.
-      int levels = entries >= 256 ? 6 : entries >= 16 ? 2 : 1;
-      int cube = levels * levels * levels;
-      if (k < cube && levels > 1) {
-        auto level = [&](int i) { return UInt16(0xFFFF - 0xFFFF * i / (levels - 1)); };
-        spec.rgb = RGBColor{level(k / (levels * levels)), level((k / levels) % levels),
-                            level(k % levels)};
-      } else {
-        UInt16 grey = UInt16(0xFFFF - 0xFFFF * k / (entries - 1));
-        spec.rgb = RGBColor{grey, grey, grey};
-      }
-    }
-  }
-  return reinterpret_cast<CTabHandle>(h);
 }
 
 // Stores value in *out when out is given; answers out (the QuickDraw
@@ -166,7 +131,7 @@ OpaqueGrafPtr &CurrentPort() {
 }
 
 CGrafPtr NewWindowPort(WindowRef window, const Rect &contentGlobal) {
-  OpaqueGrafPtr *port = makePort(
+  OpaqueGrafPtr *port = MakePort(
       window, Rect{0, 0, SInt16(contentGlobal.bottom - contentGlobal.top),
                    SInt16(contentGlobal.right - contentGlobal.left)});
   port->globalTopLeft = Point{contentGlobal.top, contentGlobal.left};
@@ -180,7 +145,7 @@ void DisposePortRecord(CGrafPtr port) {
     return;
   if (gCurrentPort == record)
     gCurrentPort = &screenPort();
-  freePort(record);
+  FreePort(record);
 }
 
 void SetWindowPortGeometry(CGrafPtr port, const Rect &contentGlobal) {
@@ -208,7 +173,7 @@ void ResetPorts() {
   std::vector<OpaqueGrafPtr *> ports(livePorts().begin(), livePorts().end());
   for (OpaqueGrafPtr *port : ports)
     if (port != &screenPort() && !port->window)
-      freePort(port);
+      FreePort(port);
   gCurrentPort = &screenPort();
   OpaqueGrafPtr &screen = screenPort();
   Rect bounds = MainScreenBounds();
@@ -224,9 +189,8 @@ void ResetPorts() {
   screen.textFace = 0;
   screen.textMode = srcOr;
   screen.procs = nullptr;
-  screen.pixels.clear();
-  screen.pixelWidth = screen.pixelHeight = 0;
-  gQDError = 0;
+  FreePortPixels(screen);
+  ResetQDError();
 }
 
 } // namespace standin
@@ -253,7 +217,7 @@ Boolean QDSwapPort(CGrafPtr inNewPort, CGrafPtr *outOldPort) {
   return &CurrentPort() != old;
 }
 
-CGrafPtr CreateNewPort() { return makePort(nullptr, MainScreenBounds()); }
+CGrafPtr CreateNewPort() { return MakePort(nullptr, MainScreenBounds()); }
 
 void DisposePort(CGrafPtr port) {
   OpaqueGrafPtr *record = PortRecord(port);
@@ -536,190 +500,16 @@ BitMap *GetQDGlobalsScreenBits(BitMap *screenBits) {
 
 CGrafPtr GetQDGlobalsThePort() { return &CurrentPort(); }
 
-// --- Shapes as bands ---------------------------------------------------------------------------
-//
-// Each shape becomes the set of pixels QuickDraw would touch: rows of spans
-// for ovals, corners made of oval quarters, pen rectangles swept along lines,
-// even-odd spans for polygons.
+// --- Bottleneck procedures ----------------------------------------------------------------------
 
 namespace {
-
-bool emptyRect(const Rect &r) { return r.bottom <= r.top || r.right <= r.left; }
-
-Rect insetRect(const Rect &r, int dh, int dv) {
-  return Rect{SInt16(r.top + dv), SInt16(r.left + dh), SInt16(r.bottom - dv),
-              SInt16(r.right - dh)};
-}
-
-// The pixels whose centres lie inside the ellipse inscribed in r.
-Bands ovalBands(const Rect &r) {
-  std::vector<Rect> rows;
-  if (emptyRect(r))
-    return {};
-  double a = (r.right - r.left) / 2.0, b = (r.bottom - r.top) / 2.0;
-  double cx = r.left + a, cy = r.top + b;
-  for (int32_t v = r.top; v < r.bottom; ++v) {
-    double y = (v + 0.5 - cy) / b;
-    double half = a * std::sqrt(std::max(0.0, 1.0 - y * y));
-    int32_t left = int32_t(std::lround(cx - half)), right = int32_t(std::lround(cx + half));
-    if (left < right)
-      rows.push_back(Rect{SInt16(v), SInt16(left), SInt16(v + 1), SInt16(right)});
-  }
-  return BandsFromRects(rows);
-}
-
-Bands roundRectBands(const Rect &r, int ovalWidth, int ovalHeight) {
-  if (emptyRect(r))
-    return {};
-  int ow = std::min<int>(std::max(ovalWidth, 0), r.right - r.left);
-  int oh = std::min<int>(std::max(ovalHeight, 0), r.bottom - r.top);
-  if (ow < 2 || oh < 2)
-    return RectBands(r);
-  Bands out = UniteBands(RectBands(insetRect(r, ow / 2, 0)), RectBands(insetRect(r, 0, oh / 2)));
-  const Rect corners[4] = {
-      {r.top, r.left, SInt16(r.top + oh), SInt16(r.left + ow)},
-      {r.top, SInt16(r.right - ow), SInt16(r.top + oh), r.right},
-      {SInt16(r.bottom - oh), r.left, r.bottom, SInt16(r.left + ow)},
-      {SInt16(r.bottom - oh), SInt16(r.right - ow), r.bottom, r.right},
-  };
-  for (const Rect &corner : corners)
-    out = UniteBands(out, ovalBands(corner));
-  return out;
-}
-
-// The pixels of the oval whose direction from its centre lies in the arc,
-// angles clockwise from 12 o'clock.
-Bands wedgeBands(const Bands &oval, const Rect &r, int startAngle, int arcAngle) {
-  if (arcAngle >= 360 || arcAngle <= -360)
-    return oval;
-  if (arcAngle < 0) {
-    startAngle += arcAngle;
-    arcAngle = -arcAngle;
-  }
-  double start = std::fmod(std::fmod(double(startAngle), 360.0) + 360.0, 360.0);
-  double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
-  double sx = r.right - r.left, sy = r.bottom - r.top;
-  std::vector<Rect> pixels;
-  for (const Rect &piece : BandsRects(oval))
-    for (int32_t v = piece.top; v < piece.bottom; ++v)
-      for (int32_t h = piece.left; h < piece.right; ++h) {
-        // Angles are taken on the oval stretched to a circle.
-        double x = (h + 0.5 - cx) / sx, y = (v + 0.5 - cy) / sy;
-        double angle = std::atan2(x, -y) * 180.0 / M_PI;
-        angle = std::fmod(angle - start + 720.0, 360.0);
-        if (angle < arcAngle)
-          pixels.push_back(Rect{SInt16(v), SInt16(h), SInt16(v + 1), SInt16(h + 1)});
-      }
-  return BandsFromRects(pixels);
-}
-
-// The pen rectangle at every point of the line from a to b.
-Bands lineBands(Point a, Point b, Point penSize) {
-  std::vector<Rect> rects;
-  int32_t x0 = a.h, y0 = a.v, x1 = b.h, y1 = b.v;
-  int32_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-  int32_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  int32_t err = dx + dy;
-  for (;;) {
-    rects.push_back(Rect{SInt16(y0), SInt16(x0), SInt16(y0 + penSize.v), SInt16(x0 + penSize.h)});
-    if (x0 == x1 && y0 == y1)
-      break;
-    int32_t e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
-    }
-  }
-  return BandsFromRects(rects);
-}
 
 // Whether the pen leaves a mark: shown, and neither of its sides zero.
 bool penDraws(const OpaqueGrafPtr &port) {
   return port.penVisibility >= 0 && port.pen.pnSize.h > 0 && port.pen.pnSize.v > 0;
 }
 
-// Paints the pen along the line from a to b.
-void strokeLine(OpaqueGrafPtr &port, Point a, Point b) {
-  paint(port, lineBands(a, b, port.pen.pnSize), port.pen.pnPat, port.pen.pnMode);
-}
-
-// Even-odd filling: a pixel is inside when its centre lies left of an odd
-// number of edges crossing its row.
-Bands polygonBands(const std::vector<Point> &points) {
-  if (points.size() < 3)
-    return {};
-  int32_t top = points[0].v, bottom = points[0].v;
-  for (const Point &p : points) {
-    top = std::min<int32_t>(top, p.v);
-    bottom = std::max<int32_t>(bottom, p.v);
-  }
-  std::vector<Rect> rows;
-  std::vector<double> xs;
-  for (int32_t v = top; v < bottom; ++v) {
-    double y = v + 0.5;
-    xs.clear();
-    for (size_t k = 0; k < points.size(); ++k) {
-      const Point &p = points[k], &q = points[(k + 1) % points.size()];
-      if ((p.v <= y) != (q.v <= y))
-        xs.push_back(p.h + (y - p.v) * (q.h - p.h) / double(q.v - p.v));
-    }
-    std::sort(xs.begin(), xs.end());
-    for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-      int32_t left = int32_t(std::ceil(xs[k] - 0.5)), right = int32_t(std::ceil(xs[k + 1] - 0.5));
-      if (left < right)
-        rows.push_back(Rect{SInt16(v), SInt16(left), SInt16(v + 1), SInt16(right)});
-    }
-  }
-  return BandsFromRects(rows);
-}
-
-std::vector<Point> polygonPoints(PolyHandle poly) {
-  std::vector<Point> points;
-  if (!poly || !*poly)
-    return points;
-  int count = ((*poly)->polySize - 10) / 4;
-  for (int k = 0; k < count; ++k)
-    points.push_back((*poly)->polyPoints[k]);
-  return points;
-}
-
-// Draws a shape by verb: the frame is the shape less the shape inset by the pen.
-struct VerbDraw {
-  const char *name; // the log name
-  bool shown;       // whether anything shows
-};
-
-VerbDraw drawByVerb(OpaqueGrafPtr &port, GrafVerb verb, const Bands &shape, const Bands &inner,
-                    const char *const names[5]) {
-  bool penShown = port.penVisibility >= 0;
-  bool framed = penDraws(port);
-  switch (verb) {
-  case kQDGrafVerbFrame:
-    if (framed)
-      paint(port, SubtractBands(shape, inner), port.pen.pnPat, port.pen.pnMode);
-    return {names[0], framed};
-  case kQDGrafVerbPaint:
-    if (penShown)
-      paint(port, shape, port.pen.pnPat, port.pen.pnMode);
-    return {names[1], penShown};
-  case kQDGrafVerbErase:
-    paint(port, shape, port.backPat, patCopy);
-    return {names[2], true};
-  case kQDGrafVerbInvert:
-    paint(port, shape, kBlackPat, patXor);
-    return {names[3], true};
-  case kQDGrafVerbFill:
-    paint(port, shape, port.fillPat, patCopy);
-    return {names[4], true};
-  default:
-    return {names[1], false};
-  }
-}
-
+// The log names of each shape's calls, by verb.
 const char *const kRectNames[5] = {"FrameRect", "PaintRect", "EraseRect", "InvertRect", "FillRect"};
 const char *const kOvalNames[5] = {"FrameOval", "PaintOval", "EraseOval", "InvertOval", "FillOval"};
 const char *const kRRectNames[5] = {"FrameRoundRect", "PaintRoundRect", "EraseRoundRect",
@@ -728,11 +518,66 @@ const char *const kArcNames[5] = {"FrameArc", "PaintArc", "EraseArc", "InvertArc
 const char *const kPolyNames[5] = {"FramePoly", "PaintPoly", "ErasePoly", "InvertPoly", "FillPoly"};
 const char *const kRgnNames[5] = {"FrameRgn", "PaintRgn", "EraseRgn", "InvertRgn", "FillRgn"};
 
+// The one path of every shape: the verb picks what is painted (the frame or
+// the whole shape) and with which pattern and mode; the call is logged with
+// whether anything could show.
+void drawShape(GrafVerb verb, const Shape &shape, const char *const names[5],
+               std::vector<int32_t> args) {
+  OpaqueGrafPtr &port = CurrentPort();
+  bool shown = true;
+  switch (verb) {
+  case kQDGrafVerbFrame:
+    if ((shown = penDraws(port)))
+      PaintBands(port, ShapeFrame(shape, port.pen.pnSize), port.pen.pnPat, port.pen.pnMode);
+    break;
+  case kQDGrafVerbPaint:
+    if ((shown = port.penVisibility >= 0))
+      PaintBands(port, ShapeArea(shape), port.pen.pnPat, port.pen.pnMode);
+    break;
+  case kQDGrafVerbErase:
+    PaintBands(port, ShapeArea(shape), port.backPat, patCopy);
+    break;
+  case kQDGrafVerbInvert:
+    PaintBands(port, ShapeArea(shape), kBlackPat, patXor);
+    break;
+  case kQDGrafVerbFill:
+    PaintBands(port, ShapeArea(shape), port.fillPat, patCopy);
+    break;
+  default:
+    verb = kQDGrafVerbPaint;
+    shown = false;
+  }
+  LogDraw(&port, names[verb], std::move(args), {}, shown);
+}
+
 std::vector<int32_t> rectArgs(const Rect &r) { return {r.top, r.left, r.bottom, r.right}; }
 
-} // namespace
+Shape boundsShape(ShapeKind kind, const Rect &r, SInt16 first = 0, SInt16 second = 0) {
+  return Shape{kind, r, first, second, nullptr, nullptr};
+}
 
-// --- Bottleneck procedures ----------------------------------------------------------------------
+// A polygon's points, read only as far as its handle holds them: a size
+// word that is below the header or claims more points than the handle
+// holds is refused (false).
+bool polygonPoints(PolyHandle poly, std::vector<Point> *points) {
+  points->clear();
+  if (!poly || !*poly)
+    return false;
+  Size held = GetHandleSize(reinterpret_cast<Handle>(poly));
+  constexpr Size kHeader = offsetof(Polygon, polyPoints);
+  if (held < kHeader)
+    return false;
+  SInt16 size = (*poly)->polySize;
+  if (size < SInt16(kHeader) || Size(size) > held) {
+    Warn("quickdraw", "polygon size %d does not fit its handle of %ld bytes", size, long(held));
+    return false;
+  }
+  int count = (size - int(kHeader)) / int(sizeof(Point));
+  points->assign((*poly)->polyPoints, (*poly)->polyPoints + count);
+  return true;
+}
+
+} // namespace
 
 void StdLine(Point newPt) {
   OpaqueGrafPtr &port = CurrentPort();
@@ -746,89 +591,54 @@ void StdLine(Point newPt) {
   }
   bool shown = penDraws(port);
   if (shown)
-    strokeLine(port, from, newPt);
+    PaintBands(port, LineArea(from, newPt, port.pen.pnSize), port.pen.pnPat, port.pen.pnMode);
   LogDraw(&port, "LineTo", {from.h, from.v, newPt.h, newPt.v}, {}, shown);
 }
 
 void StdRect(GrafVerb verb, const Rect *r) {
-  if (!r)
-    return;
-  OpaqueGrafPtr &port = CurrentPort();
-  Bands shape = RectBands(*r);
-  Bands inner = RectBands(insetRect(*r, port.pen.pnSize.h, port.pen.pnSize.v));
-  VerbDraw done = drawByVerb(port, verb, shape, inner, kRectNames);
-  LogDraw(&port, done.name, rectArgs(*r), {}, done.shown);
+  if (r)
+    drawShape(verb, boundsShape(ShapeKind::rect, *r), kRectNames, rectArgs(*r));
 }
 
 void StdRRect(GrafVerb verb, const Rect *r, SInt16 ovalWidth, SInt16 ovalHeight) {
   if (!r)
     return;
-  OpaqueGrafPtr &port = CurrentPort();
-  Point pen = port.pen.pnSize;
-  Bands shape = roundRectBands(*r, ovalWidth, ovalHeight);
-  Bands inner = roundRectBands(insetRect(*r, pen.h, pen.v), ovalWidth - 2 * pen.h,
-                               ovalHeight - 2 * pen.v);
-  VerbDraw done = drawByVerb(port, verb, shape, inner, kRRectNames);
   std::vector<int32_t> args = rectArgs(*r);
-  args.push_back(ovalWidth);
-  args.push_back(ovalHeight);
-  LogDraw(&port, done.name, std::move(args), {}, done.shown);
+  args.insert(args.end(), {ovalWidth, ovalHeight});
+  drawShape(verb, boundsShape(ShapeKind::roundRect, *r, ovalWidth, ovalHeight), kRRectNames,
+            std::move(args));
 }
 
 void StdOval(GrafVerb verb, const Rect *r) {
-  if (!r)
-    return;
-  OpaqueGrafPtr &port = CurrentPort();
-  Bands shape = ovalBands(*r);
-  Bands inner = ovalBands(insetRect(*r, port.pen.pnSize.h, port.pen.pnSize.v));
-  VerbDraw done = drawByVerb(port, verb, shape, inner, kOvalNames);
-  LogDraw(&port, done.name, rectArgs(*r), {}, done.shown);
+  if (r)
+    drawShape(verb, boundsShape(ShapeKind::oval, *r), kOvalNames, rectArgs(*r));
 }
 
 void StdArc(GrafVerb verb, const Rect *r, SInt16 startAngle, SInt16 arcAngle) {
   if (!r)
     return;
-  OpaqueGrafPtr &port = CurrentPort();
-  Bands oval = ovalBands(*r);
-  Bands shape = wedgeBands(oval, *r, startAngle, arcAngle);
-  // A framed arc is the oval's frame within the wedge.
-  Bands inner = SubtractBands(
-      shape, SubtractBands(oval, ovalBands(insetRect(*r, port.pen.pnSize.h, port.pen.pnSize.v))));
-  VerbDraw done = drawByVerb(port, verb, shape, inner, kArcNames);
   std::vector<int32_t> args = rectArgs(*r);
-  args.push_back(startAngle);
-  args.push_back(arcAngle);
-  LogDraw(&port, done.name, std::move(args), {}, done.shown);
+  args.insert(args.end(), {startAngle, arcAngle});
+  drawShape(verb, boundsShape(ShapeKind::arc, *r, startAngle, arcAngle), kArcNames,
+            std::move(args));
 }
 
 void StdPoly(GrafVerb verb, PolyHandle poly) {
-  OpaqueGrafPtr &port = CurrentPort();
-  std::vector<Point> points = polygonPoints(poly);
-  std::vector<int32_t> args;
-  for (const Point &p : points) {
-    args.push_back(p.h);
-    args.push_back(p.v);
-  }
-  if (verb == kQDGrafVerbFrame) {
-    bool shown = penDraws(port);
-    if (shown)
-      for (size_t k = 0; k + 1 < points.size(); ++k)
-        strokeLine(port, points[k], points[k + 1]);
-    LogDraw(&port, kPolyNames[0], std::move(args), {}, shown);
+  std::vector<Point> points;
+  if (!polygonPoints(poly, &points))
     return;
-  }
-  VerbDraw done = drawByVerb(port, verb, polygonBands(points), {}, kPolyNames);
-  LogDraw(&port, done.name, std::move(args), {}, done.shown);
+  std::vector<int32_t> args;
+  for (const Point &p : points)
+    args.insert(args.end(), {p.h, p.v});
+  drawShape(verb, Shape{ShapeKind::polygon, Rect{}, 0, 0, &points, nullptr}, kPolyNames,
+            std::move(args));
 }
 
 void StdRgn(GrafVerb verb, RgnHandle rgn) {
   const Bands *bands = RegionBands(rgn);
-  if (!bands)
-    return;
-  OpaqueGrafPtr &port = CurrentPort();
-  Bands inner = InsetBands(*bands, port.pen.pnSize.h, port.pen.pnSize.v);
-  VerbDraw done = drawByVerb(port, verb, *bands, inner, kRgnNames);
-  LogDraw(&port, done.name, rectArgs(BandsBounds(*bands)), {}, done.shown);
+  if (bands)
+    drawShape(verb, Shape{ShapeKind::region, BandsBounds(*bands), 0, 0, nullptr, bands},
+              kRgnNames, rectArgs(BandsBounds(*bands)));
 }
 
 void StdComment(SInt16 kind, SInt16 dataSize, Handle dataHandle) {
@@ -1098,312 +908,27 @@ void ScrollRect(const Rect *r, SInt16 dh, SInt16 dv, RgnHandle updateRgn) {
   Bands area = ClipToPort(port, RectBands(*r));
   Bands moved = IntersectBands(OffsetBands(area, dh, dv), area);
   Bands exposed = SubtractBands(area, moved);
-  // Copy through a buffer so that overlapping source and destination read
-  // the old pixels.
-  std::vector<std::pair<Point, uint32_t>> copies;
-  for (const Rect &piece : BandsRects(moved))
-    for (int32_t v = piece.top; v < piece.bottom; ++v)
-      for (int32_t h = piece.left; h < piece.right; ++h)
-        copies.push_back({Point{SInt16(v), SInt16(h)}, ReadPixel(port, h - dh, v - dv)});
-  for (const auto &copy : copies)
-    WritePixel(port, copy.first.h, copy.first.v, copy.second);
+  MovePortPixels(port, moved, dh, dv);
   PaintBands(port, exposed, port.backPat, patCopy);
-  addDirty(port, area);
+  AddDirty(port, area);
   if (updateRgn)
     SetRegionBands(updateRgn, exposed);
   LogDraw(&port, "ScrollRect", {r->top, r->left, r->bottom, r->right, dh, dv});
 }
 
-// --- Pixel maps and offscreen worlds ----------------------------------------------------------------
-
-PixMapHandle NewPixMap() {
-  Handle h = NewHandleClear(sizeof(PixMap));
-  if (!h) {
-    gQDError = cNoMemErr;
-    return nullptr;
-  }
-  auto pm = reinterpret_cast<PixMapHandle>(h);
-  PixMap &map = **pm;
-  map.rowBytes = SInt16(0x8000 | 4);
-  map.bounds = Rect{0, 0, 1, 1};
-  map.pmVersion = 4;
-  map.hRes = map.vRes = 0x00480000;
-  map.pixelType = RGBDirect;
-  map.pixelSize = 32;
-  map.cmpCount = 3;
-  map.cmpSize = 8;
-  map.pixelFormat = 32;
-  map.pmTable = GetCTable(72);
-  gQDError = 0;
-  return pm;
-}
-
-void DisposePixMap(PixMapHandle pm) {
-  if (!pm)
-    return;
-  if (*pm && (*pm)->pmTable)
-    DisposeCTable((*pm)->pmTable);
-  DisposeHandle(reinterpret_cast<Handle>(pm));
-}
-
-CTabHandle GetCTable(SInt16 ctID) {
-  switch (ctID) {
-  case 1:
-  case 2:
-  case 4:
-  case 8:
-    return makeColorTable(1 << ctID, ctID == 1);
-  case 33:
-  case 34:
-  case 36:
-  case 40:
-    return makeColorTable(1 << (ctID - 32), true);
-  case 66:
-  case 68:
-  case 72:
-    // 72 (32-bit direct) carries no entries of use; give it the 8-bit colours.
-    return makeColorTable(ctID == 72 ? 256 : 1 << (ctID - 64), false);
-  default:
-    return nullptr;
-  }
-}
-
-void DisposeCTable(CTabHandle cTable) {
-  if (cTable)
-    DisposeHandle(reinterpret_cast<Handle>(cTable));
-}
-
-void MakeITable(CTabHandle, ITabHandle, SInt16) { gQDError = 0; }
-
-QDErr NewGWorld(GWorldPtr *offscreenGWorld, SInt16 pixelDepth, const Rect *boundsRect,
-                CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags) {
-  (void)pixelDepth;
-  (void)cTable;
-  (void)aGDevice;
-  (void)flags;
-  if (!offscreenGWorld || !boundsRect || emptyRect(*boundsRect))
-    return gQDError = kParamErr;
-  *offscreenGWorld = nullptr;
-  int width = boundsRect->right - boundsRect->left, height = boundsRect->bottom - boundsRect->top;
-  if (width > 4096 || height > 4096)
-    return gQDError = cNoMemErr;
-  OpaqueGrafPtr *port = makePort(nullptr, *boundsRect);
-  port->offscreen = true;
-  if (!port->pixMap) {
-    freePort(port);
-    return gQDError = cNoMemErr;
-  }
-  // The world's pixels are the port's own raster, at 32 bits whatever depth
-  // was asked; its pixel map describes them.
-  port->pixels.assign(size_t(width) * size_t(height), 0x00FFFFFF);
-  port->pixelWidth = width;
-  port->pixelHeight = height;
-  PixMap &map = **port->pixMap;
-  map.baseAddr = reinterpret_cast<Ptr>(port->pixels.data());
-  map.rowBytes = SInt16(0x8000 | (width * 4));
-  map.bounds = *boundsRect;
-  *offscreenGWorld = port;
-  return gQDError = 0;
-}
-
-void DisposeGWorld(GWorldPtr offscreenGWorld) {
-  OpaqueGrafPtr *record = PortRecord(offscreenGWorld);
-  if (!record || !record->offscreen)
-    return;
-  DisposePortRecord(offscreenGWorld);
-}
-
-void GetGWorld(CGrafPtr *port, GDHandle *gdh) {
-  if (port)
-    *port = &CurrentPort();
-  if (gdh)
-    *gdh = GetGDevice();
-}
-
-void SetGWorld(CGrafPtr port, GDHandle gdh) {
-  SetPort(port);
-  if (gdh)
-    SetGDevice(gdh);
-}
-
-PixMapHandle GetGWorldPixMap(GWorldPtr offscreenGWorld) { return GetPortPixMap(offscreenGWorld); }
-
-Boolean LockPixels(PixMapHandle pm) { return pm != nullptr; }
-
-void UnlockPixels(PixMapHandle) {}
-
-Ptr GetPixBaseAddr(PixMapHandle pm) { return pm && *pm ? (*pm)->baseAddr : nullptr; }
-
-QDErr QDError() { return gQDError; }
-
-// --- Bit copies --------------------------------------------------------------------------------------
-
-namespace {
-
-// Reads pixels from any image CopyBits takes: a port, a pixel map of depth
-// 1, 8 (through its colour table) or 32, or a one-bit bit map.
-struct ImageReader {
-  const BitMap *bits;
-  OpaqueGrafPtr *port;
-
-  uint32_t at(int32_t h, int32_t v) const {
-    if (port)
-      return ReadPixel(*port, h, v);
-    const Rect &b = bits->bounds;
-    if (!bits->baseAddr || h < b.left || v < b.top || h >= b.right || v >= b.bottom)
-      return 0x00FFFFFF;
-    bool isPixMap = bits->rowBytes & 0x8000;
-    int depth = isPixMap ? reinterpret_cast<const PixMap *>(bits)->pixelSize : 1;
-    size_t rowBytes = size_t(bits->rowBytes & 0x3FFF);
-    const uint8_t *row = reinterpret_cast<const uint8_t *>(bits->baseAddr) + size_t(v - b.top) * rowBytes;
-    int32_t x = h - b.left;
-    switch (depth) {
-    case 32:
-      return reinterpret_cast<const uint32_t *>(row)[x] & 0x00FFFFFF;
-    case 8: {
-      CTabHandle table = reinterpret_cast<const PixMap *>(bits)->pmTable;
-      uint8_t index = row[x];
-      if (table && *table && index <= (*table)->ctSize)
-        return PackRGB((*table)->ctTable[index].rgb);
-      return 0x00FFFFFF - uint32_t(index) * 0x010101;
-    }
-    case 1:
-      return (row[x / 8] & (0x80 >> (x % 8))) ? 0 : 0x00FFFFFF;
-    default:
-      return 0x00FFFFFF;
-    }
-  }
-};
-
-// Writes pixels into a plain pixel map or bit map (ports go through WritePixel).
-void writeImage(const BitMap *bits, int32_t h, int32_t v, uint32_t rgb) {
-  const Rect &b = bits->bounds;
-  if (!bits->baseAddr || h < b.left || v < b.top || h >= b.right || v >= b.bottom)
-    return;
-  bool isPixMap = bits->rowBytes & 0x8000;
-  int depth = isPixMap ? reinterpret_cast<const PixMap *>(bits)->pixelSize : 1;
-  uint8_t *row = reinterpret_cast<uint8_t *>(bits->baseAddr) + size_t(v - b.top) * size_t(bits->rowBytes & 0x3FFF);
-  int32_t x = h - b.left;
-  if (depth == 32)
-    reinterpret_cast<uint32_t *>(row)[x] = rgb & 0x00FFFFFF;
-  else if (depth == 1) {
-    uint32_t level = (((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF)) / 3;
-    if (level < 0x80)
-      row[x / 8] |= uint8_t(0x80 >> (x % 8));
-    else
-      row[x / 8] &= uint8_t(~(0x80 >> (x % 8)));
-  }
-}
-
-uint32_t transfer(SInt16 mode, uint32_t src, uint32_t dst, uint32_t fore, uint32_t back,
-                  bool *write) {
-  *write = true;
-  bool black = src == 0;
-  switch (mode & 0x3F) {
-  case srcOr:
-    *write = black;
-    return fore;
-  case srcXor:
-    *write = src != 0x00FFFFFF;
-    return dst ^ (~src & 0x00FFFFFF);
-  case srcBic:
-    *write = black;
-    return back;
-  case notSrcCopy:
-    return src ^ 0x00FFFFFF;
-  case transparent:
-    *write = src != back;
-    return src;
-  default: // srcCopy, dither copy and the arithmetic modes copy
-    // A one-bit source takes the port's colours.
-    return src == 0 ? fore : src == 0x00FFFFFF ? back : src;
-  }
-}
-
-} // namespace
-
-void StdBits(const BitMap *srcBits, const Rect *srcRect, const Rect *dstRect, SInt16 mode,
-             RgnHandle maskRgn) {
-  OpaqueGrafPtr &port = CurrentPort();
-  if (!srcBits || !srcRect || !dstRect)
-    return;
-  ImageReader reader{srcBits, PortOfBits(srcBits)};
-  Bands area = ClipToPort(port, RectBands(*dstRect));
-  if (maskRgn)
-    if (const Bands *mask = RegionBands(maskRgn))
-      area = IntersectBands(area, *mask);
-  int32_t srcW = srcRect->right - srcRect->left, srcH = srcRect->bottom - srcRect->top;
-  int32_t dstW = dstRect->right - dstRect->left, dstH = dstRect->bottom - dstRect->top;
-  uint32_t fore = PackRGB(port.fore), back = PackRGB(port.back);
-  if (srcW > 0 && srcH > 0 && dstW > 0 && dstH > 0) {
-    // Read everything first: the source may be this very port.
-    std::vector<std::pair<Point, uint32_t>> pixels;
-    for (const Rect &piece : BandsRects(area))
-      for (int32_t v = piece.top; v < piece.bottom; ++v)
-        for (int32_t h = piece.left; h < piece.right; ++h) {
-          int32_t sh = srcRect->left + (h - dstRect->left) * srcW / dstW;
-          int32_t sv = srcRect->top + (v - dstRect->top) * srcH / dstH;
-          pixels.push_back({Point{SInt16(v), SInt16(h)}, reader.at(sh, sv)});
-        }
-    for (const auto &p : pixels) {
-      bool write;
-      uint32_t rgb = transfer(mode, p.second, ReadPixel(port, p.first.h, p.first.v), fore, back, &write);
-      if (write)
-        WritePixel(port, p.first.h, p.first.v, rgb);
-    }
-    addDirty(port, area);
-  }
-  LogDraw(&port, "CopyBits",
-          {srcRect->top, srcRect->left, srcRect->bottom, srcRect->right, dstRect->top,
-           dstRect->left, dstRect->bottom, dstRect->right, mode});
-}
-
-void CopyBits(const BitMap *srcBits, const BitMap *dstBits, const Rect *srcRect,
-              const Rect *dstRect, SInt16 mode, RgnHandle maskRgn) {
-  if (!srcBits || !dstBits || !srcRect || !dstRect)
-    return;
-  OpaqueGrafPtr &current = CurrentPort();
-  // A copy into the current port goes through its procedures; a copy into
-  // another port draws there as if it were current; a copy into a plain
-  // image writes its pixels.
-  OpaqueGrafPtr *dstPort = PortOfBits(dstBits);
-  if (!dstPort && current.pixMap && *current.pixMap &&
-      dstBits == reinterpret_cast<const BitMap *>(*current.pixMap))
-    dstPort = &current;
-  if (dstPort == &current) {
-    if (current.procs && current.procs->bitsProc)
-      current.procs->bitsProc(srcBits, srcRect, dstRect, mode, maskRgn);
-    else
-      StdBits(srcBits, srcRect, dstRect, mode, maskRgn);
-    return;
-  }
-  if (dstPort) {
-    OpaqueGrafPtr *saved = &current;
-    SetPort(dstPort);
-    StdBits(srcBits, srcRect, dstRect, mode, maskRgn);
-    SetPort(saved);
-    return;
-  }
-  ImageReader reader{srcBits, PortOfBits(srcBits)};
-  int32_t srcW = srcRect->right - srcRect->left, srcH = srcRect->bottom - srcRect->top;
-  int32_t dstW = dstRect->right - dstRect->left, dstH = dstRect->bottom - dstRect->top;
-  if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0)
-    return;
-  const Bands *mask = maskRgn ? RegionBands(maskRgn) : nullptr;
-  for (int32_t v = dstRect->top; v < dstRect->bottom; ++v)
-    for (int32_t h = dstRect->left; h < dstRect->right; ++h) {
-      if (mask && !RegionHolds(*mask, h, v))
-        continue;
-      int32_t sh = srcRect->left + (h - dstRect->left) * srcW / dstW;
-      int32_t sv = srcRect->top + (v - dstRect->top) * srcH / dstH;
-      writeImage(dstBits, h, v, reader.at(sh, sv));
-    }
-  LogDraw(nullptr, "CopyBits",
-          {srcRect->top, srcRect->left, srcRect->bottom, srcRect->right, dstRect->top,
-           dstRect->left, dstRect->bottom, dstRect->right, mode});
-}
-
 // --- Pictures and buffering ---------------------------------------------------------------------------
+
+namespace standin {
+
+// Window ports are buffered: what is drawn waits in the dirty region.
+void AddDirty(OpaqueGrafPtr &port, const Bands &drawn) {
+  if (!port.window || drawn.empty())
+    return;
+  if (const Bands *dirty = RegionBands(port.dirtyRgn))
+    SetRegionBands(port.dirtyRgn, UniteBands(*dirty, drawn));
+}
+
+} // namespace standin
 
 namespace {
 std::vector<Handle> gPictures; // pictures made by OpenCPicture and not yet killed

@@ -1,6 +1,6 @@
 // ToolboxPrivate.h - records and routines that the stand-in's Toolbox managers share.
 //
-// Not part of the Carbon interface: the region bands, the port record and
+// Not part of the Carbon interface: the region areas, the port record and
 // its pixels, the drawing log, and the hooks by which one manager tells
 // another of a change (a window's disposal takes its controls, a drawn
 // control asks its colour procedure). Each manager's own records stay in
@@ -11,6 +11,8 @@
 #include "carbon/MacWindows.h"
 #include "standin/StandinTest.h"
 
+#include <pixman.h>
+
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -19,6 +21,8 @@
 #include <vector>
 
 struct VDRWindowHooks; // carbon/core/CarbonCore.h
+typedef struct _cairo_surface cairo_surface_t; // <cairo.h>
+typedef struct _cairo cairo_t;                 // <cairo.h>
 
 namespace standin {
 
@@ -32,17 +36,38 @@ std::string FromPascal(ConstStr255Param s);
 void ToPascal(const std::string &text, Str255 out);
 
 // --- Regions (Regions.cpp) -------------------------------------------------------------------
+//
+// An area of pixels as pixman's 32-bit region: y-x banded rectangles, kept
+// in one canonical form, so that equal areas compare equal. A value type:
+// copies are deep, moves are cheap.
 
-struct Band {
-  int32_t top;                 // first row
-  int32_t bottom;              // row after the last
-  std::vector<int32_t> spans;  // left, right pairs, sorted and disjoint
+class Bands {
+public:
+  Bands() { pixman_region32_init(&region_); }
+  explicit Bands(const Rect &r);
+  Bands(const Bands &other);
+  Bands(Bands &&other) noexcept : Bands() { std::swap(region_, other.region_); }
+  Bands &operator=(const Bands &other);
+  Bands &operator=(Bands &&other) noexcept {
+    std::swap(region_, other.region_);
+    return *this;
+  }
+  ~Bands() { pixman_region32_fini(&region_); }
+
+  bool empty() const;
+  void clear();
+  /// The rectangles, top to bottom and left to right within a band.
+  const pixman_box32_t *boxes(int *count) const;
+  pixman_region32_t *get() { return &region_; }
+  pixman_region32_t *get() const { return const_cast<pixman_region32_t *>(&region_); }
+
+private:
+  pixman_region32_t region_;
 };
-using Bands = std::vector<Band>;
 
-/// A live region's bands, or null (with a warning) for anything else.
+/// A live region's area, or null (with a warning) for anything else.
 const Bands *RegionBands(RgnHandle rgn);
-/// Replaces a live region's bands (clipped to the 16-bit range).
+/// Replaces a live region's area (clipped to the 16-bit range).
 bool SetRegionBands(RgnHandle rgn, Bands bands);
 bool RegionHolds(const Bands &bands, int32_t h, int32_t v);
 Bands RectBands(const Rect &r);
@@ -87,9 +112,9 @@ struct OpaqueGrafPtr {
                                  // has any (SetPortPix, offscreen worlds), else to pixels
   Pattern fillPat;               // the pattern of the fill calls
   BitMap portBits;               // what GetPortBitMapForCopyBits answers
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row, made at the first drawing
-  int pixelWidth;                // columns of pixels (0 until made)
-  int pixelHeight;               // rows of pixels
+  cairo_surface_t *raster;       // the port's own pixels (32-bit, 0x00RRGGBB), made at the
+                                 // first drawing; null until then
+  cairo_surface_t *mapSurface;   // a surface over the pixel map's pixels, made for Cairo
   RgnHandle dirtyRgn;            // drawn but not flushed, local
   int lockCount;                 // LockPortBits nesting
   bool recordingPicture;         // OpenCPicture is under way
@@ -139,13 +164,6 @@ RGBColor UnpackRGB(uint32_t rgb);
 Rect MainScreenBounds();
 SInt16 MenuBarHeight();
 
-// --- Fonts (Fonts.cpp) ------------------------------------------------------------------------
-
-/// The fixed metrics of a size (0: the default size).
-FontInfo MetricsForSize(SInt16 size);
-/// The width of one character at a size.
-SInt16 CharWidthForSize(SInt16 size);
-
 // --- Windows, controls and menus ------------------------------------------------------------------
 
 /// Live window check without a warning.
@@ -163,6 +181,9 @@ typedef struct CGContext *CGContextRef;
 void AdvanceTextPosition(CGContextRef c, double dx, double dy);
 /// The port a live context draws into, or null.
 CGrafPtr ContextPort(CGContextRef c);
+/// The Cairo context a live context draws with, its matrix the context's
+/// user space; null when the port has no pixels.
+cairo_t *ContextCairo(CGContextRef c);
 
 // --- The window event layer (WindowEvents.cpp) ---------------------------------------------
 //

@@ -4,8 +4,10 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev zlib1g-dev
+  libpixman-1-dev libcairo2-dev libharfbuzz-dev libfreetype-dev fonts-dejavu-core
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb xauth socat
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -22,6 +22,8 @@ QHdr gFreeElements = {};                 // recycled elements
 QHdr gHighLevelQueue = {};               // VDRAppEventElem requests, oldest first
 
 constexpr EventMask kInitialEventMask = 0xFFEF; // every event but key up
+constexpr UInt32 kDoubleClickTicks = 30; // half a second between the clicks of a double click
+constexpr UInt32 kCaretBlinkTicks = 32;  // the caret blinks about twice a second
 EventMask gEventMask = kInitialEventMask;
 
 // Application activation: the state now, and the suspend or resume event
@@ -131,6 +133,27 @@ void GetGlobalMouse(Point *globalMouse) {
   *globalMouse = {0, 0};
   if (auto proc = VDRPlatformHost().getGlobalMouse)
     proc(globalMouse);
+}
+
+Boolean Button() { return (GetCurrentKeyModifiers() & btnState) == 0; }
+
+UInt32 GetDblTime() { return kDoubleClickTicks; }
+
+UInt32 GetCaretTime() { return kCaretBlinkTicks; }
+
+void GetKeys(KeyMap theKeys) {
+  for (int k = 0; k < 16; ++k)
+    theKeys[k] = 0;
+  UInt32 modifiers = GetCurrentKeyModifiers();
+  static const struct {
+    UInt32 modifier;
+    UInt8 keyCode;
+  } kModifierKeys[] = {
+      {cmdKey, 55}, {shiftKey, 56}, {alphaLock, 57}, {optionKey, 58}, {controlKey, 59},
+  };
+  for (const auto &key : kModifierKeys)
+    if (modifiers & key.modifier)
+      theKeys[key.keyCode / 8] = UInt8(theKeys[key.keyCode / 8] | (1u << (key.keyCode % 8)));
 }
 
 void VDRFillEventRecord(EventKind what, uintptr_t message, const Point *where,

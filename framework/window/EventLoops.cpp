@@ -11,11 +11,20 @@
 //  3. Ids start at 1 and are never reused, so a stale id finds nothing.
 #include "framework/window/EventLoops.h"
 
+#include "framework/window/CXWindows.h"
+#include "framework/window/Focus.h"
 #include "framework/window/Framework.h"
+#include "framework/window/FrameworkMenus.h"
+#include "framework/window/ShellMessages.h"
+#include "framework/window/VXWindows.h"
+#include "framework/window/WindowLookup.h"
+
+#include "framework/draw/ErrorReport.h"
 
 #include "foundation/Memory.h"
 #include "foundation/Signal.h"
 
+#include "carbon/Events.h"
 #include "carbon/MacErrors.h"
 #include "carbon/MacWindows.h"
 #include "carbon/Menus.h"
@@ -143,19 +152,27 @@ void CXQuit() {
 
 namespace {
 
+// Brings the cursor in step when it is out of date, with the loop's depth
+// raised meanwhile.
+void syncStaleCursor(CXEventLoop *loop) {
+  if (!_mx.cursorOutOfDate)
+    return;
+  int32_t id = loop->id;
+  ++loop->dispatchDepth;
+  CXSyncCursor(nullptr, nullptr);
+  if (CXEventLoop *again = CXGetEventLoop(id); again && again->dispatchDepth > 0)
+    --again->dispatchDepth;
+}
+
 // What happens each time dispatching unwinds to the loop itself.
 void unwoundToLoop(CXEventLoop *loop) {
   if (loop->flags & kCXLoopQuitting)
     return;
-  if (_mx.cursorOutOfDate) {
-    // FIXME: bringing the cursor in step (CXSyncCursor) needs the mouse
-    // containers of the focus layer, which is not built yet; the flag stays
-    // set until then.
-  }
-  if (!loop->window) {
-    // FIXME: queued shell messages are delivered here
-    // (DispatchedQueuedShellMessages) once the shell-message layer exists.
-  }
+  int32_t id = loop->id;
+  syncStaleCursor(loop);
+  loop = CXGetEventLoop(id);
+  if (loop && !loop->window && loop == gEventLoopStack)
+    DispatchedQueuedShellMessages();
 }
 
 // Lowers a loop's depth by delta (> 0), never below 0.
@@ -180,14 +197,19 @@ void AdjustEventLoopDispatchDepth(int16_t delta) {
   loop->dispatchDepth = int16_t(depth < 0x7FFF ? depth : 0x7FFF);
 }
 
-DispatchDepthGuard::DispatchDepthGuard() : loopId_(gEventLoopStack ? gEventLoopStack->id : 0) {
+int32_t CXRaiseDispatchDepth() {
   AdjustEventLoopDispatchDepth(1);
+  return gEventLoopStack ? gEventLoopStack->id : 0;
 }
 
-DispatchDepthGuard::~DispatchDepthGuard() {
-  if (CXEventLoop *loop = loopId_ ? CXGetEventLoop(loopId_) : nullptr)
+void CXLowerDispatchDepth(int32_t loopId) {
+  if (CXEventLoop *loop = loopId ? CXGetEventLoop(loopId) : nullptr)
     lowerDepth(loop, 1);
 }
+
+DispatchDepthGuard::DispatchDepthGuard() : loopId_(CXRaiseDispatchDepth()) {}
+
+DispatchDepthGuard::~DispatchDepthGuard() { CXLowerDispatchDepth(loopId_); }
 
 bool CXTimersDeferred() {
   return gInTrackingLoop != 0 || (gEventLoopStack && gEventLoopStack->dispatchDepth > 0);
@@ -201,8 +223,97 @@ OSStatus CXDispatchEventRef(EventRef event) {
 void CXInvalidateCursor() {
   _mx.cursorOutOfDate = 1;
   CXEventLoop *loop = gEventLoopStack;
-  if (loop && loop->dispatchDepth == 0)
-    unwoundToLoop(loop);
+  if (loop && loop->dispatchDepth == 0 && !(loop->flags & kCXLoopQuitting))
+    syncStaleCursor(loop);
+}
+
+void CXSyncCursor(CXWindow *cxWindow, EventRef event) {
+  CXContainer container = {};
+  Point where = {0, 0};
+  UInt32 modifiers = GetCurrentKeyModifiers();
+  bool moved = false;
+  if (event && GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where,
+                                 nullptr, &where) == noErr) {
+    (void)CXGetContainerFromPoint(&container, where);
+    (void)GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers,
+                            nullptr, &modifiers);
+    UInt32 kind = GetEventKind(event);
+    moved = GetEventClass(event) == kEventClassMouse &&
+            (kind == kEventMouseMoved || kind == kEventMouseWheelMoved);
+  } else {
+    (void)CXGetMouseContainer(&container, 0);
+    CXGlobalMouse(&where);
+  }
+  container.moved = moved;
+  _mx.cursorOutOfDate = 0;
+  CXMessage message = {};
+  message.kind = kCXMsgCursor;
+  message.message = reinterpret_cast<uintptr_t>(&container);
+  message.where = where;
+  message.v = where.v;
+  message.h = where.h;
+  message.when = TickCount();
+  message.modifiers = uint16_t((modifiers & ~UInt32(btnState | activeFlag)) |
+                               (Button() ? 0 : kCXButtonUpModifier));
+  // FIXME: the tooltip gets its exit check (CXExitToolTipCursorMsg) over a
+  // panel, and closes elsewhere, once the tooltip layer exists.
+  Cursor arrow;
+  if (cxWindow) {
+    if (!container.panel) {
+      SetCursor(GetQDGlobalsArrow(&arrow));
+      return;
+    }
+    if (container.window != cxWindow)
+      return;
+  }
+  if (container.panel && container.window && IsWindowActive(container.window->window)) {
+    CXDispatchWindowEvent(container.window, &message);
+    return;
+  }
+  container.moved = 1;
+  CXWindow *front = GetCXWindowFromWindow(CXGetFrontWindow(kCXTypeDocument | kCXTypeModal));
+  if (!front || !front->cursorPanel) {
+    SetCursor(GetQDGlobalsArrow(&arrow));
+    return;
+  }
+  container.panel = front->cursorPanel;
+  container.window = front;
+  container.part = 0;
+  container.altView = kNoAltView;
+  CXDispatchWindowEvent(front, &message);
+  for (CXWindow *cx = _mx.windowList; cx; cx = cx->next)
+    if (cx == front)
+      front->cursorPanel = nullptr;
+}
+
+uint8_t CXIsMouseMoveMessage(const CXMessage *message) {
+  if (message->kind != kCXMsgCursor || !message->message)
+    return 0;
+  return reinterpret_cast<const CXContainer *>(message->message)->moved;
+}
+
+void CXWaitUpdateWindows() {
+  static const EventTypeSpec kUpdateTypes[] = {
+      {kEventClassWindow, kEventWindowUpdate},
+      {kEventClassWindow, kEventWindowActivated},
+      {kEventClassWindow, kEventWindowDeactivated},
+  };
+  FocusGuard focus;
+  EventRef event = nullptr;
+  while (ReceiveNextEvent(std::size(kUpdateTypes), kUpdateTypes, kEventDurationNoWait, true, &event) ==
+         noErr) {
+    bool ours = true;
+    if (GetEventKind(event) == kEventWindowUpdate) {
+      WindowRef window = nullptr;
+      ours = GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window,
+                               nullptr, &window) == noErr &&
+             GetCXWindowFromWindow(window);
+    }
+    (void)CXDispatchEventRef(event);
+    ReleaseEvent(event);
+    if (!ours)
+      break;
+  }
 }
 
 CXRawKeyDownFilter CXSetRawKeyDownFilter(CXRawKeyDownFilter filter) {
@@ -211,14 +322,12 @@ CXRawKeyDownFilter CXSetRawKeyDownFilter(CXRawKeyDownFilter filter) {
   return previous;
 }
 
-// FIXME: the active window's CX window is looked up through the window's
-// 'CXWi' property of the Carbon-level window layer, which is not built yet;
-// until then every window counts as the program's own and none has a CX
-// window.
 uint8_t IsActiveWindowOurs(CXWindow **outCXWindow) {
+  WindowRef active = ActiveNonFloatingWindow();
+  CXWindow *cx = active ? GetCXWindowFromWindow(active) : nullptr;
   if (outCXWindow)
-    *outCXWindow = nullptr;
-  return 1;
+    *outCXWindow = cx;
+  return !active || cx;
 }
 
 // --- The event dispatcher hook ---------------------------------------------------------------
@@ -244,8 +353,7 @@ OSStatus keyDown(EventRef event) {
   }
   if ((modifiersOf(event) & kCommandKeyModifier) == 0)
     return eventNotHandledErr;
-  // FIXME: the menus are prepared first (CXSetupMenus(0)) once the menu
-  // layer exists.
+  CXSetupMenus(0);
   if (IsMenuKeyEvent(nullptr, event, kMenuEventQueryOnly, nullptr, nullptr))
     return eventNotHandledErr; // the menu layer carries it out
   // A command key that no item claims never reaches a window, except
@@ -269,17 +377,10 @@ OSStatus mouseDown(EventRef event) {
   WindowPartCode part = FindWindow(where, &window);
   (void)SetEventParameter(event, kEventParamWindowRef, typeWindowRef, sizeof window, &window);
   (void)SetEventParameter(event, kEventParamWindowPartCode, typeWindowPartCode, sizeof part, &part);
-  // FIXME: a click in the content of a CX window focuses it (FocusWindow)
-  // once the focus layer exists.
+  if (part == inContent)
+    if (CXWindow *cx = GetCXWindowFromWindow(window))
+      (void)FocusWindow(cx, nullptr);
   return eventNotHandledErr;
-}
-
-// Runs a Carbon callback's body so that a Signal raised inside it ends at
-// the callback and comes back as its status, never crossing the platform.
-template <class Body> OSStatus atCallbackBoundary(Body &&body) {
-  OSStatus result = eventNotHandledErr;
-  VXErrorCode err = CatchSignals([&] { result = body(); });
-  return err != noErr ? OSStatus(err) : result;
 }
 
 OSStatus dispatcherHook(EventRef event) {
@@ -288,20 +389,106 @@ OSStatus dispatcherHook(EventRef event) {
     return keyDown(event);
   if (eventClass == kEventClassMouse && kind == kEventMouseDown)
     return mouseDown(event);
-  // FIXME: ('eppc', 1) goes to CXProcessHighLevelEvent once the
-  // shell-message layer exists.
+  if (eventClass == kEventClassAppleEvent && kind == kEventAppleEvent)
+    return CXProcessHighLevelEvent(event);
   return eventNotHandledErr;
 }
 
 } // namespace
 
 OSStatus CXEventDispatcherHook(EventHandlerCallRef, EventRef event, void *) {
-  return atCallbackBoundary([&] { return dispatcherHook(event); });
+  return CXAtCallbackBoundary([&] { return dispatcherHook(event); });
 }
 
 // --- The application handler ------------------------------------------------------------------
 
 namespace {
+
+bool isLiveCXWindow(const CXWindow *cxWindow) {
+  for (CXWindow *cx = _mx.windowList; cx; cx = cx->next)
+    if (cx == cxWindow)
+      return true;
+  return false;
+}
+
+bool hasOwnMenuProperty(MenuRef menu) {
+  UInt32 own = 0;
+  return menu && GetMenuItemProperty(menu, 0, kVXOwnMenuCreator, kVXOwnMenuTag, sizeof own, nullptr,
+                                     &own) == noErr && own;
+}
+
+OSStatus menuEvent(EventRef event, UInt32 kind) {
+  UInt32 context = 0;
+  (void)GetEventParameter(event, kEventParamMenuContext, typeUInt32, nullptr, sizeof context, nullptr,
+                          &context);
+  switch (kind) {
+  case kEventMenuBeginTracking:
+    // FIXME: the tooltip is hidden first (CXHideToolTip(1)) once the
+    // tooltip layer exists.
+    ++gInTrackingLoop;
+    if (IsActiveWindowOurs(nullptr) && (context & kMenuContextMenuBar))
+      CXSetupMenus(0);
+    return eventNotHandledErr;
+  case kEventMenuEndTracking:
+    if (gInTrackingLoop > 0)
+      --gInTrackingLoop;
+    return eventNotHandledErr;
+  case kEventMenuEnableItems: {
+    MenuRef menu = nullptr;
+    (void)GetEventParameter(event, kEventParamDirectObject, typeMenuRef, nullptr, sizeof menu, nullptr,
+                            &menu);
+    if (!IsActiveWindowOurs(nullptr) || !hasOwnMenuProperty(menu))
+      return eventNotHandledErr;
+    if (_mx.systemVersion <= 0x0FFF) {
+      CXEventLoop *top = gEventLoopStack;
+      if (_mx.menusNeedPreparing || (top && top->window))
+        CXSetupMenus(1);
+      _mx.menusNeedPreparing = 0;
+    }
+    return noErr;
+  }
+  default:
+    return eventNotHandledErr;
+  }
+}
+
+constexpr MenuCommand kHICommandPreferences = 0x70726566; // 'pref'
+constexpr MenuCommand kHICommandQuit = 0x71756974;        // 'quit'
+
+OSStatus commandEvent(EventRef event) {
+  CXWindow *active = nullptr;
+  if (!IsActiveWindowOurs(&active))
+    return eventNotHandledErr;
+  HICommand command = {};
+  UInt32 context = 0;
+  if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
+                        &command) != noErr ||
+      !(command.attributes & kHICommandFromMenu) ||
+      GetEventParameter(event, kEventParamMenuContext, typeUInt32, nullptr, sizeof context, nullptr,
+                        &context) != noErr)
+    return eventNotHandledErr;
+  MenuRef menu = command.menu.menuRef;
+  MenuItemIndex item = command.menu.menuItemIndex;
+  if (command.commandID == kHICommandPreferences) {
+    menu = reinterpret_cast<MenuRef>(-1);
+    item = 1;
+  } else if (command.commandID == kHICommandQuit) {
+    menu = nullptr;
+  }
+  UInt32 modifiers = modifiersOf(event);
+  if (active)
+    (void)FocusWindow(active, nullptr);
+  uint8_t handled;
+  {
+    DispatchDepthGuard depth;
+    handled = CXProcessMenuSelection(menu, item, modifiers, (context & kMenuContextPopUpTracking) ? 1 : 0,
+                                     (context & kMenuContextKeyMatching) ? 1 : 0);
+  }
+  if (!handled)
+    return eventNotHandledErr;
+  CXInvalidateCursor();
+  return noErr;
+}
 
 OSStatus applicationHandler(EventRef event) {
   UInt32 eventClass = GetEventClass(event), kind = GetEventKind(event);
@@ -316,32 +503,47 @@ OSStatus applicationHandler(EventRef event) {
     }
     return eventNotHandledErr;
   case kEventClassMenu:
-    if (kind == kEventMenuBeginTracking) {
-      // FIXME: the tooltip is hidden (CXHideToolTip(1)) and, for the menu
-      // bar of our own window, the menus prepared (CXSetupMenus(0)) once
-      // those layers exist.
-      ++gInTrackingLoop;
-    } else if (kind == kEventMenuEndTracking && gInTrackingLoop > 0) {
-      --gInTrackingLoop;
-    }
-    // FIXME: ('menu', 8) enables the framework's own menus once the menu
-    // layer exists.
-    return eventNotHandledErr;
+    return menuEvent(event, kind);
   case kEventClassMouse:
     if (kind == kEventMouseMoved) {
       CXInvalidateCursor();
       return noErr;
     }
     if (kind == kEventMouseUp) {
-      // FIXME: the recorded mouse-down window gets CX message 2 once the
-      // Carbon-level windows exist.
+      if (CXWindow *cx = _mx.mouseDownWindow) {
+        _mx.mouseDownWindow = nullptr;
+        CXMessage message = {};
+        FillEvtFields(&message);
+        message.kind = kCXMsgMouseUp;
+        Point where = message.where;
+        (void)GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where,
+                                nullptr, &where);
+        message.where = where;
+        message.v = where.v;
+        message.h = where.h;
+        CXDispatchWindowEvent(cx, &message);
+        if (isLiveCXWindow(cx)) {
+          cx->mouseDownPanel = nullptr;
+          cx->hitPane = nullptr;
+        }
+      }
+      return noErr;
+    }
+    return eventNotHandledErr;
+  case kEventClassCommand:
+    return kind == kEventCommandProcess ? commandEvent(event) : eventNotHandledErr;
+  case kEventClassKeyboard:
+    if (kind == kEventRawKeyModifiersChanged) {
+      CXMessage message = {};
+      FillEvtFields(&message);
+      message.kind = kCXMsgModifiers;
+      message.modifiers = uint16_t((modifiersOf(event) & ~UInt32(btnState | activeFlag)) |
+                                   (message.modifiers & kCXButtonUpModifier));
+      (void)CXDispatchActiveWindowEvent(&message);
       return noErr;
     }
     return eventNotHandledErr;
   default:
-    // FIXME: ('cmds', 1) menu commands (CXProcessMenuSelection) and
-    // ('keyb', 4) modifier changes reach the menu layer and the front CX
-    // window once those exist.
     return eventNotHandledErr;
   }
 }
@@ -349,7 +551,7 @@ OSStatus applicationHandler(EventRef event) {
 } // namespace
 
 OSStatus CXApplicationEventHandler(EventHandlerCallRef, EventRef event, void *) {
-  return atCallbackBoundary([&] { return applicationHandler(event); });
+  return CXAtCallbackBoundary([&] { return applicationHandler(event); });
 }
 
 OSStatus CXInstallEventHandlers() {
@@ -394,13 +596,46 @@ void cxTimerGlue(EventLoopTimerRef timerRef, void *data) {
   (void)CatchSignals([&] { timer->procedure(timer, timer->data); });
 }
 
+// The error reaches the user in the error alert, once per timer.
+void reportTimerError(VXTimer *timer, VXErrorCode err) {
+  if (timer->errorReported)
+    return;
+  timer->errorReported = 1;
+  (void)VXErrorReport(err);
+}
+
+// The drawing focus is saved around the procedure and the current window
+// made current again afterwards, unless the procedure destroyed it. An
+// error the procedure signals or returns is reported once per timer.
 void vxTimerGlue(CXTimer *, void *data) {
   auto *timer = static_cast<VXTimer *>(data);
-  // FIXME: the drawing focus is saved around the call and restored to the
-  // current window when it still exists (CXGetFocus, VXSetWindow,
-  // VXGetWindowFromId, CXSetFocus) once the focus layer and the framework
-  // windows exist.
-  (void)timer->procedure(timer, timer->data);
+  CXFocusState state;
+  CXGetFocus(&state);
+  VXWindow *current = _vx.currentWindow;
+  int32_t id = current ? current->id : 0;
+  if (current)
+    VXMakeWindowCurrent(current);
+  VXErrorCode result = noErr;
+  VXErrorCode err = CatchSignals([&] { result = timer->procedure(timer, timer->data); });
+  VXWindow *still = id ? VXGetWindowFromId(id) : nullptr;
+  if (still && still == current) {
+    VXMakeWindowCurrent(still);
+    if (state.isCXPort) {
+      CXSetFocus(&state, kCXFocusPrepare | kCXFocusFreeClip);
+    } else {
+      if (still->type == kVXWindowOnScreen)
+        CXPortSetup(still->cxWindow);
+      CXSetFocus(&state, kCXFocusFreeClip);
+    }
+  } else if (state.isCXPort) {
+    CXFreeFocusState(&state);
+  } else {
+    CXSetFocus(&state, kCXFocusFreeClip);
+  }
+  if (err == noErr)
+    err = result;
+  if (err != noErr && err != userCanceledErr)
+    reportTimerError(timer, err);
 }
 
 } // namespace

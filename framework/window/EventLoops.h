@@ -11,6 +11,7 @@
 // a dispatch can never leave them raised.
 #pragma once
 
+#include "foundation/Signal.h"
 #include "foundation/VXTypes.h"
 
 #include "carbon/CarbonEvents.h"
@@ -61,6 +62,11 @@ void CXQuit();
 /// is brought up to date and, in the application loop, queued shell
 /// messages are delivered.
 void AdjustEventLoopDispatchDepth(int16_t delta);
+/// Raises the top loop's dispatch depth and answers that loop's id (0: no
+/// loop); CXLowerDispatchDepth(id) lowers the same loop's depth again, when
+/// it still exists. For a raise that lasts beyond one call (a resize).
+int32_t CXRaiseDispatchDepth();
+void CXLowerDispatchDepth(int32_t loopId);
 /// Sends an event to the event dispatcher with the depth raised.
 OSStatus CXDispatchEventRef(EventRef event);
 
@@ -117,9 +123,27 @@ OSStatus CXApplicationEventHandler(EventHandlerCallRef callRef, EventRef event, 
 /// Installs both handlers (once per start of the Carbon-level layer).
 OSStatus CXInstallEventHandlers();
 
+struct CXMessage;
+/// Brings the cursor in step with the mouse: message 34 to the panel under
+/// it (the event's 'mloc', or the mouse now without an event).
+void CXSyncCursor(CXWindow *cxWindow, EventRef event);
+/// For message 34 whether the mouse really moved; else 0.
+uint8_t CXIsMouseMoveMessage(const CXMessage *message);
+/// Delivers the pending update and activation events of the program's
+/// windows now.
+void CXWaitUpdateWindows();
+
 /// Marks the cursor out of date; with no dispatch under way it is brought
 /// up to date now, otherwise when dispatching unwinds.
 void CXInvalidateCursor();
+
+/// Runs a Carbon callback's body so that a Signal raised inside it ends at
+/// the callback and comes back as its status, never crossing the platform.
+template <class Body> OSStatus CXAtCallbackBoundary(Body &&body) {
+  OSStatus result = eventNotHandledErr;
+  VXErrorCode err = CatchSignals([&] { result = body(); });
+  return err != noErr ? OSStatus(err) : result;
+}
 
 // --- Timers ---------------------------------------------------------------------------------
 
@@ -142,6 +166,7 @@ struct VXTimer {
   CXTimer *cxTimer;      // its Carbon-level timer
   VXTimerProc procedure; // called on every firing
   void *data;            // handed to the procedure
+  uint8_t errorReported; // an error of the procedure was reported (once per timer)
 };
 
 /// A repeating timer every milliseconds ms (0xFFFFFFFF: never fires).

@@ -7,6 +7,13 @@
 
 #include "framework/window/EventLoops.h"
 
+#include "framework/draw/DrawInterface.h"
+#include "framework/draw/PixelImages.h"
+#include "framework/draw/TextStyles.h"
+#include "framework/window/FrameworkMenus.h"
+#include "framework/window/VXEvents.h"
+#include "framework/window/VXWindows.h"
+
 #include "foundation/Memory.h"
 #include "foundation/Signal.h"
 
@@ -24,6 +31,8 @@ int16_t gMacFilenameScript = 0;
 namespace {
 
 constexpr size_t kAppNameChars = sizeof(_vx.appName) - 1;
+constexpr uint16_t kLeftArrowKey = 123;  // platform key codes
+constexpr uint16_t kRightArrowKey = 124;
 
 // Sets _vx.closing for its lifetime, so that an error unwinding through a
 // close-all cannot leave every later quit refused.
@@ -59,21 +68,22 @@ void InitVX(const char *name, int16_t menuBarId) {
   std::strncpy(_vx.appName, name ? name : kVXDefaultAppName, kAppNameChars);
   _vx.appName[kAppNameChars] = 0;
 
-  // FIXME: the standard drawing procedures (VXSetStdGrafProcs) come with
-  // the drawing interface, which is not built yet.
+  VXSetStdGrafProcs(&_vx.stdGrafProcs);
 
   InitToolboxAPI();
   CXInit(kCXInitFlags);
 
   _mx.suspendResume = CXSuspendResumeProc;
-  // FIXME: the raw key-down filter of framework events (RawKeyDownFilter)
-  // is installed with CXSetRawKeyDownFilter once framework events exist.
+  (void)CXSetRawKeyDownFilter(RawKeyDownFilter);
 
   VXPlatformInit();
 
-  // FIXME: VXInitGraf, VXInitPixelImages, VXInitStyles, VXInitMenus,
-  // VXTEInit and VXTEFromScrap run here once the drawing, image, style,
-  // menu and text-editing layers exist.
+  VXInitGraf();
+  VXInitPixelImages();
+  (void)VXInitStyles();
+  // FIXME: VXTEInit and VXTEFromScrap run after the menus once the
+  // text-editing engine exists.
+  VXInitMenus();
 
   _vx.scratchPort = CreateNewPort();
   if (_vx.scratchPort) {
@@ -81,35 +91,33 @@ void InitVX(const char *name, int16_t menuBarId) {
     HidePen();
   }
 
-  // FIXME: hot keys 33000 and 33001 (previous and next tab page: command
-  // with the left and right arrows) are registered once framework events
-  // exist.
+  // Previous and next tab page: command with the left and right arrows.
+  (void)VXRegisterHotKey(kLeftArrowKey, kVXModifierCommand, kVXHotKeyPreviousTab);
+  (void)VXRegisterHotKey(kRightArrowKey, kVXModifierCommand, kVXHotKeyNextTab);
 
   emptyScratchPort();
 
+  // A menu bar that does not load is skipped: the program runs without it.
   if (menuBarId != 0) {
-    // FIXME: the menu bar is loaded through the menu layer (VXLoadMenuBar,
-    // VXSetCurrentMenuBar, VXDestroyMenuBar), which is not built yet; until
-    // then the program runs without it, as when it does not load.
-    DrawMenuBar();
+    if (MenuBarList bar = VXLoadMenuBar(menuBarId)) {
+      VXSetCurrentMenuBar(bar);
+      VXDestroyMenuBar(bar);
+      DrawMenuBar();
+    }
   }
 }
 
 void StartVX() {
   DrawMenuBar();
   StartMX();
-  // FIXME: every remaining window is destroyed here (VXDestroyAllWindows)
-  // once the framework windows exist.
+  (void)VXDestroyAllWindows();
 }
 
 uint8_t VXCloseApplication() {
   if (_vx.closing)
     return 0;
   ClosingGuard closing;
-  // FIXME: every document, dialog and floating window gets its close
-  // request (VXCloseAllWindows) once the framework windows exist; that
-  // call answers 1 in any case.
-  return 1;
+  return VXCloseAllWindows();
 }
 
 uint8_t VXQuit() {

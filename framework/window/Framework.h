@@ -9,25 +9,24 @@
 #include "foundation/DirSpecs.h"
 #include "foundation/VXTypes.h"
 
+#include "framework/draw/GrafProcs.h"
+
 #include "carbon/Cursors.h"
 #include "carbon/Dialogs.h"
 #include "carbon/QuickDraw.h"
 
 struct VXWindow; // the framework's window record
 struct CXWindow; // the Carbon-level window record
+struct WindState; // a saved text and pen state
 
 // A procedure slot whose type belongs to the module that installs it.
 typedef void (*VXProcPtr)();
-
-// FIXME: the drawing interface's table type (18 procedures) replaces these
-// slots once it exists; until then they keep its size and layout.
-inline constexpr int kVXGrafProcCount = 18;
 
 // The global record of the portable layer (zeroed at load).
 struct VXGlobals {
   VXWindow *currentWindow;                 // the window drawing addresses; null: the scratch port
   CGrafPtr scratchPort;                    // hidden, empty bounds and visible region (InitVX)
-  VXProcPtr stdGrafProcs[kVXGrafProcCount]; // the drawing procedures every new window copies
+  VXGrafProcs stdGrafProcs;                // the drawing procedures every new window copies
   VXProcPtr prepCommandProc;               // the application's prepare-command procedure
   VXProcPtr openAppProc;                   // shell: open the application
   VXProcPtr openDocProc;                   // shell: open a document
@@ -58,7 +57,7 @@ struct MXGlobals {
   Pattern white;                        // the white pattern
   CXWindow *mouseDownWindow;            // got the last content click; owed the mouse-up
   int32_t defaultIdleInterval;          // ticks; -1 none
-  VXProcPtr windowState;                // FIXME: the focus layer's window state record
+  WindState *windowState;               // the default text and pen state of the layer's ports
   Pattern darkGray;                     // the dark grey pattern
   uint32_t appleEventState;             // bit 1: the required-events handler is installed
   int16_t scrollBarWidth;               // pixels (theme metric)

@@ -8,6 +8,8 @@
 #include "framework/window/Framework.h"
 
 #include "framework/window/EventLoops.h"
+#include "framework/window/Focus.h"
+#include "framework/window/ShellMessages.h"
 
 #include "foundation/Files.h"
 #include "foundation/Memory.h"
@@ -117,7 +119,7 @@ void CXInit(uint32_t) {
   _mx.quartzAllowed = 1;
   GetQDGlobalsArrow(&_mx.arrow);
   GetQDGlobalsWhite(&_mx.white);
-  // FIXME: CXInitGraf (the focus layer's ports) runs here once it exists.
+  CXInitGraf();
 
   if (Handle bar = GetNewMBar(kStartupMenuBar)) {
     SetMenuBar(bar);
@@ -139,7 +141,7 @@ void CXInit(uint32_t) {
     _mx.scrollBarWidth = int16_t(metric);
   _mx.scrollBarOverlap =
       GetThemeMetric(kThemeMetricScrollBarOverlap, &metric) == noErr ? int16_t(metric) : 1;
-  // FIXME: the focus layer's window state is set up here once it exists.
+  _mx.windowState = &gDefaultWindState; // taken by CXInitGraf
   GetQDGlobalsDarkGray(&_mx.darkGray);
 
   if (_mx.systemVersion > 0x0FFF)
@@ -147,9 +149,7 @@ void CXInit(uint32_t) {
   _mx.is104OrLater = _mx.systemVersion > 0x103F;
 
   SetStdCProcs(&_mx.qdProcs);
-  // FIXME: the text, line, rectangle, rounded-rectangle, oval, arc,
-  // polygon, region and bits procedures become the layer's wrappers
-  // (CXStdText and its siblings) once the focus layer exists.
+  CXSetInterceptProcs(&_mx.qdProcs); // the text, line, shape, region and bits wrappers
   (void)GetStdFilterProc(&_mx.stdFilterProc);
 
   FlushEvents(everyEvent, 0);
@@ -170,13 +170,11 @@ void VXPlatformInit() {
     MemFree(_vx.appFolder);
   _vx.appFolder = applicationFolder();
 
-  // FIXME: the required Apple event handlers are installed once
-  // (MXInitAppleEvents) when the shell-message layer exists.
+  MXInitAppleEvents(MXOpenAppAEHandler, MXOpenDocAEHandler, MXPrintDocAEHandler, MXQuitAppAEHandler);
 }
 
 void StartMX() {
-  // FIXME: queued shell messages are delivered first
-  // (DispatchedQueuedShellMessages) once the shell-message layer exists.
+  DispatchedQueuedShellMessages();
   (void)CXBeginEventLoop(nullptr, &gMainEventLoopID, 1);
   gMainEventLoopID = 0;
 }

@@ -1,0 +1,261 @@
+// FrameworkMenusMac.cpp - the Mac program's menus: wrappers with the command numbers of 'XMnu', menu bars from 'MBAR', the Apple menu, item texts and the translation of a selection into a command.
+//
+// 'XMnu' and 'MBAR' are outside data: both are read word by word in
+// big-endian order and every count is bounded by the resource's size. An
+// 'XMnu' shorter than its menu leaves the items after its last entry
+// without commands; an entry past the menu's last item is ignored; an
+// 'MBAR' beyond 100 menus is read up to its 100th.
+#include "framework/window/FrameworkMenus.h"
+
+#include "framework/window/Commands.h"
+#include "framework/window/Framework.h"
+
+#include "foundation/ByteOrder.h"
+#include "foundation/Memory.h"
+#include "foundation/Strings.h"
+
+#include "carbon/Fonts.h"
+#include "carbon/MacErrors.h"
+#include "carbon/MacMemory.h"
+#include "carbon/Resources.h"
+
+#include <cstdio>
+#include <cstring>
+
+MenuRef gAppleMenu = nullptr;
+uint16_t gAppleCommandTable[kVXMaxCustomAppleCommands];
+int16_t gAppleCommandCount = 0;
+
+namespace {
+
+constexpr ResType kXMnuType = 0x584D6E75; // 'XMnu'
+constexpr ResType kMBarType = 0x4D424152; // 'MBAR'
+constexpr int16_t kCheckCharacter = 18;   // the system font's check mark
+constexpr uint16_t kSubmenuFlag = 1;       // 'XMnu' flags: the item has a submenu
+constexpr unsigned char kEnDash = 0xD0;   // MacRoman
+constexpr unsigned char kAppleTitle = 0x14;
+
+// Command numbers and submenus from an 'XMnu'.
+void applyXMnu(MenuWrapper wrapper, Handle xmnu) {
+  if (!xmnu || !*xmnu)
+    return;
+  Size bytes = GetHandleSize(xmnu);
+  int32_t entries = bytes > 0 ? int32_t(bytes / 4) : 0;
+  MenuRef menu = (*wrapper)->menu;
+  int32_t items = CountMenuItems(menu);
+  for (int32_t k = 0; k < entries && k < items; ++k) {
+    const uint8_t *entry = reinterpret_cast<const uint8_t *>(*xmnu) + 4 * k;
+    uint16_t command = ReadBE16(entry);
+    uint16_t flags = ReadBE16(entry + 2);
+    (void)SetMenuItemCommandID(menu, MenuItemIndex(k + 1), command);
+    if (!(flags & kSubmenuFlag))
+      continue;
+    if (MenuWrapper child = VXLoadMenu(int16_t(command)); child && child != wrapper) {
+      (void)SetMenuItemHierarchicalMenu(menu, MenuItemIndex(k + 1), (*child)->menu);
+      (*wrapper)->hasSubmenus = 1;
+    }
+  }
+}
+
+void markOwnMenu(MenuRef menu) {
+  UInt32 own = 1;
+  (void)SetMenuItemProperty(menu, 0, kVXOwnMenuCreator, kVXOwnMenuTag, sizeof own, &own);
+}
+
+// Rebuilds the Carbon menu bar from gCurrMenuList, the Apple menu first.
+void showBar() {
+  ClearMenuBar();
+  if (gAppleMenu)
+    InsertMenu(gAppleMenu, 0);
+  for (int32_t k = 0; gCurrMenuList && k < (*gCurrMenuList)->count; ++k)
+    InsertMenu((*(*gCurrMenuList)->menus[k])->menu, 0);
+}
+
+MenuBarList emptyList() { return VXNewMenuBarList(); }
+
+} // namespace
+
+// --- Loading ---------------------------------------------------------------------------------------------
+
+void VXInitMenus() {
+  if (gMenus)
+    return;
+  gMenus = LLCreate(gGenPool, sizeof(MenuWrapperRec), kLLHandleItems);
+  if (!gCurrMenuList)
+    gCurrMenuList = emptyList();
+  Str255 title = {1, kAppleTitle};
+  gAppleMenu = NewMenu(kVXAppleMenuId, title);
+  gAppleCommandCount = 0;
+  if (gAppleMenu) {
+    AppendMenu(gAppleMenu, TempC2P("-("));
+    markOwnMenu(gAppleMenu);
+    char about[80];
+    std::snprintf(about, sizeof about, "About %s\xC9", _vx.appName[0] ? _vx.appName : kVXDefaultAppName);
+    AddCustomAppleCommand(about, kVXCmdAbout);
+  }
+  VXInstallDefaultMenuSystem();
+}
+
+MenuWrapper VXLoadMenu(int16_t menuId) {
+  if (menuId == 0)
+    return nullptr;
+  for (Handle h = gMenus ? static_cast<Handle>(gMenus->head) : nullptr; h;
+       h = reinterpret_cast<MenuWrapperRec *>(*h)->link)
+    if (reinterpret_cast<MenuWrapperRec *>(*h)->resourceId == menuId)
+      return reinterpret_cast<MenuWrapper>(h);
+  MenuRef menu = GetMenu(menuId);
+  if (!menu)
+    return nullptr;
+  return MakeMenuWrapper(menu, GetResource(kXMnuType, menuId), menuId);
+}
+
+MenuWrapper MakeMenuWrapper(MenuRef menu, Handle xmnu, int16_t resourceId) {
+  if (!gMenus)
+    gMenus = LLCreate(gGenPool, sizeof(MenuWrapperRec), kLLHandleItems);
+  auto wrapper = reinterpret_cast<MenuWrapper>(AllocHandleClear(gGenPool, sizeof(MenuWrapperRec)));
+  if (!wrapper || !gMenus) {
+    if (wrapper)
+      MemFree(reinterpret_cast<Handle>(wrapper));
+    if (xmnu)
+      ReleaseResource(xmnu);
+    return nullptr;
+  }
+  (void)SetMenuItemProperty(menu, 0, kVXMenuCreator, kVXMenuWrapperTag, sizeof wrapper, &wrapper);
+  (void)LLPush(gMenus, wrapper);
+  (*wrapper)->menu = menu;
+  (*wrapper)->menuId = GetMenuID(menu);
+  (*wrapper)->resourceId = resourceId;
+  (*wrapper)->checkChar = kCheckCharacter;
+  applyXMnu(wrapper, xmnu);
+  markOwnMenu(menu);
+  if (xmnu)
+    ReleaseResource(xmnu);
+  return wrapper;
+}
+
+MenuBarList VXLoadMenuBar(int16_t mbarId) {
+  MenuBarList saved = VXGetCurrentMenuBar();
+  MenuBarList empty = emptyList();
+  VXSetCurrentMenuBar(empty);
+  VXDestroyMenuBar(empty);
+  if (Handle mbar = GetResource(kMBarType, mbarId)) {
+    Size bytes = GetHandleSize(mbar);
+    const auto *data = reinterpret_cast<const uint8_t *>(*mbar);
+    int32_t count = bytes >= 2 ? ReadBE16(data) : 0;
+    if (count > (bytes - 2) / 2)
+      count = int32_t((bytes - 2) / 2);
+    if (count > kVXMaxBarMenus)
+      count = kVXMaxBarMenus;
+    for (int32_t k = 0; k < count; ++k)
+      VXInsertMenu(VXLoadMenu(int16_t(ReadBE16(data + 2 + 2 * k))), 0);
+    ReleaseResource(mbar);
+  }
+  MenuBarList loaded = VXGetCurrentMenuBar();
+  VXSetCurrentMenuBar(saved);
+  VXDestroyMenuBar(saved);
+  return loaded;
+}
+
+// --- Menu bar ------------------------------------------------------------------------------------------
+
+void VXSetCurrentMenuBar(MenuBarList list) {
+  if (!list) {
+    VXClearMenuBar();
+    return;
+  }
+  MenuBarList copy =
+      reinterpret_cast<MenuBarList>(CloneHandle(gGenPool, reinterpret_cast<Handle>(list)));
+  if (!copy)
+    return;
+  VXDestroyMenuBar(gCurrMenuList);
+  gCurrMenuList = copy;
+  showBar();
+}
+
+void VXClearMenuBar() {
+  if (gCurrMenuList)
+    (*gCurrMenuList)->count = 0;
+  showBar();
+}
+
+MenuRef VXGetAppleMenu() { return gAppleMenu; }
+
+int16_t VXGetMacHelpMenuId() {
+  MenuRef help = nullptr;
+  if (HMGetHelpMenu(&help, nullptr) != noErr || !help)
+    return 0;
+  return GetMenuID(help);
+}
+
+void AddCustomAppleCommand(const char *text, uint16_t command) {
+  if (!gAppleMenu || gAppleCommandCount >= kVXMaxCustomAppleCommands)
+    return;
+  Str255 item;
+  StrCpyC2P(item, text);
+  MenuItemIndex position = MenuItemIndex(gAppleCommandCount + 1);
+  (void)InsertMenuItemText(gAppleMenu, item, MenuItemIndex(gAppleCommandCount));
+  (void)SetMenuItemCommandID(gAppleMenu, position, command);
+  gAppleCommandTable[gAppleCommandCount++] = command;
+}
+
+// --- Items ------------------------------------------------------------------------------------------------
+
+void VXSetMenuItemText(MenuWrapper wrapper, uint8_t byIndex, int16_t item, const char *text) {
+  int16_t position = VXMenuItemPosition(wrapper, byIndex, item);
+  if (position < 0 || !text)
+    return;
+  MenuRef menu = (*wrapper)->menu;
+  Str255 ptext;
+  StrCpyC2P(ptext, text);
+  if (position == 0) {
+    if (byIndex == 1)
+      (void)SetMenuTitle(menu, ptext);
+    return;
+  }
+  if (std::strcmp(text, "-") == 0) {
+    MenuCommand command = 0;
+    (void)GetMenuItemCommandID(menu, MenuItemIndex(position), &command);
+    DeleteMenuItem(menu, MenuItemIndex(position));
+    InsertMenuItem(menu, TempC2P("(-"), MenuItemIndex(position - 1));
+    SetMenuItemText(menu, MenuItemIndex(position), ptext);
+    (void)SetMenuItemCommandID(menu, MenuItemIndex(position), command);
+    return;
+  }
+  if (ptext[0] > 1 && ptext[1] == '-')
+    ptext[1] = kEnDash; // a leading hyphen would make a separator
+  SetMenuItemText(menu, MenuItemIndex(position), ptext);
+}
+
+int16_t VXGetFontFamilyIdFromMenu(MenuWrapper wrapper, int16_t position) {
+  FMFontFamily family = 0;
+  FMFontStyle style = 0;
+  if (!wrapper ||
+      GetFontFamilyFromMenuSelection((*wrapper)->menu, MenuItemIndex(position), &family, &style) != noErr)
+    return 0;
+  return int16_t(family);
+}
+
+// --- Selection ------------------------------------------------------------------------------------------------
+
+uint16_t TranslateMenuSelection(MenuRef menu, int16_t position, int16_t *fontFamily) {
+  if (fontFamily)
+    *fontFamily = 0;
+  if (menu == reinterpret_cast<MenuRef>(-1))
+    return position == 1 ? kVXCmdPreferences : 0;
+  if (menu && menu == gAppleMenu)
+    return position >= 1 && position <= gAppleCommandCount ? gAppleCommandTable[position - 1] : 0;
+  if (!menu || position < 1)
+    return 0;
+  int16_t help = VXGetMacHelpMenuId();
+  if (help && GetMenuID(menu) == help)
+    return 0;
+  MenuWrapper wrapper = VXGetMenuHandleFromNative(menu);
+  if (!wrapper)
+    return 0;
+  uint16_t command = VXGetMenuItemId(wrapper, position);
+  if (command == kVXCmdFontItem && fontFamily)
+    *fontFamily = VXGetFontFamilyIdFromMenu(wrapper, position);
+  return command;
+}
+
+void VXInstallDefaultMenuSystem() { CXInstallMenuHandlers(PrepareMenuBar, VXProcessMenuSelection); }

@@ -1,0 +1,68 @@
+// Geometry.h - framework window geometry: frame metrics by class, scroll-bar strips, outer and client rectangles, positions, the current pane and view rectangles, alternate views, pad size, automatic scrolling, update adjustment, overlay drawing and forced updates.
+#pragma once
+
+#include "framework/window/Views.h"
+
+struct VXWindow;
+
+/// Called while VXAutoScrollEx scrolls, for updates of its pane.
+typedef void (*VXAutoScrollProc)(VXWindow *window, void *data);
+
+// The autoscroll record a window holds while VXAutoScrollEx runs.
+struct VXAutoScrollRec {
+  VXAutoScrollProc callback; // called for updates of pane while scrolling
+  void *data;                // handed to the callback
+  int16_t pane;              // the alt view scrolled
+};
+
+// Creation flags that shape the geometry.
+inline constexpr uint32_t kVXCreateGrowBox = 0x1; // grow box (resizable)
+inline constexpr uint32_t kVXCreateHBar = 0x10;   // horizontal scroll bar
+inline constexpr uint32_t kVXCreateVBar = 0x20;   // vertical scroll bar
+
+/// Side width into *outLeft and *outRight, title height - side into
+/// *outTitle (0 without a title).
+void VXGetWindowMetrics(int16_t windowClass, int16_t style, uint32_t creationFlags, int16_t *outLeft,
+                        int16_t *outRight, int16_t *outTitle);
+/// out->v = the horizontal bar strip's height, out->h = the vertical bar
+/// strip's width.
+void CalcDecorationWidths(int16_t windowClass, int16_t style, uint32_t creationFlags, Point *out);
+/// The width of a bar strip: the window's view's bar width less the overlap,
+/// or without a window the class's theme width less the overlap.
+int16_t VXCalcStructureBarWidth(VXWindow *window, int16_t windowClass);
+/// Turns a window's outer rectangle into its client rectangle, in place.
+void OuterRectToClientRect(int16_t windowClass, int16_t style, uint32_t creationFlags, Rect *rect);
+/// The largest client rectangle on screenRect (null: the main screen).
+void VXCalcMaxWindowRect(int16_t windowClass, int16_t style, uint32_t creationFlags,
+                         const Rect *screenRect, Rect *out);
+
+void VXGetWindowPosition(VXWindow *window, Rect *outRect);
+void VXSetWindowPosition(VXWindow *window, const Rect *rect);
+/// limits: the minimum (top = v, left = h) and maximum (bottom = v, right = h).
+void VXSetMinMaxRect(VXWindow *window, const Rect *limits);
+void VXResizeDividedChildWindow(VXWindow *window, int16_t size);
+
+void VXGetPanelContentRect(VXWindow *window, Rect *out);
+/// The view's current pane, or null for a window that is not on-screen.
+Pane VXGetCurrentPane(VXWindow *window);
+void VXGetContentRect(VXWindow *window, Rect *out);
+void VXLGetViewRect(VXWindow *window, Rect32 *outRect, uint8_t clipToParents);
+void VXGetViewRect(VXWindow *window, Rect *outRect, uint8_t clipToParents);
+
+/// Selects pane (-1 main; a missing split pane selects the main pane).
+void VXSetAltView(VXWindow *window, int16_t pane);
+/// Creates or removes the left strip (horizontalSize) and top strip
+/// (verticalSize); a size of 0 or less removes it.
+void VXSetAltSize(VXWindow *window, int16_t horizontalSize, int16_t verticalSize);
+void VXSetPadSize(VXWindow *window, int32_t width, int32_t height, uint8_t invalidateAll);
+/// Scrolls one line when the window point (h, v) lies on an edge of the
+/// view; answers whether it scrolled.
+uint8_t VXAutoScrollEx(VXWindow *window, int16_t h, int16_t v, VXAutoScrollProc callback, void *data);
+
+void AdjustUpdateRgn(VXWindow *window, RgnHandle rgn, uint8_t invalidate, uint8_t inPad);
+void AdjustUpdateRect(VXWindow *window, const Rect *rect, uint8_t invalidate);
+
+void VXSetOverlayState(VXWindow *window, int16_t state);
+void VXEndOverlay(VXWindow *window);
+/// Draws the window's pending update now.
+void VXUpdateWindow(VXWindow *window, uint8_t includeChildren);

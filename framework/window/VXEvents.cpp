@@ -1,0 +1,638 @@
+// VXEvents.cpp - framework events shared by both programs: dispatch, the default behaviour, the message procedures of framework windows and views, keys, double clicks, synthetic events and the hot-key registry.
+//
+// The modifier mapping and the hot keys' platform side are each program's
+// own (VXEventsMac.cpp). Divisions: dispatch; the default handler; the
+// window and view message procedures; building events; synthetic events;
+// hot keys; mouse and cursor.
+#include "framework/window/VXEvents.h"
+
+#include "framework/window/Commands.h"
+#include "framework/window/Cursor.h"
+#include "framework/window/EventLoops.h"
+#include "framework/window/Focus.h"
+#include "framework/window/Framework.h"
+#include "framework/window/FrameworkTest.h"
+#include "framework/window/Geometry.h"
+#include "framework/window/Panels.h"
+#include "framework/window/Scrolling.h"
+#include "framework/window/Views.h"
+
+#include "carbon/Events.h"
+#include "carbon/MacErrors.h"
+#include "carbon/Regions.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+LinkedList *gHotKeyRegistry = nullptr;
+
+// --- Dispatch --------------------------------------------------------------------------------------
+
+namespace {
+
+// Counts a dispatch to the window for its lifetime, when the window still
+// exists at the end.
+class WindowDispatchGuard {
+public:
+  explicit WindowDispatchGuard(VXWindow *window) : window_(window), id_(window->id) {
+    ++window->dispatchCount;
+  }
+  WindowDispatchGuard(const WindowDispatchGuard &) = delete;
+  WindowDispatchGuard &operator=(const WindowDispatchGuard &) = delete;
+  ~WindowDispatchGuard() {
+    if (alive() && window_->dispatchCount > 0)
+      --window_->dispatchCount;
+  }
+  bool alive() const { return VXGetWindowFromId(id_) == window_; }
+
+private:
+  VXWindow *window_;
+  int32_t id_;
+};
+
+uint8_t dispatchUpdate(VXWindow *window, VXEvent *event, const WindowDispatchGuard &guard) {
+  if (window->flags & kVXWindowNoUpdates)
+    return 0;
+  VXMakeWindowCurrent(window);
+  // FIXME: unless flag 1, the update area is erased first (VXEraseUpdate)
+  // once the drawing layer exists.
+  uint8_t result = window->handler ? window->handler(window, event) : 0;
+  if (!guard.alive())
+    return result;
+  if (event->update.scrolling && window->autoScroll) {
+    auto *scroll = static_cast<VXAutoScrollRec *>(window->autoScroll);
+    if (scroll->callback && scroll->pane == window->altView)
+      scroll->callback(window, scroll->data);
+    if (!guard.alive())
+      return result;
+  }
+  if (window->altView < 0) {
+    // FIXME: unless flag 0x10, the view's controls and content children
+    // are redrawn (MXUpdateControls, UpdateContentChildren) and a focused
+    // list box's ring (DrawListBoxFocusRing), once the control layer exists.
+    VXMouseDragUpdate(window, event);
+  }
+  return result;
+}
+
+} // namespace
+
+uint8_t DispatchEvent(VXWindow *window, VXEvent *event) {
+  if (!window || !event)
+    return 0;
+  WindowDispatchGuard guard(window);
+  if (event->kind == kVXEventUpdate)
+    return dispatchUpdate(window, event, guard);
+  VXMakeWindowCurrent(window);
+  uint8_t result = window->handler ? window->handler(window, event) : 0;
+  if (!result && guard.alive())
+    result = VXDefaultEventHandler(window, event);
+  return result;
+}
+
+// --- The default handler ---------------------------------------------------------------------------
+
+namespace {
+
+bool isTopLevelDialog(VXWindow *window) { return !window->parent && window->windowClass == kVXClassDialog; }
+
+} // namespace
+
+uint8_t VXDefaultEventHandler(VXWindow *window, VXEvent *event) {
+  VXMakeWindowCurrent(window);
+  switch (event->kind) {
+  case kVXEventCreate:
+    // FIXME: in a top-level dialog the focus item's text is selected or the
+    // item focused (VXSelectItemText, VXSetFocusItem), once the control
+    // layer exists.
+    if (event->create.show)
+      VXShowWindow(window);
+    return 1;
+  case kVXEventClose:
+    // FIXME: a top-level dialog ends with item 2 (VXEndDialog) once modal
+    // dialogs exist; until then it is destroyed like any other window.
+    VXDestroyWindow(window);
+    return 1;
+  case kVXEventEndDialog:
+    VXDestroyWindow(window);
+    return 1;
+  case kVXEventActivate:
+    // FIXME: a dialog's controls are deactivated and reactivated with it
+    // (VXSetWindowControlsActive, flag 0x400) once the control layer exists.
+    (void)isTopLevelDialog(window);
+    return 1;
+  case kVXEventKeyboardNavigation:
+  case kVXEventTrackControl:
+    // FIXME: keyboard navigation and control tracking
+    // (VXDefaultKeyboardNavigation, VXDefaultTrackControl) come with the
+    // control layer.
+    return 1;
+  case kVXEventScroll:
+  case kVXEventScrollTo:
+    (void)DefaultScrollHandler(window, event);
+    return 1;
+  case kVXEventControl:
+    // FIXME: push buttons ending a dialog, check boxes, radio buttons and
+    // disclosures are handled here once the control layer exists.
+    return 0;
+  case kVXEventMouseMoved: {
+    Point where = {event->mouse.v, event->mouse.h};
+    ShowWindowCursor(window, where, int8_t(event->mouse.button), 0);
+    return 1;
+  }
+  case kVXEventWheel: {
+    if (!window->view)
+      return 1;
+    CXMessage message = {};
+    FillEvtFields(&message);
+    message.kind = kCXMsgWheel;
+    message.message = uintptr_t(intptr_t(event->mouse.delta));
+    message.modifiers = uint16_t((message.modifiers & kCXButtonUpModifier) |
+                                 ExtractMacModifiers(event->mouse.modifiers));
+    StdVwMouseWheelMsg(window->view, &message);
+    return 1;
+  }
+  case kVXEventHotKey:
+    // FIXME: hot keys 33000 and 33001 are offered to the window's tab
+    // controls (VXEnumControls, VXProcessTabNavigationKey) once the control
+    // layer exists.
+    [[fallthrough]];
+  case kVXEventKey:
+  case kVXEventCommand:
+    if (window->parent)
+      return DispatchEvent(window->parent, event);
+    if (event->kind == kVXEventCommand)
+      return VXGlobalCommand(event);
+    return event->kind == kVXEventKey ? 1 : 0;
+  default:
+    return 0;
+  }
+}
+
+// --- The window and view message procedures -------------------------------------------------------
+
+void VXCoreWindowMsgProc(CXWindow *cxWindow, CXMessage *message) {
+  VXWindow *window = IsVXPanel(cxWindow->topPanels) ? cxWindow->vxWindow : nullptr;
+  if (!window) {
+    CXDefaultWindowMessage(cxWindow, message);
+    return;
+  }
+  switch (message->kind) {
+  case kCXMsgKeyDown:
+  case kCXMsgAutoKey:
+    if (ProcessHotKey(message))
+      return;
+    // FIXME: the default push button (VXGetKeyDefaultButton,
+    // VXInvokePushButton) and the focused control (DoControlKey) take the
+    // key first once the control and dialog layers exist.
+    StdMXKeyMsg(cxWindow, message);
+    return;
+  case kCXMsgKeyUp:
+    return;
+  case kCXMsgClose:
+    (void)VXSendGoAway(window);
+    return;
+  case kCXMsgZoom: {
+    VXEvent event = {};
+    event.kind = kVXEventZoom;
+    (void)DispatchEvent(window, &event);
+    return;
+  }
+  case kCXMsgWheel:
+    // FIXME: the focused control may take the wheel first
+    // (DoControlMouseWheel) once the control layer exists.
+    StdMXMouseMsg(cxWindow, message);
+    return;
+  default:
+    CXDefaultWindowMessage(cxWindow, message);
+    return;
+  }
+}
+
+namespace {
+
+// The last mouse-down that was not a double click (window id 0: none).
+struct DoubleClickRecord {
+  int32_t windowId; // the window clicked in
+  uint32_t when;    // ticks
+  int32_t v, h;     // the 32-bit position
+};
+DoubleClickRecord gLastClick = {};
+
+} // namespace
+
+void VXTestForgetDoubleClick() { gLastClick = {}; }
+
+namespace {
+
+// Kind 8 or 10 for a mouse-down, keeping the double-click record.
+uint8_t clickKind(VXWindow *window, const CXMessage *message) {
+  if (gLastClick.windowId && gLastClick.windowId == window->id &&
+      message->when - gLastClick.when <= GetDblTime()) {
+    bool near = std::abs(message->v - gLastClick.v) <= 3 && std::abs(message->h - gLastClick.h) <= 3;
+    gLastClick = {};
+    return near ? kVXEventDoubleClick : kVXEventMouseDown;
+  }
+  gLastClick = {window->id, message->when, message->v, message->h};
+  return kVXEventMouseDown;
+}
+
+// The draw-content rectangle: what of the message's region the current
+// pane shows, in pad coordinates.
+bool updateRect(VXWindow *window, View view, Rect *out) {
+  CXWindow *cx = window->cxWindow;
+  Pane pane = VXGetCurrentPane(window);
+  if (!pane)
+    return false;
+  RgnHandle area = CXGetWindowVisRgn(cx, nullptr);
+  if (!area)
+    return false;
+  SectRgn(area, (*(*view)->panel)->visRgn, area);
+  if (RgnHandle region = cx->scrollUpdateRgn ? cx->scrollUpdateRgn : cx->updateRgn)
+    SectRgn(area, region, area);
+  Rect bounds;
+  GetRegionBounds(area, &bounds);
+  DisposeRgn(area);
+  Rect paneRect = (*pane)->rect;
+  if (!SectRect(&bounds, &paneRect, &bounds))
+    return false;
+  // FIXME: device to logical units (LPointsFromScale), and one more pixel
+  // when the horizontal scale is above 1.0, once the drawing layer's
+  // scaling exists; windows draw at 1.0 until then.
+  int32_t top = bounds.top + (*pane)->originV, left = bounds.left + (*pane)->originH;
+  int32_t bottom = bounds.bottom + (*pane)->originV, right = bounds.right + (*pane)->originH;
+  auto clamp16 = [](int32_t value) { return int16_t(std::clamp<int32_t>(value, -32767, 32767)); };
+  *out = Rect{clamp16(top), clamp16(left), clamp16(bottom), clamp16(right)};
+  return true;
+}
+
+} // namespace
+
+void VXCoreViewMsgProc(View view, CXMessage *message) {
+  VXWindow *window = view ? (*view)->window : nullptr;
+  if (!window) {
+    if (view)
+      CXDefaultViewMessage(view, message);
+    return;
+  }
+  window->altView = int8_t(GetAltView(view));
+  VXMakeWindowCurrent(window);
+  VXSetOverlayState(window, 0);
+  VXEvent event = {};
+  switch (message->kind) {
+  case kCXMsgIdle:
+    if (window->flags & kVXWindowMouseMoved)
+      return;
+    VXSetAltView(window, -1);
+    event.kind = kVXEventIdle;
+    break;
+  case kCXMsgMouseUp:
+    VXBuildMouseEvent(message->h, message->v, int16_t(ExtractMouseButtonIdFromEvent(message)),
+                      message->modifiers, &event);
+    event.kind = kVXEventMouseUp;
+    break;
+  case kCXMsgKeyDown:
+  case kCXMsgAutoKey:
+    VXBuildKeyEvent(uint16_t(message->message & 0xFF), uint8_t((message->message >> 8) & 0xFF),
+                    message->modifiers, &event);
+    break;
+  case kCXMsgActivate:
+    if (window->flags & kVXWindowBeingDestroyed)
+      return;
+    StdVwActivateMsg(view, message);
+    if (window->parent)
+      return;
+    event.kind = kVXEventActivate;
+    event.activate.active = (message->modifiers & activeFlag) ? 1 : 0;
+    break;
+  case kCXMsgSize:
+    SendSizeEvent(window, message->message == 1);
+    return;
+  case kCXMsgDrawContent:
+    if (!VXIsWindowVisible(window, 0) || !updateRect(window, view, &event.update.rect))
+      return;
+    event.kind = kVXEventUpdate;
+    event.update.scrolling = message->modifiers & 1;
+    break;
+  case kCXMsgHitStructure: {
+    event.kind = kVXEventViewQuery;
+    int32_t id = window->id;
+    uint8_t handles = DispatchEvent(window, &event);
+    if (VXGetWindowFromId(id) != window)
+      return;
+    if (handles)
+      (*view)->flags |= kViewNoLiveThumb;
+    else
+      (*view)->flags &= ~kViewNoLiveThumb;
+    CXDefaultViewMessage(view, message);
+    return;
+  }
+  case kCXMsgHitContent: {
+    uint8_t button = ExtractMouseButtonIdFromEvent(message);
+    // FIXME: a primary click on a control (MXFindControlUnderMouse,
+    // DoControlClick) goes to the control first once the control layer
+    // exists.
+    if (window->flags & kVXWindowFocusOnClick) {
+      int32_t id = window->id;
+      if (!VXSetFocusWindow(window, 1) || VXGetWindowFromId(id) != window)
+        return;
+    }
+    VXBuildMouseEvent(message->h, message->v, button, message->modifiers, &event);
+    event.kind = clickKind(window, message);
+    // FIXME: device to logical units (LPointsFromScale) once the drawing
+    // layer's scaling exists.
+    break;
+  }
+  case kCXMsgLineUp:
+  case kCXMsgLineDown:
+  case kCXMsgPageUp:
+  case kCXMsgPageDown:
+  case kCXMsgThumb:
+  case kCXMsgLiveThumb:
+    VXBuildScrollEvent(window, uint8_t(message->modifiers & 1), uint8_t(message->kind - kCXMsgLineUp),
+                       int32_t(message->message), &event);
+    break;
+  case kCXMsgScrollTo:
+    event.kind = kVXEventScrollTo;
+    event.scrollTo.v = message->v;
+    event.scrollTo.h = message->h;
+    break;
+  case kCXMsgCursor: {
+    if (!IsWindowActive(window->cxWindow->window))
+      return;
+    // FIXME: a real mouse move gives the tooltip its entry check
+    // (CXEnterToolTipCursorMsg) once the tooltip layer exists.
+    auto *container = reinterpret_cast<CXContainer *>(message->message);
+    int8_t pane = container ? container->altView : kVXNoPane;
+    Point where = {int16_t(message->v), int16_t(message->h)};
+    if (window->flags & kVXWindowMouseMoved) {
+      Point32 pad = {message->v, message->h};
+      if (Pane p = GetThePaneList(view, pane))
+        CXLocalToPanesPad(p, where, nullptr, nullptr, &pad);
+      VXBuildMouseEvent(pad.h, pad.v, pane, message->modifiers, &event);
+      event.kind = kVXEventMouseMoved;
+      break;
+    }
+    ShowWindowCursor(window, where, pane, 1);
+    VXSetAltView(window, -1);
+    event.kind = kVXEventIdle;
+    event.idle.moved = CXIsMouseMoveMessage(message);
+    break;
+  }
+  case kCXMsgModifiers:
+    VXBuildKeyEvent(0, 0, message->modifiers, &event);
+    event.kind = kVXEventModifiers;
+    break;
+  case kCXMsgWheel:
+    VXBuildMouseEvent(message->h, message->v, 2, message->modifiers, &event);
+    event.kind = kVXEventWheel;
+    event.mouse.delta = int32_t(intptr_t(message->message));
+    break;
+  default:
+    CXDefaultViewMessage(view, message);
+    return;
+  }
+  (void)DispatchEvent(window, &event);
+}
+
+// --- Building events ----------------------------------------------------------------------------------
+
+void VXBuildKeyEvent(uint16_t character, uint8_t keyCode, uint32_t carbonModifiers, VXEvent *out) {
+  *out = {};
+  out->kind = kVXEventKey;
+  out->key.key = character;
+  out->key.modifiers = BuildModifiersField(carbonModifiers, &out->key.shift, &out->key.option);
+  out->key.keyCode = keyCode;
+  VXKeyHook(keyCode, out);
+}
+
+void VXBuildMouseEvent(int32_t h, int32_t v, int16_t button, uint32_t carbonModifiers, VXEvent *out) {
+  *out = {};
+  out->kind = kVXEventMouseDown;
+  out->mouse.button = button;
+  out->mouse.modifiers = BuildModifiersField(carbonModifiers, &out->mouse.shift, &out->mouse.option);
+  out->mouse.v = int16_t(std::clamp<int32_t>(v, -32768, 32767));
+  out->mouse.h = int16_t(std::clamp<int32_t>(h, -32768, 32767));
+  out->mouse.v32 = v;
+  out->mouse.h32 = h;
+}
+
+void VXBuildScrollEvent(VXWindow *window, uint8_t axis, uint8_t part, int32_t value, VXEvent *out) {
+  *out = {};
+  out->kind = kVXEventScroll;
+  out->scroll.part = part;
+  out->scroll.axis = axis;
+  View view = window ? window->view : nullptr;
+  ScrollBar bar = view ? GetViewScrollBar(view, axis) : nullptr;
+  int32_t barValue = bar && (*bar)->control ? GetControl32BitValue((*bar)->control) : 0;
+  if (part <= 3) {
+    out->scroll.value = barValue;
+  } else {
+    out->scroll.value = value;
+    out->scroll.thumbValue = barValue;
+  }
+}
+
+namespace {
+
+struct KeyMapping {
+  uint8_t keyCode;  // the platform key code
+  uint16_t key;     // the framework key
+  uint8_t special;  // 1: a framework key code
+};
+
+// The platform keys with a framework meaning (Tab and Help are special
+// cases in VXKeyHook).
+constexpr KeyMapping kKeyMap[] = {
+    {51, 8, 0},          // Delete
+    {53, 27, 0},         // Escape
+    {117, 127, 0},       // Forward delete
+    {71, kVXKeyClear, 1}, {76, kVXKeyEnter, 1},  {115, kVXKeyHome, 1},
+    {119, kVXKeyEnd, 1},  {116, kVXKeyPageUp, 1}, {121, kVXKeyPageDown, 1},
+    {126, kVXKeyUp, 1},   {125, kVXKeyDown, 1},   {124, kVXKeyRight, 1},
+    {123, kVXKeyLeft, 1},
+};
+
+// F1 to F15, in order.
+constexpr uint8_t kFunctionKeys[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113};
+
+constexpr uint8_t kTabKey = 48;
+constexpr uint8_t kHelpKey = 114;
+
+} // namespace
+
+void VXKeyHook(uint8_t keyCode, VXEvent *event) {
+  if (keyCode == kTabKey) {
+    bool back = event->key.shift;
+    event->key.key = back ? kVXKeyBackTab : 9;
+    event->key.special = back ? 1 : 0;
+    return;
+  }
+  if (keyCode == kHelpKey) {
+    event->key.key = event->key.shift ? kVXKeyShiftHelp : kVXKeyHelp;
+    event->key.special = 1;
+    return;
+  }
+  for (const KeyMapping &m : kKeyMap) {
+    if (m.keyCode == keyCode) {
+      event->key.key = m.key;
+      event->key.special = m.special;
+      return;
+    }
+  }
+  for (size_t k = 0; k < std::size(kFunctionKeys); ++k) {
+    if (kFunctionKeys[k] == keyCode) {
+      event->key.key = uint16_t(kVXKeyF1 + k);
+      event->key.special = 1;
+      return;
+    }
+  }
+}
+
+uint8_t VXIsDeletionKey(uint16_t key) { return key == 8 || key == 127 || key == kVXKeyClear; }
+
+// --- Synthetic events -----------------------------------------------------------------------------------
+
+uint8_t SendCreateEvent(VXWindow *window, int16_t focusItem, uint8_t show) {
+  int32_t id = window->id;
+  VXEvent event = {};
+  event.kind = kVXEventCreate;
+  event.create.focusItem = focusItem;
+  event.create.show = show;
+  (void)DispatchEvent(window, &event);
+  return VXGetWindowFromId(id) == window;
+}
+
+void SendDestroyEvent(VXWindow *window) {
+  VXEvent event = {};
+  event.kind = kVXEventDestroy;
+  (void)DispatchEvent(window, &event);
+}
+
+void SendSizeEvent(VXWindow *window, uint8_t live) {
+  VXEvent event = {};
+  event.kind = kVXEventSize;
+  event.size.live = live;
+  if (View view = window->view; view && (*view)->viewRgn) {
+    Rect bounds;
+    GetRegionBounds((*view)->viewRgn, &bounds);
+    event.size.height = int16_t(bounds.bottom - bounds.top);
+    event.size.width = int16_t(bounds.right - bounds.left);
+  }
+  (void)DispatchEvent(window, &event);
+}
+
+uint8_t SendFocusEvent(VXWindow *window, uint8_t gaining) {
+  uint8_t refused = 0;
+  VXEvent event = {};
+  event.kind = kVXEventFocus;
+  event.focus.answer = &refused;
+  event.focus.gaining = gaining;
+  (void)DispatchEvent(window, &event);
+  return gaining || !refused;
+}
+
+void SendControlEvent(VXWindow *, ControlWrapperRec *, int32_t, int32_t) {
+  // FIXME: the item id, control type and the type's payload come from the
+  // control wrapper once the control layer exists.
+}
+
+void ScrollPadTo(VXWindow *window, int32_t h, int32_t v) {
+  VXEvent event = {};
+  event.kind = kVXEventScrollTo;
+  // FIXME: the position is scaled to device units (LPointsToScale) once
+  // the drawing layer's scaling exists.
+  event.scrollTo.v = v;
+  event.scrollTo.h = h;
+  (void)DispatchEvent(window, &event);
+}
+
+uint8_t DefaultScrollHandler(VXWindow *window, VXEvent *event) {
+  View view = window ? window->view : nullptr;
+  if (!view)
+    return 0;
+  CXMessage message = {};
+  FillEvtFields(&message);
+  message.modifiers &= uint16_t(~1u);
+  if (event->kind == kVXEventScrollTo) {
+    message.kind = kCXMsgScrollTo;
+    message.v = event->scrollTo.v;
+    message.h = event->scrollTo.h;
+    message.where = {int16_t(std::clamp<int32_t>(message.v, -32768, 32767)),
+                     int16_t(std::clamp<int32_t>(message.h, -32768, 32767))};
+  } else {
+    message.kind = uint16_t(kCXMsgLineUp + event->scroll.part);
+    if (event->scroll.part >= 4)
+      message.message = uintptr_t(intptr_t(event->scroll.value));
+    if (event->scroll.axis)
+      message.modifiers |= 1;
+  }
+  (*view)->lineAmount = window->scrollLine;
+  (*view)->pageAmount = window->scrollPage;
+  StdVwScrollMsg(view, &message);
+  return 1;
+}
+
+// --- Hot keys ---------------------------------------------------------------------------------------
+
+HotKey *FindRegistredHotKey(uint16_t keyCode, uint32_t modifiers) {
+  if (!gHotKeyRegistry)
+    return nullptr;
+  for (auto *hotKey = static_cast<HotKey *>(gHotKeyRegistry->head); hotKey; hotKey = hotKey->next)
+    if (hotKey->keyCode == keyCode && hotKey->modifiers == (modifiers & kVXHotKeyModifierMask))
+      return hotKey;
+  return nullptr;
+}
+
+uint8_t VXSendHotKey(uint16_t id) {
+  VXWindow *focus = nullptr, *controlWindow = nullptr;
+  (void)VXGetFocusWindow(nullptr, &focus, &controlWindow);
+  VXWindow *target = controlWindow ? controlWindow : focus;
+  if (!target)
+    return 0;
+  VXEvent event = {};
+  event.kind = kVXEventHotKey;
+  event.hotKey.id = id;
+  return DispatchEvent(target, &event) ? 1 : 0;
+}
+
+// --- Mouse and cursor -------------------------------------------------------------------------------
+
+uint8_t ExtractMouseButtonIdFromEvent(CXMessage *message) {
+  if (message->kind == kCXMsgWheel)
+    return 2;
+  if (message->kind == kCXMsgMouseDown || message->kind == kCXMsgHitContent ||
+      message->kind == kCXMsgHitStructure) {
+    if (message->message == 1)
+      return 1;
+    if (message->message == 2)
+      return 2;
+  }
+  return (message->modifiers & cmdKey) ? 1 : 0;
+}
+
+void ShowWindowCursor(VXWindow *window, Point point, int8_t pane, uint8_t inLocal) {
+  if (!window || (window->flags & kVXWindowKeepCursor))
+    return;
+  if (pane >= 0) {
+    VXSetCursor(0);
+    return;
+  }
+  // FIXME: unless flag 0x1000, an edit-text control under the point (in
+  // the pane's pad when inLocal) gives the I-beam (cursor 1) once the
+  // control layer exists.
+  (void)point;
+  (void)inLocal;
+  VXSetCursor(window->cursorId);
+}
+
+uint8_t VXTestMacKeyMap(const uint8_t *keyMap, uint8_t keyCode) {
+  return (keyMap[keyCode / 8] >> (keyCode % 8)) & 1;
+}
+
+uint8_t VXTestMacKey(uint8_t keyCode) {
+  KeyMap keys;
+  GetKeys(keys);
+  return VXTestMacKeyMap(keys, keyCode);
+}

@@ -1,0 +1,1741 @@
+// QuickDraw.cpp - QuickDraw ports and drawing over GDI device contexts.
+//
+// A port (VDRPort) keeps QuickDraw's state: pen, colours, text settings,
+// clip and origin. It turns that state into the state of a GDI device
+// context lazily: each change sets a dirty flag, and just before a drawing
+// operation VDRPreparePortDC applies the flags that operation needs. At
+// most one port holds a DC at a time; drawing in another port gives the
+// first one's DC back, and the next drawing there starts from a fresh DC
+// with every flag set.
+//
+// The DC maps logical units (the port's local coordinates) to pixels in
+// MM_ANISOTROPIC with a 100 x 100 window extent: the viewport extent
+// carries the scale and the viewport origin minus the port's origin.
+//
+// The standard drawing procedures reproduce QuickDraw's pixel rules on GDI:
+// the pen hangs below and right of the outline, frames lie inside their
+// rectangle, one-pixel lines include their end point, a pen of width 0
+// draws nothing, and patterned drawing in Or mode leaves the pattern's
+// white pixels untouched (two passes: mask with black on white, then merge
+// the fore colour).
+//
+// Divisions: globals and colours; port records; device contexts; port
+// calls; pen and colour state; preparing operations; standard procedures;
+// shape calls; polygons; pixels.
+#include "carbon/QuickDraw.h"
+
+#include "win/carbon/CarbonPrivate.h"
+
+#include "carbon/MacMemory.h"
+#include "foundation/Memory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// --- Globals and colours ------------------------------------------------------------------
+
+VDRQDGlobals gOwnGlobals;              // used when the program calls no InitGraf
+VDRQDGlobals *gGlobals = nullptr;      // the globals InitGraf was given
+VDRPort *gCurrent = nullptr;           // the current port
+VDRPort *gHolder = nullptr;            // the port holding a DC
+HDC gScratchDC = nullptr;              // shared memory DC
+HPALETTE gHalftone = nullptr;          // halftone palette on palette devices
+HBITMAP gPatternBitmap = nullptr;      // the 8 x 8 pattern shared by all ports
+HBRUSH gSolidBrush = nullptr;          // cached solid brush
+COLORREF gSolidBrushColour = 0;
+RgnHandle gScratchRgn = nullptr;       // scratch region of the port layer
+RgnHandle gScratchRgn2 = nullptr;      // second scratch region (Windows 9x)
+int gRealizing = 0;                    // non-zero while a palette is being realised
+
+// Pen offsets of the operation being prepared: the shift is added to left
+// and top, the inset taken from right and bottom.
+SInt32 gPenShift = 0;
+SInt32 gPenInset = 0;
+bool gSecondPass = false;              // the operation needs the merge pass
+
+constexpr Pattern kBlack = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+constexpr RGBColor kWhiteRGB = {0xFFFF, 0xFFFF, 0xFFFF};
+constexpr COLORREF kBlackRef = RGB(0, 0, 0);
+constexpr COLORREF kWhiteRef = RGB(255, 255, 255);
+constexpr COLORREF kPaletteRelative = 0x02000000;
+// The divisor QuickDraw's angle arithmetic uses (tenths of degrees to radians).
+constexpr double kTenthsPerRadian = 572.95827909;
+
+const int kRop2[8] = {R2_COPYPEN,   R2_MASKPEN,    R2_NOTXORPEN, R2_MERGEPEN,
+                      R2_NOTCOPYPEN, R2_NOTMASKPEN, R2_XORPEN,    R2_NOTMERGEPEN};
+const DWORD kBitsRop[8] = {SRCCOPY,    SRCAND,  0x990066,  SRCPAINT,
+                           NOTSRCCOPY, 0x7700E6, SRCINVERT, NOTSRCERASE};
+
+// Up to 64 items on the stack, more in a block of the layer's pool.
+template <typename T> struct ScratchArray {
+  T stack[64];
+  T *items = stack;
+  Ptr block = nullptr;
+  explicit ScratchArray(SInt32 count) {
+    if (count > 64) {
+      block = AllocPtr(nullptr, int32_t(count * sizeof(T)));
+      items = reinterpret_cast<T *>(block);
+    }
+  }
+  ~ScratchArray() {
+    if (block)
+      MemFreePtr(block);
+  }
+  ScratchArray(const ScratchArray &) = delete;
+  ScratchArray &operator=(const ScratchArray &) = delete;
+};
+
+// The one check of the system version behind the Windows 9x branches.
+bool noWorldTransforms() { return VDRIsWin9x(); }
+
+bool paletteDevice() {
+  HDC screen = GetDC(nullptr);
+  bool palette = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0;
+  ReleaseDC(nullptr, screen);
+  return palette;
+}
+
+VDRWindow *windowOf(VDRPort *port) {
+  return port && port->kind == kVDRPortWindow ? reinterpret_cast<VDRWindow *>(port) : nullptr;
+}
+
+bool samePattern(const Pattern &a, const Pattern &b) { return std::memcmp(a.pat, b.pat, 8) == 0; }
+
+// --- Port records --------------------------------------------------------------------------
+
+void defaultState(VDRDrawState *s) {
+  std::memset(s, 0, sizeof *s);
+  s->backColor = kWhiteRGB;
+  s->penWidth = 1;
+  s->penPat = kBlack;
+  s->textSize = 12;
+  s->textMode = srcOr;
+}
+
+} // namespace
+
+VDRQDGlobals &VDRQD() {
+  if (!gGlobals)
+    InitGraf(&gOwnGlobals);
+  return *gGlobals;
+}
+
+void InitGraf(VDRQDGlobals *globals) {
+  if (gGlobals || !globals)
+    return;
+  gGlobals = globals;
+  std::memset(globals, 0, sizeof *globals);
+  globals->noWorldTransforms = VDRIsWin9x();
+  globals->arrow = LoadCursor(nullptr, IDC_ARROW);
+  gScratchRgn = NewRgn();
+  if (VDRIsWin9x())
+    gScratchRgn2 = NewRgn();
+  globals->black = kBlack;
+  StuffHex(&globals->ltGray, reinterpret_cast<ConstStr255Param>("\x10" "8822882288228822"));
+  StuffHex(&globals->gray, reinterpret_cast<ConstStr255Param>("\x10" "AA55AA55AA55AA55"));
+  StuffHex(&globals->dkGray, reinterpret_cast<ConstStr255Param>("\x10" "77DD77DD77DD77DD"));
+  VDRResetScratchDC();
+}
+
+COLORREF VDRRGBToColorRef(const RGBColor *rgb) {
+  return RGB(rgb->red >> 8, rgb->green >> 8, rgb->blue >> 8);
+}
+
+void VDRColorRefToRGB(COLORREF color, RGBColor *rgb) {
+  rgb->red = UInt16(GetRValue(color) * 0x101);
+  rgb->green = UInt16(GetGValue(color) * 0x101);
+  rgb->blue = UInt16(GetBValue(color) * 0x101);
+}
+
+HBRUSH VDRGetSolidBrush(COLORREF color) {
+  if (gSolidBrush && gSolidBrushColour == color)
+    return gSolidBrush;
+  if (gSolidBrush)
+    DeleteObject(gSolidBrush);
+  gSolidBrush = CreateSolidBrush(color);
+  gSolidBrushColour = color;
+  return gSolidBrush;
+}
+
+HDC VDRGetScratchDC() {
+  VDRQD();
+  return gScratchDC;
+}
+
+void VDRResetScratchDC() {
+  VDRReleasePortDC();
+  if (gScratchDC) {
+    if (gHalftone)
+      SelectPalette(gScratchDC, HPALETTE(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    DeleteDC(gScratchDC);
+  }
+  if (gHalftone)
+    DeleteObject(gHalftone);
+  gHalftone = nullptr;
+  gScratchDC = CreateCompatibleDC(nullptr);
+  if (paletteDevice())
+    gHalftone = CreateHalftonePalette(gScratchDC);
+}
+
+RgnHandle VDRPortScratchRgn() {
+  VDRQD();
+  return gScratchRgn;
+}
+
+VDRPort *VDRCurrentPort() { return gCurrent; }
+
+void OpenCPort(GrafPtr port) {
+  VDRPort *p = VDRPortOf(port);
+  if (!p)
+    return;
+  std::memset(p, 0, sizeof *p);
+  p->clip = NewRgn();
+  InitCPort(port);
+}
+
+void InitCPort(GrafPtr port) {
+  VDRPort *p = VDRPortOf(port);
+  if (!p)
+    return;
+  VDRQD();
+  p->scaleH = p->scaleV = 10000;
+  p->appliedScaleH = p->appliedScaleV = 0;
+  Rect32 wide{-32767, -32767, 32767, 32767};
+  VDRRectRgn32(p->clip, &wide);
+  defaultState(&p->state);
+  p->foreColor = VDRRGBToColorRef(&p->state.foreColor);
+  p->backColor = VDRRGBToColorRef(&p->state.backColor);
+  p->penFillKind = kVDRPenSolid;
+  p->mirrorAxis = -1;
+  p->mirrorOffset = 1;
+  p->dirty = kVDRDirtyAll;
+  gCurrent = p;
+}
+
+void CloseCPort(GrafPtr port) {
+  VDRPort *p = VDRPortOf(port);
+  if (!p)
+    return;
+  if (gHolder == p)
+    VDRReleasePortDC();
+  if (p->kind == kVDRPortPrinter && p->hdc)
+    DeleteDC(p->hdc);
+  DisposeRgn(p->clip);
+  if (p->pen)
+    DeleteObject(p->pen);
+  if (p->brush)
+    DeleteObject(p->brush);
+  if (p->font)
+    DeleteObject(p->font);
+  HANDLE device = p->device;
+  UInt8 kind = p->kind;
+  if (kind == kVDRPortPrinter && device)
+    MemFreePtr(device);
+  else if (kind == kVDRPortBitmap && device)
+    DeleteObject(HBITMAP(device));
+  if (gCurrent == p)
+    gCurrent = nullptr;
+  std::memset(p, 0, sizeof *p);
+  if (kind == kVDRPortWindow) // a window keeps its HWND
+    p->device = device;
+}
+
+HANDLE VDRSetPortDevice(GrafPtr port, UInt8 kind, HANDLE device) {
+  VDRPort *p = VDRPortOf(port);
+  if (!p)
+    return nullptr;
+  if (p->kind == kVDRPortPrinter && p->hdc)
+    return p->device;
+  if (p->hdc && gHolder == p)
+    VDRReleasePortDC();
+  HANDLE previous = p->device;
+  p->device = device;
+  p->kind = (device || kind == kVDRPortBitmap) ? kind : UInt8(kVDRPortNone);
+  return previous;
+}
+
+// --- Device contexts ------------------------------------------------------------------------
+
+void VDRReleasePortDC() {
+  VDRPort *p = gHolder;
+  if (!p || gRealizing)
+    return;
+  if (p->hdc) {
+    if (gHalftone)
+      SelectPalette(p->hdc, HPALETTE(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    // The port's GDI objects stay alive; the DC gives back the stock ones.
+    SelectObject(p->hdc, GetStockObject(BLACK_PEN));
+    SelectObject(p->hdc, GetStockObject(WHITE_BRUSH));
+    SelectObject(p->hdc, GetStockObject(SYSTEM_FONT));
+    if (p->kind == kVDRPortWindow)
+      ReleaseDC(HWND(p->device), p->hdc);
+    else if (p->kind != kVDRPortPrinter)
+      DeleteDC(p->hdc);
+  }
+  if (p->kind != kVDRPortPrinter)
+    p->hdc = nullptr;
+  p->transformActive = 0;
+  gHolder = nullptr;
+}
+
+HDC VDRAcquirePortDC(GrafPtr port) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (!p)
+    return nullptr;
+  if (p->hdc || p->kind == kVDRPortPrinter)
+    return p->hdc;
+  if (gHolder && gHolder != p)
+    VDRReleasePortDC();
+  HDC hdc = nullptr;
+  if (p->kind == kVDRPortWindow) {
+    HWND hwnd = HWND(p->device);
+    VDRWindow *w = windowOf(p);
+    DWORD flags = DCX_CLIPSIBLINGS | DCX_CACHE;
+    HRGN clip = nullptr;
+    if (w->updateClip && IsWindowVisible(hwnd)) {
+      // The update clip is in port coordinates; GetDCEx wants the screen.
+      POINT client{0, 0};
+      ClientToScreen(hwnd, &client);
+      clip = CreateRectRgn(0, 0, 0, 0);
+      if (clip) {
+        CombineRgn(clip, VDRHRGN(w->updateClip), nullptr, RGN_COPY);
+        ::OffsetRgn(clip, client.x - p->originH, client.y - p->originV);
+        flags |= DCX_INTERSECTRGN; // the DC owns the region from here on
+      }
+    }
+    hdc = GetDCEx(hwnd, clip, flags);
+  } else {
+    hdc = CreateCompatibleDC(nullptr);
+    if (hdc && p->kind == kVDRPortBitmap && p->device)
+      SelectObject(hdc, HBITMAP(p->device));
+  }
+  if (!hdc)
+    return nullptr;
+  p->hdc = hdc;
+  gHolder = p;
+  SetMapMode(hdc, MM_ANISOTROPIC);
+  SetWindowExtEx(hdc, 100, 100, nullptr);
+  SetTextAlign(hdc, TA_BASELINE | TA_UPDATECP);
+  if (gHalftone) {
+    ++gRealizing;
+    SelectPalette(hdc, gHalftone, FALSE);
+    RealizePalette(hdc);
+    --gRealizing;
+  }
+  p->dirty |= kVDRDirtyAll;
+  return hdc;
+}
+
+namespace {
+
+void applyMirror(VDRPort *p, HDC hdc) {
+  if (p->mirrorAxis < 0) {
+    ModifyWorldTransform(hdc, nullptr, MWT_IDENTITY);
+    SetGraphicsMode(hdc, GM_COMPATIBLE);
+    p->transformActive = 0;
+    return;
+  }
+  XFORM x{};
+  x.eM11 = p->mirrorAxis == 1 ? -1.0f : 1.0f;
+  x.eM22 = p->mirrorAxis == 1 ? 1.0f : -1.0f;
+  SetGraphicsMode(hdc, GM_ADVANCED);
+  SetWorldTransform(hdc, &x);
+  p->transformActive = 1;
+}
+
+void setPatternBitmap(const Pattern &pat) {
+  WORD rows[8];
+  for (int k = 0; k < 8; ++k)
+    rows[k] = WORD(UInt8(~pat.pat[k]));
+  if (!gPatternBitmap)
+    gPatternBitmap = CreateBitmap(8, 8, 1, 1, rows);
+  else
+    SetBitmapBits(gPatternBitmap, sizeof rows, rows);
+}
+
+void makePen(VDRPort *p, HDC hdc) {
+  HPEN pen = nullptr;
+  LOGBRUSH lb{BS_SOLID, p->penColor, 0};
+  DWORD geometricExtras = p->squarePen ? (PS_JOIN_MITER | PS_ENDCAP_SQUARE) : 0;
+  switch (p->penStyle) {
+  case kVDRPenNone:
+    pen = ExtCreatePen(PS_COSMETIC | PS_NULL, 1, &lb, 0, nullptr);
+    break;
+  case kVDRPenPlain:
+    pen = ExtCreatePen(PS_COSMETIC | PS_SOLID, 1, &lb, 0, nullptr);
+    break;
+  case kVDRPenPattern:
+    setPatternBitmap(p->state.penPat);
+    lb.lbStyle = BS_PATTERN;
+    lb.lbHatch = ULONG_PTR(gPatternBitmap);
+    pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | geometricExtras, DWORD(std::max(1, p->appliedPenWidth)),
+                       &lb, 0, nullptr);
+    break;
+  default:
+    if (p->appliedPenWidth < 2)
+      pen = ExtCreatePen(PS_COSMETIC | PS_SOLID, 1, &lb, 0, nullptr);
+    else
+      pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | geometricExtras, DWORD(p->appliedPenWidth),
+                         &lb, 0, nullptr);
+    break;
+  }
+  if (!pen)
+    return;
+  SelectObject(hdc, pen);
+  if (p->pen)
+    DeleteObject(p->pen);
+  p->pen = pen;
+}
+
+void makeBrush(VDRPort *p, HDC hdc) {
+  LOGBRUSH lb{BS_SOLID, p->brushColor, 0};
+  if (p->brushStyle == kVDRBrushHollow) {
+    lb.lbStyle = BS_HOLLOW;
+  } else if (p->brushStyle == kVDRBrushPattern) {
+    setPatternBitmap(p->state.penPat);
+    lb.lbStyle = BS_PATTERN;
+    lb.lbHatch = ULONG_PTR(gPatternBitmap);
+  }
+  HBRUSH brush = CreateBrushIndirect(&lb);
+  if (!brush)
+    return;
+  SelectObject(hdc, brush);
+  if (p->brush)
+    DeleteObject(p->brush);
+  p->brush = brush;
+}
+
+void makeFont(VDRPort *p, HDC hdc) {
+  LOGFONTA lf = VDRMakeLogFont(p->state.textFont, p->state.textSize, p->state.textFace,
+                               p->normalisedRotation, p->state.textResolution);
+  HFONT font = CreateFontIndirectA(&lf);
+  if (!font)
+    return;
+  SelectObject(hdc, font);
+  if (p->font)
+    DeleteObject(p->font);
+  p->font = font;
+  p->appliedFont = p->state.textFont;
+  p->appliedSize = p->state.textSize;
+  p->appliedFace = p->state.textFace;
+  p->appliedRotation = p->normalisedRotation;
+  p->appliedResolution = p->state.textResolution;
+}
+
+} // namespace
+
+HDC VDRPreparePortDC(GrafPtr port, Boolean clipAndOrigin, UInt16 flags) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  HDC hdc = VDRAcquirePortDC(VDRPortRef(p));
+  if (!hdc)
+    return nullptr;
+  if (p->scaleH != p->appliedScaleH || p->scaleV != p->appliedScaleV ||
+      (p->dirty & kVDRDirtyScale)) {
+    SetViewportExtEx(hdc, std::max(1, MulDiv(100, p->scaleH, 10000)),
+                     std::max(1, MulDiv(100, p->scaleV, 10000)), nullptr);
+    p->appliedScaleH = p->scaleH;
+    p->appliedScaleV = p->scaleV;
+    p->dirty &= ~kVDRDirtyScale;
+  }
+  if (!noWorldTransforms()) {
+    if (flags & kVDRDirtyMirror) {
+      if (p->dirty & kVDRDirtyMirror)
+        applyMirror(p, hdc);
+    } else if (p->mirrorAxis >= 0) {
+      p->mirrorAxis = -1;
+      applyMirror(p, hdc);
+    }
+  }
+  p->dirty &= ~kVDRDirtyMirror;
+  if (clipAndOrigin)
+    flags |= kVDRDirtyClip | kVDRDirtyOrigin;
+  UInt16 apply = flags & p->dirty;
+  if (apply & kVDRDirtyOrigin) {
+    if (p->brush)
+      UnrealizeObject(p->brush);
+    SetBrushOrgEx(hdc, -p->originH & 7, -p->originV & 7, nullptr);
+    SetViewportOrgEx(hdc, -p->originH, -p->originV, nullptr);
+  }
+  if (apply & kVDRDirtyClip) {
+    if (p->originH == 0 && p->originV == 0) {
+      SelectClipRgn(hdc, VDRHRGN(p->clip));
+    } else {
+      Rect32 bounds;
+      VDRGetPortBounds32(VDRPortRef(p), &bounds);
+      VDRRectRgn32(gScratchRgn, &bounds);
+      VDRCombineRgn(gScratchRgn, gScratchRgn, p->clip, RGN_AND);
+      ::OffsetRgn(VDRHRGN(gScratchRgn), -p->originH, -p->originV);
+      SelectClipRgn(hdc, VDRHRGN(gScratchRgn));
+      VDRUpdateRgnBounds(gScratchRgn, nullptr);
+    }
+  }
+  if ((apply & kVDRDirtyPen) || ((flags & kVDRDirtyPen) && !p->pen))
+    makePen(p, hdc);
+  if ((apply & kVDRDirtyBrush) || ((flags & kVDRDirtyBrush) && !p->brush))
+    makeBrush(p, hdc);
+  if ((apply & kVDRDirtyFont) || ((flags & kVDRDirtyFont) && !p->font))
+    makeFont(p, hdc);
+  if (apply & kVDRDirtyColours) {
+    SetTextColor(hdc, p->opTextColor | kPaletteRelative);
+    SetBkColor(hdc, p->opBkColor | kPaletteRelative);
+    p->appliedTextColor = p->opTextColor;
+    p->appliedBkColor = p->opBkColor;
+  }
+  if (apply & kVDRDirtyModes) {
+    SetROP2(hdc, kRop2[p->opMode & 7]);
+    SetBkMode(hdc, (p->opMode & 7) == 1 ? TRANSPARENT : OPAQUE);
+    p->appliedRasterMode = p->opMode;
+  }
+  p->dirty &= ~apply;
+  // Pen, brush and font are current after a (re)selection.
+  if (flags & kVDRDirtyPen)
+    p->dirty &= ~kVDRDirtyPen;
+  if (flags & kVDRDirtyBrush)
+    p->dirty &= ~kVDRDirtyBrush;
+  return hdc;
+}
+
+void VDRSetRotationTransform(VDRPort *port, SInt32 cx, SInt32 cy, SInt32 angle) {
+  if (!port || !port->hdc || noWorldTransforms())
+    return;
+  while (angle < 0)
+    angle += 3600;
+  if (angle % 3600 == 0) {
+    ModifyWorldTransform(port->hdc, nullptr, MWT_IDENTITY);
+    SetGraphicsMode(port->hdc, GM_COMPATIBLE);
+    return;
+  }
+  double x = (angle % 3600) / kTenthsPerRadian;
+  XFORM t{};
+  t.eM11 = t.eM22 = float(std::cos(x));
+  t.eM12 = float(std::sin(x));
+  t.eM21 = float(-std::sin(x));
+  t.eDx = float(cx);
+  t.eDy = float(cy);
+  SetGraphicsMode(port->hdc, GM_ADVANCED);
+  SetWorldTransform(port->hdc, &t);
+  port->transformActive = 1;
+}
+
+void VDRScalePortText(GrafPtr port, Point numer, Point denom, Point32 *saved) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (!p)
+    return;
+  if (saved)
+    *saved = Point32{p->scaleV, p->scaleH};
+  if (numer.h != denom.h && denom.h != 0)
+    p->scaleH = MulDiv(p->scaleH, numer.h, denom.h);
+  if (numer.v != denom.v && denom.v != 0)
+    p->scaleV = MulDiv(p->scaleV, numer.v, denom.v);
+}
+
+// --- Port calls --------------------------------------------------------------------------------
+
+void GetPort(GrafPtr *port) {
+  if (port)
+    *port = VDRPortRef(gCurrent);
+}
+
+void SetPort(GrafPtr port) {
+  if (port)
+    gCurrent = VDRPortOf(port);
+}
+
+Boolean QDSwapPort(CGrafPtr inNewPort, CGrafPtr *outOldPort) {
+  VDRPort *old = gCurrent;
+  if (outOldPort)
+    *outOldPort = VDRPortRef(old);
+  SetPort(inNewPort);
+  return old != gCurrent;
+}
+
+CGrafPtr CreateNewPort() {
+  auto *p = reinterpret_cast<VDRPort *>(AllocPtr(nullptr, sizeof(VDRPort)));
+  if (!p)
+    return nullptr;
+  OpenCPort(VDRPortRef(p));
+  return VDRPortRef(p);
+}
+
+void DisposePort(CGrafPtr port) {
+  if (!port)
+    return;
+  CloseCPort(port);
+  MemFreePtr(VDRPortOf(port));
+}
+
+Boolean IsValidPort(CGrafPtr port) { return port && VDRPortOf(port)->clip != nullptr; }
+
+void VDRGetPortBounds32(GrafPtr port, Rect32 *rect) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (!rect)
+    return;
+  *rect = Rect32{0, 0, 0, 0};
+  if (!p)
+    return;
+  switch (p->kind) {
+  case kVDRPortWindow: {
+    RECT rc{0, 0, 0, 0};
+    GetClientRect(HWND(p->device), &rc);
+    *rect = Rect32{rc.top, rc.left, rc.bottom, rc.right};
+    break;
+  }
+  case kVDRPortPrinter:
+    if (p->hdc)
+      *rect = Rect32{0, 0, GetDeviceCaps(p->hdc, VERTRES), GetDeviceCaps(p->hdc, HORZRES)};
+    break;
+  case kVDRPortBitmap:
+    if (p->device) {
+      BITMAP bm{};
+      GetObjectA(HBITMAP(p->device), sizeof bm, &bm);
+      *rect = Rect32{0, 0, bm.bmHeight, bm.bmWidth};
+    }
+    break;
+  default:
+    break;
+  }
+  rect->top += p->originV;
+  rect->bottom += p->originV;
+  rect->left += p->originH;
+  rect->right += p->originH;
+}
+
+Rect *GetPortBounds(CGrafPtr port, Rect *rect) {
+  if (!rect)
+    return rect;
+  Rect32 r;
+  VDRGetPortBounds32(port, &r);
+  *rect = VDRRect32To16(r);
+  return rect;
+}
+
+RgnHandle GetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn) {
+  if (!visRgn)
+    return visRgn;
+  Rect32 r;
+  VDRGetPortBounds32(port, &r);
+  VDRRectRgn32(visRgn, &r);
+  VDRWindow *w = windowOf(port ? VDRPortOf(port) : gCurrent);
+  if (w && w->updateClip)
+    SectRgn(visRgn, w->updateClip, visRgn);
+  return visRgn;
+}
+
+RgnHandle GetPortClipRegion(CGrafPtr port, RgnHandle clipRgn) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (p && clipRgn)
+    CopyRgn(p->clip, clipRgn);
+  return clipRgn;
+}
+
+void SetPortClipRegion(CGrafPtr port, RgnHandle clipRgn) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (!p || !clipRgn || EqualRgn(p->clip, clipRgn))
+    return;
+  CopyRgn(clipRgn, p->clip);
+  p->dirty |= kVDRDirtyClip;
+}
+
+void SetClip(RgnHandle rgn) { SetPortClipRegion(VDRPortRef(gCurrent), rgn); }
+
+void GetClip(RgnHandle rgn) { GetPortClipRegion(VDRPortRef(gCurrent), rgn); }
+
+void ClipRect(const Rect *r) {
+  if (!r)
+    return;
+  VDRQD();
+  RectRgn(gScratchRgn, r);
+  SetClip(gScratchRgn);
+}
+
+void SetOrigin32(SInt32 h, SInt32 v) {
+  VDRPort *p = gCurrent;
+  if (!p || (p->originH == h && p->originV == v))
+    return;
+  SInt32 dh = h - p->originH, dv = v - p->originV;
+  p->originH = h;
+  p->originV = v;
+  VDRWindow *w = windowOf(p);
+  if (w && w->updateClip) {
+    Rect32 b;
+    VDRUpdateRgnBounds(w->updateClip, &b);
+    ::OffsetRgn(VDRHRGN(w->updateClip), dh, dv);
+    VDRUpdateRgnBounds(w->updateClip, nullptr);
+    if (gHolder == p)
+      VDRReleasePortDC();
+  }
+  p->dirty |= kVDRDirtyClip | kVDRDirtyOrigin;
+  if (p->brushStyle == kVDRBrushPattern)
+    p->dirty |= kVDRDirtyBrush;
+  if (p->penStyle == kVDRPenPattern && !noWorldTransforms())
+    p->dirty |= kVDRDirtyPen;
+}
+
+void SetOrigin(SInt16 h, SInt16 v) { SetOrigin32(h, v); }
+
+void VDRGetOrigin32(GrafPtr port, Point32 *origin) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (origin)
+    *origin = p ? Point32{p->originV, p->originH} : Point32{0, 0};
+}
+
+void VDRGetPortDrawState(VDRDrawState *block) {
+  if (block && gCurrent)
+    *block = gCurrent->state;
+}
+
+void VDRSetPortDrawState(const VDRDrawState *block) {
+  if (!block || !gCurrent)
+    return;
+  PenPat(&block->penPat);
+  RGBForeColor(&block->foreColor);
+  RGBBackColor(&block->backColor);
+  gCurrent->state = *block;
+  gCurrent->dirty |= kVDRDirtyFont | kVDRDirtyPen;
+}
+
+void VDRSetOperationColours(VDRPort *port, SInt16 mode) {
+  COLORREF text = (mode & 7) == 2 ? kBlackRef : port->foreColor;
+  COLORREF bk = (mode & 7) == 2 ? kWhiteRef : port->backColor;
+  if (text != port->opTextColor || bk != port->opBkColor) {
+    port->opTextColor = text;
+    port->opBkColor = bk;
+    port->dirty |= kVDRDirtyColours;
+  }
+}
+
+CGrafPtr GetQDGlobalsThePort() { return VDRPortRef(gCurrent); }
+
+Pattern *GetQDGlobalsWhite(Pattern *white) {
+  *white = VDRQD().white;
+  return white;
+}
+Pattern *GetQDGlobalsBlack(Pattern *black) {
+  *black = VDRQD().black;
+  return black;
+}
+Pattern *GetQDGlobalsGray(Pattern *gray) {
+  *gray = VDRQD().gray;
+  return gray;
+}
+Pattern *GetQDGlobalsLightGray(Pattern *ltGray) {
+  *ltGray = VDRQD().ltGray;
+  return ltGray;
+}
+Pattern *GetQDGlobalsDarkGray(Pattern *dkGray) {
+  *dkGray = VDRQD().dkGray;
+  return dkGray;
+}
+
+// --- Pen and colour state ------------------------------------------------------------------------
+
+void PenSize(SInt16 width, SInt16 height) {
+  if (!gCurrent)
+    return;
+  SInt32 w = std::max(width, height);
+  if (gCurrent->state.penWidth != w) {
+    gCurrent->state.penWidth = w;
+    gCurrent->dirty |= kVDRDirtyPen;
+  }
+}
+
+void PenMode(SInt16 mode) {
+  if (gCurrent)
+    gCurrent->state.penMode = mode;
+}
+
+void PenPat(const Pattern *pat) {
+  VDRPort *p = gCurrent;
+  if (!p || !pat)
+    return;
+  bool changed = !samePattern(p->state.penPat, *pat);
+  p->state.penPat = *pat;
+  p->penFillKind = samePattern(*pat, kBlack) ? kVDRPenSolid : kVDRPenPattern;
+  p->patternIsWhite = std::all_of(pat->pat, pat->pat + 8, [](UInt8 b) { return b == 0; });
+  if (changed) {
+    p->dirty |= kVDRDirtyBrush;
+    if (!noWorldTransforms())
+      p->dirty |= kVDRDirtyPen;
+  }
+}
+
+void PenNormal() {
+  if (!gCurrent)
+    return;
+  PenSize(1, 1);
+  PenMode(patCopy);
+  PenPat(&kBlack);
+}
+
+void HidePen() {
+  if (gCurrent)
+    --gCurrent->state.penVisibility;
+}
+
+void ShowPen() {
+  if (gCurrent)
+    ++gCurrent->state.penVisibility;
+}
+
+void GetPen(Point *pt) {
+  if (pt && gCurrent)
+    *pt = Point{SInt16(gCurrent->state.penV), SInt16(gCurrent->state.penH)};
+}
+
+void GetPenState(PenState *pnState) {
+  if (!pnState || !gCurrent)
+    return;
+  const VDRDrawState &s = gCurrent->state;
+  pnState->pnLoc = Point{SInt16(s.penV), SInt16(s.penH)};
+  pnState->pnSize = Point{SInt16(s.penWidth), SInt16(s.penWidth)};
+  pnState->pnMode = s.penMode;
+  pnState->pnPat = s.penPat;
+}
+
+void SetPenState(const PenState *pnState) {
+  if (!pnState || !gCurrent)
+    return;
+  gCurrent->state.penV = pnState->pnLoc.v;
+  gCurrent->state.penH = pnState->pnLoc.h;
+  PenSize(pnState->pnSize.h, pnState->pnSize.v);
+  PenMode(pnState->pnMode);
+  PenPat(&pnState->pnPat);
+}
+
+void MoveTo(SInt16 h, SInt16 v) {
+  if (gCurrent) {
+    gCurrent->state.penH = h;
+    gCurrent->state.penV = v;
+  }
+}
+
+void Move(SInt16 dh, SInt16 dv) {
+  if (gCurrent) {
+    gCurrent->state.penH += dh;
+    gCurrent->state.penV += dv;
+  }
+}
+
+void RGBForeColor(const RGBColor *color) {
+  if (!gCurrent || !color)
+    return;
+  gCurrent->state.foreColor = *color;
+  gCurrent->foreColor = VDRRGBToColorRef(color);
+}
+
+void RGBBackColor(const RGBColor *color) {
+  if (!gCurrent || !color)
+    return;
+  gCurrent->state.backColor = *color;
+  gCurrent->backColor = VDRRGBToColorRef(color);
+}
+
+void GetForeColor(RGBColor *color) {
+  if (color && gCurrent)
+    *color = gCurrent->state.foreColor;
+}
+
+void GetBackColor(RGBColor *color) {
+  if (color && gCurrent)
+    *color = gCurrent->state.backColor;
+}
+
+namespace {
+
+RGBColor classicColour(SInt32 color) {
+  switch (color) {
+  case whiteColor:
+    return {0xFFFF, 0xFFFF, 0xFFFF};
+  case yellowColor:
+    return {0xFC00, 0xF37D, 0x052F};
+  case magentaColor:
+    return {0xF2D7, 0x0856, 0x84EC};
+  case redColor:
+    return {0xDD6B, 0x08C2, 0x06A2};
+  case cyanColor:
+    return {0x0241, 0xAB54, 0xEAFF};
+  case greenColor:
+    return {0x0000, 0x8000, 0x11B0};
+  case blueColor:
+    return {0x0000, 0x0000, 0xD400};
+  default:
+    return {0, 0, 0};
+  }
+}
+
+} // namespace
+
+void ForeColor(SInt32 color) {
+  RGBColor c = classicColour(color);
+  RGBForeColor(&c);
+}
+
+void BackColor(SInt32 color) {
+  RGBColor c = classicColour(color);
+  RGBBackColor(&c);
+}
+
+// --- Preparing operations -----------------------------------------------------------------------------
+
+namespace {
+
+bool foreIsBlack(const VDRPort *p) { return p->foreColor == kBlackRef; }
+
+void setPen(VDRPort *p, SInt16 style, COLORREF colour, SInt32 width, bool square) {
+  if (p->penStyle != style || p->penColor != colour || p->appliedPenWidth != width ||
+      p->squarePen != square || !p->pen) {
+    p->penStyle = style;
+    p->penColor = colour;
+    p->appliedPenWidth = width;
+    p->squarePen = square;
+    p->dirty |= kVDRDirtyPen;
+  }
+}
+
+void setBrush(VDRPort *p, SInt16 style, COLORREF colour) {
+  if (p->brushStyle != style || p->brushColor != colour || !p->brush) {
+    p->brushStyle = style;
+    p->brushColor = colour;
+    p->dirty |= kVDRDirtyBrush;
+  }
+}
+
+void setMode(VDRPort *p, SInt16 mode) {
+  if (p->opMode != mode) {
+    p->opMode = mode;
+    p->dirty |= kVDRDirtyModes;
+  }
+}
+
+constexpr UInt16 kDrawFlags = kVDRDirtyPen | kVDRDirtyBrush | kVDRDirtyColours | kVDRDirtyModes;
+
+// The pen for frames and lines; answers the DC, null when nothing is drawn.
+HDC preparePen(VDRPort *p, bool rectFrame, bool squarePen) {
+  SInt16 mode = p->state.penMode & 7;
+  SInt32 width = p->state.penWidth;
+  setBrush(p, kVDRBrushHollow, p->brushColor);
+  (void)rectFrame;
+  SInt16 style = p->penFillKind;
+  if (style == kVDRPenPattern && VDRIsWin9x())
+    style = kVDRPenSolid;
+  gSecondPass = false;
+  COLORREF colour;
+  if (style == kVDRPenPattern) {
+    VDRSetOperationColours(p, mode);
+    if (mode == 1) {
+      gSecondPass = !foreIsBlack(p);
+      p->opTextColor = kBlackRef;
+      p->opBkColor = kWhiteRef;
+      p->dirty |= kVDRDirtyColours;
+    }
+    colour = p->foreColor;
+  } else {
+    colour = mode == 2 ? kBlackRef : p->foreColor;
+    VDRSetOperationColours(p, mode);
+    if (mode == 1)
+      mode = 0;
+  }
+  setMode(p, mode);
+  setPen(p, style, colour, width, squarePen);
+  if (rectFrame) {
+    gPenShift = width / 2;
+    gPenInset = p->transformActive + (width - 1) / 2;
+  } else {
+    gPenShift = (VDRIsWin9x() && width > 6) ? (width + 1) / 2 : width / 2;
+  }
+  return VDRPreparePortDC(VDRPortRef(p), true, kDrawFlags);
+}
+
+// Paint, erase, invert and fill; answers the DC.
+HDC prepareFill(VDRPort *p, GrafVerb verb, bool polygon) {
+  SInt16 mode = p->state.penMode & 7;
+  gSecondPass = false;
+  COLORREF colour;
+  SInt16 style;
+  if (verb == kQDGrafVerbErase) {
+    colour = p->backColor;
+    style = kVDRBrushSolid;
+    mode = 0;
+    p->opTextColor = p->foreColor;
+    p->opBkColor = p->backColor;
+    p->dirty |= kVDRDirtyColours;
+  } else if (verb == kQDGrafVerbInvert) {
+    colour = kBlackRef;
+    style = kVDRBrushSolid;
+    mode = 2;
+    VDRSetOperationColours(p, mode);
+  } else {
+    colour = mode == 2 ? kBlackRef : p->foreColor;
+    style = p->penFillKind;
+    VDRSetOperationColours(p, mode);
+    if (style == kVDRBrushPattern) {
+      if (mode == 1) {
+        gSecondPass = !foreIsBlack(p);
+        p->opTextColor = kBlackRef;
+        p->opBkColor = kWhiteRef;
+        p->dirty |= kVDRDirtyColours;
+      }
+    } else if (mode == 1) {
+      mode = 0;
+    }
+  }
+  setMode(p, mode);
+  setBrush(p, style, colour);
+  if (polygon)
+    setPen(p, kVDRPenNone, colour, 1, false);
+  else if (VDRIsWin9x() && style == kVDRBrushPattern)
+    setPen(p, kVDRPenSolid, p->patternIsWhite ? p->backColor : colour, 1, false);
+  else
+    setPen(p, style == kVDRBrushPattern ? kVDRPenPattern : kVDRPenSolid, colour, 1, false);
+  gPenShift = 0;
+  gPenInset = p->transformActive;
+  return VDRPreparePortDC(VDRPortRef(p), true, kDrawFlags);
+}
+
+// The merge pass of patterned Or drawing: the fore colour into the pixels
+// the first pass made black.
+HDC prepareSecondPass(VDRPort *p) {
+  p->opTextColor = p->foreColor;
+  p->opBkColor = kBlackRef;
+  p->dirty |= kVDRDirtyColours | kVDRDirtyModes;
+  HDC hdc = VDRPreparePortDC(VDRPortRef(p), true, kDrawFlags);
+  if (hdc)
+    SetROP2(hdc, R2_MERGEPEN);
+  p->dirty |= kVDRDirtyModes; // the next operation sets its own mode again
+  return hdc;
+}
+
+bool penVisible(const VDRPort *p) { return p && p->state.penVisibility >= 0; }
+
+void drawLineSegment(VDRPort *p, HDC hdc, Point32 from, Point32 to, bool withShift) {
+  if (withShift) {
+    from.h += gPenShift;
+    from.v += gPenShift;
+    to.h += gPenShift;
+    to.v += gPenShift;
+  }
+  MoveToEx(hdc, from.h, from.v, nullptr);
+  if (p->state.penWidth <= 1 && p->kind != kVDRPortPrinter) {
+    // GDI leaves out a line's last pixel; QuickDraw draws it.
+    if (from.h == to.h) {
+      LineTo(hdc, to.h, to.v + (to.v >= from.v ? 1 : -1));
+    } else if (from.v == to.v) {
+      LineTo(hdc, to.h + (to.h >= from.h ? 1 : -1), to.v);
+    } else {
+      LineTo(hdc, to.h, to.v);
+      LineTo(hdc, to.h + 1, to.v);
+      MoveToEx(hdc, to.h, to.v, nullptr);
+    }
+  } else {
+    LineTo(hdc, to.h, to.v);
+  }
+}
+
+void strokeLine(VDRPort *p, SInt32 h, SInt32 v, bool withShift) {
+  Point32 from{p->state.penV, p->state.penH};
+  p->state.penH = h;
+  p->state.penV = v;
+  if (!penVisible(p) || p->state.penWidth <= 0)
+    return;
+  HDC hdc = preparePen(p, false, true);
+  if (!hdc)
+    return;
+  bool second = gSecondPass;
+  drawLineSegment(p, hdc, from, Point32{v, h}, withShift);
+  if (second && (hdc = prepareSecondPass(p)))
+    drawLineSegment(p, hdc, from, Point32{v, h}, withShift);
+}
+
+// A rectangle-shaped figure: GDI's Rectangle or RoundRect.
+void drawBox(VDRPort *p, GrafVerb verb, const Rect32 &r, SInt32 ovalW, SInt32 ovalH, bool round) {
+  if (!penVisible(p) || VDREmptyRect32(&r))
+    return;
+  HDC hdc;
+  if (verb == kQDGrafVerbFrame) {
+    if (p->state.penWidth <= 0)
+      return; // a pen of width 0 draws nothing
+    hdc = preparePen(p, true, !round);
+  } else {
+    hdc = prepareFill(p, verb, false);
+  }
+  if (!hdc)
+    return;
+  auto draw = [&](HDC dc) {
+    int left = r.left + gPenShift, top = r.top + gPenShift;
+    int right = r.right - gPenInset, bottom = r.bottom - gPenInset;
+    if (round)
+      RoundRect(dc, left, top, right, bottom, ovalW, ovalH);
+    else
+      Rectangle(dc, left, top, right, bottom);
+  };
+  bool second = gSecondPass;
+  draw(hdc);
+  if (second && (hdc = prepareSecondPass(p)))
+    draw(hdc);
+}
+
+Point32 arcPoint(const Point32 &centre, SInt32 rh, SInt32 rv, SInt32 tenths) {
+  SInt32 a = (900 - tenths % 3600) % 3600;
+  if (a < 0)
+    a += 3600;
+  double x = a / kTenthsPerRadian;
+  return Point32{SInt32(std::lround(centre.v - std::sin(x) * rv)),
+                 SInt32(std::lround(centre.h + std::cos(x) * rh))};
+}
+
+} // namespace
+
+// --- Standard procedures --------------------------------------------------------------------------
+
+void VDRStdLine32(SInt32 h, SInt32 v) {
+  if (gCurrent)
+    strokeLine(gCurrent, h, v, false);
+}
+
+void StdLine(Point newPt) {
+  if (gCurrent)
+    strokeLine(gCurrent, newPt.h, newPt.v, true);
+}
+
+void VDRStdRect32(GrafVerb verb, const Rect32 *r) {
+  if (!gCurrent || !r)
+    return;
+  if (VDRIsWin9x() && gCurrent->penFillKind == kVDRPenPattern &&
+      (verb == kQDGrafVerbFrame || verb == kQDGrafVerbPaint) &&
+      (gScratchRgn2 || (gScratchRgn2 = NewRgn()))) {
+    VDRRectRgn32(gScratchRgn2, r);
+    if (verb == kQDGrafVerbFrame && gCurrent->state.penWidth > 0) {
+      Rect32 inner{r->top + gCurrent->state.penWidth, r->left + gCurrent->state.penWidth,
+                   r->bottom - gCurrent->state.penWidth, r->right - gCurrent->state.penWidth};
+      RgnHandle hole = NewRgn();
+      if (hole) {
+        VDRRectRgn32(hole, &inner);
+        DiffRgn(gScratchRgn2, hole, gScratchRgn2);
+        DisposeRgn(hole);
+      }
+    }
+    StdRgn(kQDGrafVerbPaint, gScratchRgn2);
+    return;
+  }
+  drawBox(gCurrent, verb, *r, 0, 0, false);
+}
+
+void StdRect(GrafVerb verb, const Rect *r) {
+  if (!r)
+    return;
+  Rect32 r32 = VDRRect16To32(*r);
+  VDRStdRect32(verb, &r32);
+}
+
+void VDRStdRRect32(GrafVerb verb, const Rect32 *r, SInt32 ovalW, SInt32 ovalH) {
+  if (gCurrent && r)
+    drawBox(gCurrent, verb, *r, ovalW, ovalH, true);
+}
+
+void StdRRect(GrafVerb verb, const Rect *r, SInt16 ovalWidth, SInt16 ovalHeight) {
+  if (!r)
+    return;
+  Rect32 r32 = VDRRect16To32(*r);
+  VDRStdRRect32(verb, &r32, ovalWidth, ovalHeight);
+}
+
+void VDRStdOval32(GrafVerb verb, const Rect32 *r) {
+  if (gCurrent && r)
+    drawBox(gCurrent, verb, *r, r->right - r->left, r->bottom - r->top, true);
+}
+
+void StdOval(GrafVerb verb, const Rect *r) {
+  if (!r)
+    return;
+  Rect32 r32 = VDRRect16To32(*r);
+  VDRStdOval32(verb, &r32);
+}
+
+void VDRStdArc32(GrafVerb verb, const Rect32 *r, SInt16 startAngle, SInt16 arcAngle) {
+  VDRPort *p = gCurrent;
+  if (!p || !r || !penVisible(p) || VDREmptyRect32(r))
+    return;
+  if (verb == kQDGrafVerbFrame && p->state.penWidth <= 0)
+    return;
+  Point32 centre{(r->top + r->bottom) / 2, (r->left + r->right) / 2};
+  SInt32 rh = r->right - centre.h, rv = r->bottom - centre.v;
+  SInt32 start = startAngle * 10, arc = arcAngle * 10;
+  Point32 a = arcPoint(centre, rh, rv, start);
+  Point32 b = arcPoint(centre, rh, rv, start + arc);
+  // A short arc whose ends fall on one pixel grows until they differ.
+  while (a.h == b.h && a.v == b.v && std::abs(arc) <= 450) {
+    arc += arc < 0 ? -10 : 10;
+    b = arcPoint(centre, rh, rv, start + arc);
+  }
+  if (arc < 0)
+    std::swap(a, b);
+  HDC hdc = verb == kQDGrafVerbFrame ? preparePen(p, false, false) : prepareFill(p, verb, false);
+  if (!hdc)
+    return;
+  int evenShift = (verb == kQDGrafVerbFrame && !VDRIsWin9x() && p->state.penWidth % 2 == 0) ? 1 : 0;
+  auto draw = [&](HDC dc) {
+    int oldDirection = SetArcDirection(dc, AD_COUNTERCLOCKWISE);
+    int left = r->left + gPenShift - evenShift, top = r->top + gPenShift - evenShift;
+    int right = r->right - gPenInset, bottom = r->bottom - gPenInset;
+    if (verb == kQDGrafVerbFrame)
+      Arc(dc, left, top, right, bottom, b.h, b.v, a.h, a.v);
+    else
+      Pie(dc, left, top, right, bottom, b.h, b.v, a.h, a.v);
+    SetArcDirection(dc, oldDirection);
+  };
+  bool second = gSecondPass;
+  draw(hdc);
+  if (second && (hdc = prepareSecondPass(p)))
+    draw(hdc);
+}
+
+void StdArc(GrafVerb verb, const Rect *r, SInt16 startAngle, SInt16 arcAngle) {
+  if (!r)
+    return;
+  Rect32 r32 = VDRRect16To32(*r);
+  VDRStdArc32(verb, &r32, startAngle, arcAngle);
+}
+
+namespace {
+
+void polyPoints(VDRPort *p, GrafVerb verb, const Point32 *points, SInt32 count, bool withShift) {
+  if (!penVisible(p) || !points || count < 2)
+    return;
+  if (verb == kQDGrafVerbFrame) {
+    if (p->state.penWidth <= 0)
+      return;
+    HDC hdc = preparePen(p, false, true);
+    if (!hdc)
+      return;
+    bool second = gSecondPass;
+    for (int pass = 0; pass < (second ? 2 : 1); ++pass) {
+      if (pass == 1 && !(hdc = prepareSecondPass(p)))
+        break;
+      for (SInt32 k = 0; k + 1 < count; ++k)
+        drawLineSegment(p, hdc, points[k], points[k + 1], withShift);
+    }
+    p->state.penV = points[count - 1].v;
+    p->state.penH = points[count - 1].h;
+    return;
+  }
+  ScratchArray<POINT> buffer(count);
+  POINT *pts = buffer.items;
+  if (!pts)
+    return;
+  for (SInt32 k = 0; k < count; ++k)
+    pts[k] = POINT{points[k].h, points[k].v};
+  HDC hdc = prepareFill(p, verb, true);
+  if (hdc) {
+    SetPolyFillMode(hdc, ALTERNATE);
+    bool second = gSecondPass;
+    ::Polygon(hdc, pts, count);
+    if (second && (hdc = prepareSecondPass(p)))
+      ::Polygon(hdc, pts, count);
+  }
+}
+
+} // namespace
+
+void VDRStdPoly32(GrafVerb verb, const Point32 *points, SInt32 count) {
+  if (gCurrent)
+    polyPoints(gCurrent, verb, points, count, false);
+}
+
+void StdPoly(GrafVerb verb, PolyHandle poly) {
+  if (!gCurrent || !poly || !*poly)
+    return;
+  SInt32 count = ((*poly)->polySize - 10) / 4;
+  if (count < 2)
+    return;
+  ScratchArray<Point32> buffer(count);
+  Point32 *pts = buffer.items;
+  if (!pts)
+    return;
+  for (SInt32 k = 0; k < count; ++k)
+    pts[k] = Point32{(*poly)->polyPoints[k].v, (*poly)->polyPoints[k].h};
+  polyPoints(gCurrent, verb, pts, count, true);
+}
+
+void StdRgn(GrafVerb verb, RgnHandle rgn) {
+  VDRPort *p = gCurrent;
+  if (!p || !rgn || !penVisible(p) || EmptyRgn(rgn))
+    return;
+  if (verb == kQDGrafVerbFrame && p->state.penWidth <= 0)
+    return;
+  HDC hdc = prepareFill(p, verb == kQDGrafVerbFrame ? GrafVerb(kQDGrafVerbPaint) : verb, false);
+  if (!hdc)
+    return;
+  auto draw = [&](HDC dc) {
+    switch (verb) {
+    case kQDGrafVerbFrame:
+      ::FrameRgn(dc, VDRHRGN(rgn), p->brush, p->state.penWidth, p->state.penWidth);
+      break;
+    case kQDGrafVerbInvert:
+      ::InvertRgn(dc, VDRHRGN(rgn));
+      break;
+    case kQDGrafVerbPaint:
+    case kQDGrafVerbErase:
+    case kQDGrafVerbFill:
+      ::PaintRgn(dc, VDRHRGN(rgn));
+      break;
+    default:
+      break;
+    }
+  };
+  bool second = gSecondPass && verb != kQDGrafVerbInvert;
+  draw(hdc);
+  if (second && (hdc = prepareSecondPass(p)))
+    draw(hdc);
+}
+
+void VDRStdBits(HBITMAP bitmap, const Rect *src, const Rect *dst, SInt16 mode, RgnHandle) {
+  VDRPort *p = gCurrent;
+  if (!p || !bitmap || !src || !dst || !penVisible(p))
+    return;
+  HDC scratch = VDRGetScratchDC();
+  HGDIOBJ old = SelectObject(scratch, bitmap);
+  DIBSECTION dib{};
+  bool oneBit = GetObjectA(bitmap, sizeof dib, &dib) >= int(sizeof(BITMAP)) &&
+                dib.dsBm.bmBitsPixel == 1;
+  SInt16 m = mode & 7;
+  VDRSetOperationColours(p, m);
+  if (m == 2) {
+    p->opBkColor = kWhiteRef;
+    p->dirty |= kVDRDirtyColours;
+  }
+  HDC hdc = VDRPreparePortDC(VDRPortRef(p), true, kVDRDirtyColours);
+  if (hdc) {
+    SetStretchBltMode(hdc, oneBit ? BLACKONWHITE : HALFTONE);
+    SetBrushOrgEx(hdc, -p->originH & 7, -p->originV & 7, nullptr);
+    int dw = dst->right - dst->left, dh = dst->bottom - dst->top;
+    int sw = src->right - src->left, sh = src->bottom - src->top;
+    if (m == 1 && oneBit) {
+      SetTextColor(hdc, kBlackRef);
+      SetBkColor(hdc, kWhiteRef);
+      StretchBlt(hdc, dst->left, dst->top, dw, dh, scratch, src->left, src->top, sw, sh, SRCAND);
+      SetTextColor(hdc, p->foreColor);
+      SetBkColor(hdc, kBlackRef);
+      StretchBlt(hdc, dst->left, dst->top, dw, dh, scratch, src->left, src->top, sw, sh,
+                 SRCPAINT);
+      p->dirty |= kVDRDirtyColours;
+    } else {
+      StretchBlt(hdc, dst->left, dst->top, dw, dh, scratch, src->left, src->top, sw, sh,
+                 kBitsRop[m]);
+    }
+  }
+  SelectObject(scratch, old);
+  if (m == 1 || m == 2) {
+    p->opBkColor = p->backColor;
+    p->dirty |= kVDRDirtyColours;
+  }
+}
+
+void VDRSetStdProcs(VDRGrafProcs *procs) {
+  if (!procs)
+    return;
+  *procs = VDRGrafProcs{StdText,       VDRStdLine32, StdLine,      VDRStdRect32,
+                        StdRect,       VDRStdRRect32, StdRRect,    VDRStdOval32,
+                        StdOval,       VDRStdArc32,  StdArc,       VDRStdPoly32,
+                        StdPoly,       StdRgn,       VDRStdBits,   [] {}};
+}
+
+void VDRSetPortProcs(GrafPtr port, const VDRGrafProcs *procs) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (p)
+    p->procs = procs;
+}
+
+void VDRCallPrepareProc() {
+  if (gCurrent && gCurrent->procs && gCurrent->procs->prepare)
+    gCurrent->procs->prepare();
+}
+
+// --- Shape calls ------------------------------------------------------------------------------------
+
+namespace {
+
+const VDRGrafProcs *procsOf() { return gCurrent ? gCurrent->procs : nullptr; }
+
+void rectVerb(GrafVerb verb, const Rect *r) {
+  const VDRGrafProcs *procs = procsOf();
+  if (procs && procs->rect)
+    procs->rect(verb, r);
+  else
+    StdRect(verb, r);
+}
+
+void ovalVerb(GrafVerb verb, const Rect *r) {
+  const VDRGrafProcs *procs = procsOf();
+  if (procs && procs->oval)
+    procs->oval(verb, r);
+  else
+    StdOval(verb, r);
+}
+
+void rrectVerb(GrafVerb verb, const Rect *r, SInt16 w, SInt16 h) {
+  const VDRGrafProcs *procs = procsOf();
+  if (procs && procs->rrect)
+    procs->rrect(verb, r, w, h);
+  else
+    StdRRect(verb, r, w, h);
+}
+
+void arcVerb(GrafVerb verb, const Rect *r, SInt16 start, SInt16 arc) {
+  const VDRGrafProcs *procs = procsOf();
+  if (procs && procs->arc)
+    procs->arc(verb, r, start, arc);
+  else
+    StdArc(verb, r, start, arc);
+}
+
+void polyVerb(GrafVerb verb, PolyHandle poly) {
+  const VDRGrafProcs *procs = procsOf();
+  if (procs && procs->poly)
+    procs->poly(verb, poly);
+  else
+    StdPoly(verb, poly);
+}
+
+// Fill: the pattern in copy mode through the paint path.
+struct FillPenGuard {
+  PenState saved;
+  explicit FillPenGuard(const Pattern *pat) {
+    GetPenState(&saved);
+    PenPat(pat);
+    PenMode(patCopy);
+  }
+  ~FillPenGuard() { SetPenState(&saved); }
+  FillPenGuard(const FillPenGuard &) = delete;
+  FillPenGuard &operator=(const FillPenGuard &) = delete;
+};
+
+} // namespace
+
+void VDRRect32Verb(GrafVerb verb, const Rect32 *r) {
+  const VDRGrafProcs *procs = procsOf();
+  if (procs && procs->rect32)
+    procs->rect32(verb, r);
+  else
+    VDRStdRect32(verb, r);
+}
+
+void VDRRgnVerb(GrafVerb verb, RgnHandle rgn) {
+  const VDRGrafProcs *procs = procsOf();
+  if (procs && procs->rgn)
+    procs->rgn(verb, rgn);
+  else
+    StdRgn(verb, rgn);
+}
+
+namespace {
+
+// Polygon recording (OpenPoly to ClosePoly): LineTo and Line add points to
+// the handle instead of drawing.
+PolyHandle gRecording = nullptr;
+VDRPort *gRecordingPort = nullptr;
+
+bool addPolyPoint(SInt16 h, SInt16 v) {
+  struct Polygon *p = *gRecording;
+  SInt32 size = p->polySize + SInt32(sizeof(Point));
+  if (size > 0x7FFF || !ResizeHandle(reinterpret_cast<Handle>(gRecording), size))
+    return false;
+  p = *gRecording;
+  SInt32 count = (p->polySize - 10) / 4;
+  p->polyPoints[count] = Point{v, h};
+  p->polySize = SInt16(size);
+  return true;
+}
+
+bool recordLine(SInt16 h, SInt16 v) {
+  if (!gRecording || gRecordingPort != gCurrent)
+    return false;
+  if ((*gRecording)->polySize == 10)
+    addPolyPoint(SInt16(gCurrent->state.penH), SInt16(gCurrent->state.penV));
+  addPolyPoint(h, v);
+  gCurrent->state.penH = h;
+  gCurrent->state.penV = v;
+  return true;
+}
+
+} // namespace
+
+PolyHandle OpenPoly() {
+  if (gRecording || !gCurrent)
+    return nullptr;
+  Handle h = AllocHandleClear(nullptr, 10);
+  if (!h)
+    return nullptr;
+  gRecording = reinterpret_cast<PolyHandle>(h);
+  (*gRecording)->polySize = 10;
+  gRecordingPort = gCurrent;
+  return gRecording;
+}
+
+void ClosePoly() {
+  if (!gRecording)
+    return;
+  struct Polygon *p = *gRecording;
+  SInt32 count = (p->polySize - 10) / 4;
+  Rect box = {0, 0, 0, 0};
+  for (SInt32 k = 0; k < count; ++k) {
+    Point pt = p->polyPoints[k];
+    if (k == 0) {
+      box = Rect{pt.v, pt.h, pt.v, pt.h};
+      continue;
+    }
+    box.top = std::min(box.top, pt.v);
+    box.left = std::min(box.left, pt.h);
+    box.bottom = std::max(box.bottom, pt.v);
+    box.right = std::max(box.right, pt.h);
+  }
+  p->polyBBox = box;
+  gRecording = nullptr;
+  gRecordingPort = nullptr;
+}
+
+void KillPoly(PolyHandle poly) {
+  if (poly == gRecording)
+    ClosePoly();
+  MemFree(reinterpret_cast<Handle>(poly));
+}
+
+void vdr::LineTo(SInt16 h, SInt16 v) {
+  if (recordLine(h, v))
+    return;
+  const VDRGrafProcs *procs = procsOf();
+  if (procs && procs->line)
+    procs->line(Point{v, h});
+  else
+    StdLine(Point{v, h});
+}
+
+void Line(SInt16 dh, SInt16 dv) {
+  if (gCurrent)
+    LineTo(SInt16(gCurrent->state.penH + dh), SInt16(gCurrent->state.penV + dv));
+}
+
+void VDRLineTo32(SInt32 h, SInt32 v) {
+  const VDRGrafProcs *procs = procsOf();
+  if (procs && procs->line32)
+    procs->line32(h, v);
+  else
+    VDRStdLine32(h, v);
+}
+
+void vdr::FrameRect(const Rect *r) { rectVerb(kQDGrafVerbFrame, r); }
+void vdr::PaintRect(const Rect *r) { rectVerb(kQDGrafVerbPaint, r); }
+void vdr::EraseRect(const Rect *r) { rectVerb(kQDGrafVerbErase, r); }
+void vdr::InvertRect(const Rect *r) { rectVerb(kQDGrafVerbInvert, r); }
+void vdr::FillRect(const Rect *r, const Pattern *pat) {
+  FillPenGuard guard(pat);
+  rectVerb(kQDGrafVerbPaint, r);
+}
+
+void FrameOval(const Rect *r) { ovalVerb(kQDGrafVerbFrame, r); }
+void PaintOval(const Rect *r) { ovalVerb(kQDGrafVerbPaint, r); }
+void EraseOval(const Rect *r) { ovalVerb(kQDGrafVerbErase, r); }
+void InvertOval(const Rect *r) { ovalVerb(kQDGrafVerbInvert, r); }
+void FillOval(const Rect *r, const Pattern *pat) {
+  FillPenGuard guard(pat);
+  ovalVerb(kQDGrafVerbPaint, r);
+}
+
+void FrameRoundRect(const Rect *r, SInt16 w, SInt16 h) { rrectVerb(kQDGrafVerbFrame, r, w, h); }
+void PaintRoundRect(const Rect *r, SInt16 w, SInt16 h) { rrectVerb(kQDGrafVerbPaint, r, w, h); }
+void EraseRoundRect(const Rect *r, SInt16 w, SInt16 h) { rrectVerb(kQDGrafVerbErase, r, w, h); }
+void InvertRoundRect(const Rect *r, SInt16 w, SInt16 h) { rrectVerb(kQDGrafVerbInvert, r, w, h); }
+void FillRoundRect(const Rect *r, SInt16 w, SInt16 h, const Pattern *pat) {
+  FillPenGuard guard(pat);
+  rrectVerb(kQDGrafVerbPaint, r, w, h);
+}
+
+void FrameArc(const Rect *r, SInt16 s, SInt16 a) { arcVerb(kQDGrafVerbFrame, r, s, a); }
+void PaintArc(const Rect *r, SInt16 s, SInt16 a) { arcVerb(kQDGrafVerbPaint, r, s, a); }
+void EraseArc(const Rect *r, SInt16 s, SInt16 a) { arcVerb(kQDGrafVerbErase, r, s, a); }
+void InvertArc(const Rect *r, SInt16 s, SInt16 a) { arcVerb(kQDGrafVerbInvert, r, s, a); }
+void FillArc(const Rect *r, SInt16 s, SInt16 a, const Pattern *pat) {
+  FillPenGuard guard(pat);
+  arcVerb(kQDGrafVerbPaint, r, s, a);
+}
+
+void vdr::FrameRgn(RgnHandle rgn) { VDRRgnVerb(kQDGrafVerbFrame, rgn); }
+void vdr::PaintRgn(RgnHandle rgn) { VDRRgnVerb(kQDGrafVerbPaint, rgn); }
+void vdr::EraseRgn(RgnHandle rgn) { VDRRgnVerb(kQDGrafVerbErase, rgn); }
+void vdr::InvertRgn(RgnHandle rgn) { VDRRgnVerb(kQDGrafVerbInvert, rgn); }
+void vdr::FillRgn(RgnHandle rgn, const Pattern *pat) {
+  FillPenGuard guard(pat);
+  VDRRgnVerb(kQDGrafVerbPaint, rgn);
+}
+
+void VDRDrawBits(HBITMAP bitmap, const Rect *src, const Rect *dst, SInt16 mode, RgnHandle mask) {
+  const VDRGrafProcs *procs = procsOf();
+  if (procs && procs->bits)
+    procs->bits(bitmap, src, dst, mode, mask);
+  else
+    VDRStdBits(bitmap, src, dst, mode, mask);
+}
+
+// --- Polygons -------------------------------------------------------------------------------------
+
+void OffsetPoly(PolyHandle poly, SInt16 dh, SInt16 dv) {
+  if (!poly || !*poly)
+    return;
+  struct Polygon *p = *poly;
+  SInt32 count = (p->polySize - 10) / 4;
+  for (SInt32 k = 0; k < count; ++k) {
+    p->polyPoints[k].h = SInt16(p->polyPoints[k].h + dh);
+    p->polyPoints[k].v = SInt16(p->polyPoints[k].v + dv);
+  }
+  OffsetRect(&p->polyBBox, dh, dv);
+}
+
+void FramePoly(PolyHandle poly) { polyVerb(kQDGrafVerbFrame, poly); }
+void PaintPoly(PolyHandle poly) { polyVerb(kQDGrafVerbPaint, poly); }
+void ErasePoly(PolyHandle poly) { polyVerb(kQDGrafVerbErase, poly); }
+void InvertPoly(PolyHandle poly) { polyVerb(kQDGrafVerbInvert, poly); }
+void FillPoly(PolyHandle poly, const Pattern *pat) {
+  FillPenGuard guard(pat);
+  polyVerb(kQDGrafVerbPaint, poly);
+}
+
+// --- Pixels ---------------------------------------------------------------------------------------
+
+void GetCPixel(SInt16 h, SInt16 v, RGBColor *cPix) {
+  if (!cPix)
+    return;
+  *cPix = kWhiteRGB;
+  HDC hdc = VDRPreparePortDC(nullptr, true, 0);
+  if (!hdc)
+    return;
+  COLORREF c = GetPixel(hdc, h, v);
+  if (c != CLR_INVALID)
+    VDRColorRefToRGB(c, cPix);
+}
+
+// --- Coordinates and scrolling ----------------------------------------------------------------------
+//
+// Local coordinates are client pixels plus the port's origin; global ones
+// are client coordinates of the MDI client. Ports that are no window's
+// leave points unchanged.
+
+void VDRLocalToGlobal32(Point32 *pt) {
+  VDRWindow *w = windowOf(gCurrent);
+  if (!pt || !w)
+    return;
+  POINT p{pt->h - gCurrent->originH, pt->v - gCurrent->originV};
+  MapWindowPoints(HWND(gCurrent->device), VDRGetMDIClient(), &p, 1);
+  *pt = Point32{p.y, p.x};
+}
+
+void VDRGlobalToLocal32(Point32 *pt) {
+  VDRWindow *w = windowOf(gCurrent);
+  if (!pt || !w)
+    return;
+  POINT p{pt->h, pt->v};
+  MapWindowPoints(VDRGetMDIClient(), HWND(gCurrent->device), &p, 1);
+  *pt = Point32{p.y + gCurrent->originV, p.x + gCurrent->originH};
+}
+
+void LocalToGlobal(Point *pt) {
+  if (!pt)
+    return;
+  Point32 p{pt->v, pt->h};
+  VDRLocalToGlobal32(&p);
+  *pt = Point{SInt16(p.v), SInt16(p.h)};
+}
+
+void GlobalToLocal(Point *pt) {
+  if (!pt)
+    return;
+  Point32 p{pt->v, pt->h};
+  VDRGlobalToLocal32(&p);
+  *pt = Point{SInt16(p.v), SInt16(p.h)};
+}
+
+namespace {
+
+Rect *mapRect(CGrafPtr port, Rect *bounds, void (*map)(Point32 *)) {
+  if (!bounds)
+    return bounds;
+  VDRPort *saved = gCurrent;
+  if (port)
+    gCurrent = VDRPortOf(port);
+  Point32 a{bounds->top, bounds->left}, b{bounds->bottom, bounds->right};
+  map(&a);
+  map(&b);
+  gCurrent = saved;
+  *bounds = VDRRect32To16(Rect32{a.v, a.h, b.v, b.h});
+  return bounds;
+}
+
+} // namespace
+
+Rect *QDLocalToGlobalRect(CGrafPtr port, Rect *bounds) { return mapRect(port, bounds, VDRLocalToGlobal32); }
+
+Rect *QDGlobalToLocalRect(CGrafPtr port, Rect *bounds) { return mapRect(port, bounds, VDRGlobalToLocal32); }
+
+// ScrollRect: the update region it answers is in port coordinates (the
+// origin applied), so that it can be erased through the port and added to
+// the window's update region as it stands.
+void ScrollRect(const Rect *r, SInt16 dh, SInt16 dv, RgnHandle updateRgn) {
+  VDRPort *p = gCurrent;
+  VDRWindow *w = windowOf(p);
+  if (!r || EmptyRect(r) || !w)
+    return;
+  RgnHandle update = updateRgn ? updateRgn : NewRgn();
+  if (!update)
+    return;
+  Rect32 bounds;
+  VDRGetPortBounds32(VDRPortRef(p), &bounds);
+  Rect32 rect = VDRRect16To32(*r);
+  Rect32 stays = rect;
+  if (dh < 0)
+    stays.left -= dh;
+  else
+    stays.right -= dh;
+  if (dv < 0)
+    stays.top -= dv;
+  else
+    stays.bottom -= dv;
+  RgnHandle scratch = NewRgn();
+  if (VDREmptyRect32(&stays)) {
+    VDRRectRgn32(update, &rect);
+    VDRRectRgn32(scratch, &bounds);
+    SectRgn(update, scratch, update);
+    SectRgn(update, p->clip, update);
+  } else {
+    SetEmptyRgn(update);
+    if (dh || dv) {
+      Rect32 moved{stays.top + dv, stays.left + dh, stays.bottom + dv, stays.right + dh};
+      Rect32 area{std::min(stays.top, moved.top), std::min(stays.left, moved.left),
+                  std::max(stays.bottom, moved.bottom), std::max(stays.right, moved.right)};
+      area = Rect32{std::max(area.top, bounds.top), std::max(area.left, bounds.left),
+                    std::min(area.bottom, bounds.bottom), std::min(area.right, bounds.right)};
+      VDRRectRgn32(update, &area);
+      SectRgn(update, p->clip, update);
+      Rect32 got = {0, 0, 0, 0};
+      VDRUpdateRgnBounds(update, &got);
+      HWND hwnd = HWND(p->device);
+      if (IsRegionRectangular(update) && std::memcmp(&got, &area, sizeof got) == 0) {
+        RECT client{area.left - p->originH, area.top - p->originV, area.right - p->originH,
+                    area.bottom - p->originV};
+        if (p->hdc)
+          VDRReleasePortDC();
+        ScrollWindowEx(hwnd, dh, dv, &client, &client, VDRHRGN(update), nullptr, 0);
+      } else if (HDC hdc = VDRPreparePortDC(VDRPortRef(p), true, 0)) {
+        RECT logical{area.left, area.top, area.right, area.bottom};
+        ScrollDC(hdc, dh, dv, &logical, &logical, VDRHRGN(update), nullptr);
+      }
+      // The uncovered area comes back in client pixels: into port coordinates.
+      ::OffsetRgn(VDRHRGN(update), p->originH, p->originV);
+    }
+  }
+  DisposeRgn(scratch);
+  VDRUpdateRgnBounds(update, nullptr);
+  EraseRgn(update);
+  if (update != updateRgn)
+    DisposeRgn(update);
+}
