@@ -62,6 +62,10 @@ int GetDirectoryName(const Directory *dir, char *name);
 bool EqualDirectories(const Directory *a, const Directory *b);
 /// True when the item exists; *isFolder (optional) tells whether it is a folder.
 bool VXFileExists(const FileSpec *spec, bool *isFolder);
+/// The spelling spec's folder holds for its name, matched ignoring case as
+/// every file call matches it, into name (256 bytes); false, with name
+/// untouched, when the folder holds no item of that name.
+bool GetHostItemName(const FileSpec *spec, char *name);
 /// Resolves an alias (Mac) or shortcut (.lnk, Windows) in place.
 [[nodiscard]] VXErrorCode ResolveFileSpec(FileSpec *spec, bool *wasAlias, bool *isFolder);
 /// Creates the folder spec names; on success spec becomes the new folder.
@@ -130,6 +134,12 @@ typedef bool (*EnumFilesProc)(const FileSpec *spec, bool isFolder, bool wasAlias
 /// false, else the error.
 [[nodiscard]] VXErrorCode EnumFiles(const Directory *dir, EnumFilesProc proc, bool resolveAliases,
                                     void *userData);
+/// Walks dir's items for their names alone, as a listing needs them: proc
+/// gets a spec of dir and the item's name (type and creator empty; folders
+/// too are named in dir; no alias is resolved) and whether it is a folder.
+/// What the platform must look up for each item beyond that is skipped.
+/// Results as EnumFiles.
+[[nodiscard]] VXErrorCode EnumFileNames(const Directory *dir, EnumFilesProc proc, void *userData);
 
 #if VX_WINDOWS
 // --- Windows paths ------------------------------------------------------------

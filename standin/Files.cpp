@@ -313,29 +313,8 @@ void fillFSSpec(const Node &node, const std::u16string &name, FSSpec *spec) {
   }
 }
 
-// Lists a host folder's names in catalog order: ignoring case, then by bytes.
-bool listFolder(const std::string &path, std::vector<std::string> *names) {
-  DIR *d = opendir(path.c_str());
-  if (!d)
-    return false;
-  std::vector<std::pair<std::u16string, std::string>> items;
-  while (struct dirent *e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-      continue;
-    std::u16string hfs;
-    if (!hostToHfs(e->d_name, &hfs))
-      continue; // no HFS form: not reachable by name
-    items.emplace_back(foldCase(hfs), e->d_name);
-  }
-  closedir(d);
-  std::sort(items.begin(), items.end());
-  names->clear();
-  for (auto &item : items)
-    names->push_back(item.second);
-  return true;
-}
-
-// The host name in folder path that an HFS name means; false when none.
+// The host name in folder path that an HFS name means: the exact name, else
+// the first name in byte order that equals it ignoring case; false when none.
 bool findHostName(const std::string &folder, std::u16string_view hfs, std::string *found) {
   std::string host;
   if (!hfsToHost(hfs, &host))
@@ -345,21 +324,8 @@ bool findHostName(const std::string &folder, std::u16string_view hfs, std::strin
     *found = host;
     return true;
   }
-  std::u16string wanted = foldCase(hfs);
-  std::vector<std::string> names;
-  if (!listFolder(folder, &names))
-    return false;
-  std::vector<std::string> matches;
-  for (const std::string &name : names) {
-    std::u16string candidate;
-    if (hostToHfs(name, &candidate) && foldCase(candidate) == wanted)
-      matches.push_back(name);
-  }
-  if (matches.empty())
-    return false;
-  std::sort(matches.begin(), matches.end());
-  *found = matches.front();
-  return true;
+  std::shared_ptr<const FolderNames> names = folderNames(folder);
+  return names && names->find(foldCase(hfs), found);
 }
 
 OSErr folderNode(const FSRef *ref, Node *node) {
@@ -475,9 +441,9 @@ OSErr forkPosition(const Fork &fork, UInt16 mode, SInt64 offset, int64_t *pos) {
 } // namespace standin
 
 struct OpaqueFSIterator {
-  FSRef container;                // the folder
-  std::vector<std::string> names; // host names in catalog order
-  size_t next;                    // index of the next name
+  FSRef container;                                 // the folder
+  std::shared_ptr<const standin::FolderNames> names; // its names in catalog order when opened
+  size_t next;                                     // index of the next name
 };
 
 namespace standin {
@@ -1022,7 +988,8 @@ OSErr FSOpenIterator(const FSRef *container, FSIteratorFlags iteratorFlags, FSIt
   auto it = std::make_unique<OpaqueFSIterator>();
   it->container = *container;
   it->next = 0;
-  if (!listFolder(folder.host(), &it->names))
+  it->names = folderNames(folder.host());
+  if (!it->names)
     return errnoToOSErr(errno);
   *iterator = it.release();
   gIterators.insert(*iterator);
@@ -1049,21 +1016,45 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
   Node folder;
   if (OSErr err = folderNode(&iterator->container, &folder); err != noErr)
     return err;
+  // Items are looked at relative to their folder; a node id is handed out
+  // only when the caller asks for something that names the item.
+  int folderFD = open(folder.host().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFD < 0)
+    return errnoToOSErr(errno);
+  bool named = refs || specs || (whichInfo & kFSCatInfoNodeID);
+  // A walk for names and kinds alone takes the kind the folder's index
+  // holds, kept true by the host's change notifications, and asks the host
+  // nothing per item.
+  bool kindsOnly = !named && (whichInfo & ~FSCatalogInfoBitmap(kFSCatInfoNodeFlags)) == 0;
   ItemCount count = 0;
-  while (count < maximumObjects && iterator->next < iterator->names.size()) {
-    const std::string &host = iterator->names[iterator->next++];
-    Node node{folder.volume, 0, joinRel(folder.rel, host)};
-    std::string path = node.host();
-    struct stat st;
+  while (count < maximumObjects && iterator->next < iterator->names->sorted.size()) {
+    const FolderNames::Entry &entry = iterator->names->sorted[iterator->next++];
+    const std::string &host = entry.host;
     std::u16string hfs;
-    if (lstat(path.c_str(), &st) != 0 || !hostToHfs(host, &hfs)) {
+    if (kindsOnly && entry.hostType != DT_UNKNOWN && hostToHfs(host, &hfs)) {
+      if (catalogInfos) {
+        catalogInfos[count] = {};
+        if (whichInfo & kFSCatInfoNodeFlags)
+          catalogInfos[count].nodeFlags = entry.hostType == DT_DIR ? kFSNodeIsDirectoryMask : 0;
+      }
+      if (names)
+        copyUniName(hfs, &names[count]);
+      ++count;
+      continue;
+    }
+    Node node{folder.volume, 0, joinRel(folder.rel, host)};
+    struct stat st;
+    if (fstatat(folderFD, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !hostToHfs(host, &hfs)) {
       if (containerChanged)
         *containerChanged = true; // gone since the folder was listed
       continue;
     }
-    FSRef ref;
-    makeRef(*node.volume, node.rel, &ref);
-    node.id = nodeIDFor(*node.volume, node.rel);
+    std::string path = node.host();
+    FSRef ref = {};
+    if (named) {
+      makeRef(*node.volume, node.rel, &ref);
+      std::memcpy(&node.id, ref.hidden + 12, sizeof node.id);
+    }
     if (catalogInfos)
       fillCatalogInfo(node, path, st, whichInfo, &catalogInfos[count]);
     if (refs)
@@ -1074,6 +1065,7 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
       copyUniName(hfs, &names[count]);
     ++count;
   }
+  close(folderFD);
   *actualObjects = count;
   return count == 0 ? errFSNoMoreItems : noErr;
 }
@@ -1442,6 +1434,7 @@ void StandinResetFiles() {
   gUseExtendedAttributes = true;
   gFinderTable.clear();
   gFaults.clear();
+  resetFolderIndex();
   resetFolders();
   resetBundleLocation();
 }

@@ -11,8 +11,11 @@
 #include "carbon/Files.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace standin {
 
@@ -25,8 +28,8 @@ struct Volume {
   bool softwareLocked;             // locked by the user
   bool openDeny;                   // supports deny modes
   uint32_t nextNodeID;             // next id to hand out (from 16)
-  std::map<std::string, uint32_t> ids; // relative path -> node id
-  std::map<uint32_t, std::string> paths; // node id -> relative path
+  std::unordered_map<std::string, uint32_t> ids;   // relative path -> node id
+  std::unordered_map<uint32_t, std::string> paths; // node id -> relative path
 };
 
 // An item reached through an FSRef.
@@ -79,6 +82,23 @@ std::u16string macRomanToUtf16(std::string_view in);
 bool utf16ToMacRoman(std::u16string_view in, std::string *out);
 /// Case folding for name comparison.
 std::u16string foldCase(std::u16string_view in);
+
+// The names of a host folder in catalog order (FolderIndex.cpp).
+struct FolderNames {
+  struct Entry {
+    std::u16string folded; // the HFS name, case folded
+    std::string host;      // the host name
+    uint8_t hostType;      // what the host calls it (DT_DIR, DT_REG, DT_LNK ...; DT_UNKNOWN)
+  };
+  std::vector<Entry> sorted; // by folded name, then by host name's bytes
+  /// The first host name (in byte order) whose folded HFS name is folded.
+  bool find(std::u16string_view folded, std::string *host) const;
+};
+/// The names of the host folder at path, from an index kept up to date with
+/// the host's change notifications; null when the folder cannot be read.
+/// The names returned stay as they are while held.
+std::shared_ptr<const FolderNames> folderNames(const std::string &path);
+void resetFolderIndex();
 
 // Test-interface resets of the other managers.
 void resetFolders();        // Folders.cpp
