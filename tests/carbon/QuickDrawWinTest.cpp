@@ -319,6 +319,21 @@ TEST_F(QuickDrawWin, OnWindows9xPatternsDrawWithoutWorldTransforms) {
   EXPECT_EQ(s.at(25, 25), kWhitePixel);
 }
 
+TEST_F(QuickDrawWin, RotatedShapesTurnAboutTheirCentre) {
+  // A 60 x 10 bar turned by 90 degrees stands upright about (50, 50).
+  VDRStdRotatedRect(kQDGrafVerbPaint, 50, 50, 60, 10, 0, 900);
+  VDRStdRotatedRect(kQDGrafVerbPaint, 150, 50, 60, 10, 0, 0);
+  VDRStdRotatedOval(kQDGrafVerbPaint, 50, 120, 30, 30, 0, 3600, 0);
+  PixelShot s = shot("rotated");
+  EXPECT_EQ(s.at(50, 25), kBlackPixel) << "upright: reaches up";
+  EXPECT_EQ(s.at(25, 50), kWhitePixel) << "and no longer sideways";
+  EXPECT_EQ(s.at(125, 50), kBlackPixel) << "unrotated: sideways";
+  EXPECT_EQ(s.at(150, 30), kWhitePixel);
+  EXPECT_EQ(s.at(50, 120), kBlackPixel) << "the whole oval";
+  EXPECT_EQ(s.at(36, 106), kWhitePixel) << "its corner box stays clear";
+  EXPECT_EQ(VDRPortOf(GetWindowPort(window))->transformActive, 0) << "the rotation is undone";
+}
+
 } // namespace
 
 // Each drawing state bit has one meaning; the 48-byte state block is copied whole.

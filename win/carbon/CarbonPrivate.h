@@ -266,6 +266,12 @@ void VDRRect32Verb(GrafVerb verb, const Rect32 *r);
 void VDRRgnVerb(GrafVerb verb, RgnHandle rgn);
 void VDRLineTo32(SInt32 h, SInt32 v);
 void VDRDrawBits(HBITMAP bitmap, const Rect *src, const Rect *dst, SInt16 mode, RgnHandle mask);
+/// The framework's rotated shapes, centred on (cx, cy); angles in tenths of
+/// degrees, the rotation about the centre.
+void VDRStdRotatedRect(GrafVerb verb, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height,
+                       SInt32 cornerDiameter, SInt32 angle);
+void VDRStdRotatedOval(GrafVerb verb, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height,
+                       SInt32 startAngle, SInt32 arcAngle, SInt32 angle);
 
 // --- Fonts (Fonts.cpp) ------------------------------------------------------------------------
 
