@@ -1,6 +1,7 @@
 // WinWindowFixture.h - Windows tests: a real document window under the frame, drawn into through its port and read back with GetDIBits.
 #pragma once
 
+#include "tests/carbon/PortSetup.h"
 #include "tests/carbon/WinPng.h"
 #include "win/carbon/CarbonPrivate.h"
 
@@ -53,14 +54,7 @@ protected:
     SelectWindow(window);
     ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(hwnd()) != 0; }));
     PumpAWhile();
-    SetPortWindowPort(window);
-    PenNormal();
-    RGBColor black = {0, 0, 0}, white = {0xFFFF, 0xFFFF, 0xFFFF};
-    RGBForeColor(&black);
-    RGBBackColor(&white);
-    Rect all;
-    GetWindowPortBounds(window, &all);
-    EraseRect(&all);
+    ResetPortToBlackOnWhite(window);
   }
 
   void TearDown() override {

@@ -427,8 +427,6 @@ void VDRForgetWindowActivation(WindowRef window);
 void VDRShowFloatingWindows();
 void VDRHideFloatingWindows();
 void VDRSetFloatingCaptions(Boolean active);
-/// Installs the window manager's hooks of the event cores.
-void VDRInstallWindowHooks();
 
 // --- Window procedures (WindowProcs.cpp) ------------------------------------------------------
 

@@ -682,6 +682,44 @@ void VDRGetOrigin32(GrafPtr port, Point32 *origin) {
     *origin = p ? Point32{p->originV, p->originH} : Point32{0, 0};
 }
 
+Point *GetPortPenSize(CGrafPtr port, Point *penSize) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (penSize)
+    *penSize = p ? Point{SInt16(p->state.penWidth), SInt16(p->state.penWidth)} : Point{0, 0};
+  return penSize;
+}
+
+Point *GetPortPenLocation(CGrafPtr port, Point *penLocation) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (penLocation)
+    *penLocation = p ? Point{SInt16(p->state.penV), SInt16(p->state.penH)} : Point{0, 0};
+  return penLocation;
+}
+
+SInt16 GetPortPenVisibility(CGrafPtr port) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  return p ? p->state.penVisibility : 0;
+}
+
+SInt32 GetPortPenMode(CGrafPtr port) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  return p ? p->state.penMode : 0;
+}
+
+RGBColor *GetPortForeColor(CGrafPtr port, RGBColor *foreColor) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (p && foreColor)
+    *foreColor = p->state.foreColor;
+  return foreColor;
+}
+
+RGBColor *GetPortBackColor(CGrafPtr port, RGBColor *backColor) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (p && backColor)
+    *backColor = p->state.backColor;
+  return backColor;
+}
+
 void VDRGetPortDrawState(VDRDrawState *block) {
   if (block && gCurrent)
     *block = gCurrent->state;
