@@ -299,7 +299,7 @@ TEST_F(QuickDrawWin, TwoPortsTakeTurnsWithTheDeviceContext) {
 }
 
 TEST_F(QuickDrawWin, OnWindows9xPatternsDrawWithoutWorldTransforms) {
-  VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_WINDOWS, 4});
+  VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_WINDOWS, 4, false});
   Pattern gray;
   GetQDGlobalsGray(&gray);
   PenPat(&gray);
@@ -317,6 +317,23 @@ TEST_F(QuickDrawWin, OnWindows9xPatternsDrawWithoutWorldTransforms) {
   EXPECT_GT(black, 5) << "the patterned frame is drawn as a region";
   EXPECT_LT(black, 30);
   EXPECT_EQ(s.at(25, 25), kWhitePixel);
+}
+
+TEST_F(QuickDrawWin, OnAPaletteDisplayPortsDrawThroughTheHalftonePalette) {
+  VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6, true});
+  VDRResetScratchDC();
+  EXPECT_NE(GetCurrentObject(VDRGetScratchDC(), OBJ_PAL), GetStockObject(DEFAULT_PALETTE));
+  SetPortWindowPort(window);
+  Rect r = {10, 10, 30, 30};
+  PaintRect(&r);
+  VDRPort *port = VDRPortOf(GetWindowPort(window));
+  ASSERT_NE(port->hdc, nullptr);
+  EXPECT_NE(GetCurrentObject(port->hdc, OBJ_PAL), GetStockObject(DEFAULT_PALETTE));
+  PixelShot s = shot("palette");
+  EXPECT_EQ(s.at(20, 20), kBlackPixel);
+  VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6, false});
+  VDRResetScratchDC();
+  EXPECT_EQ(GetCurrentObject(VDRGetScratchDC(), OBJ_PAL), GetStockObject(DEFAULT_PALETTE));
 }
 
 TEST_F(QuickDrawWin, RotatedShapesTurnAboutTheirCentre) {

@@ -46,7 +46,7 @@ protected:
   static constexpr SInt16 kWidth = 240, kHeight = 160;
 
   void SetUp() override {
-    VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6});
+    VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6, false});
     Rect bounds = {60, 40, SInt16(60 + kHeight), SInt16(40 + kWidth)};
     ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCloseBoxAttribute, &bounds, &window), noErr);
     ASSERT_NE(window, nullptr);
@@ -60,7 +60,7 @@ protected:
   void TearDown() override {
     if (window)
       DisposeWindow(window);
-    VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6});
+    VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6, false});
     PumpAWhile();
   }
 

@@ -400,6 +400,12 @@ Boolean VDRWindowActivates(WindowRef window);
 VDRWindow *VDRLookupWindow(WindowRef window);
 /// The window's content bounds in global (MDI-client) coordinates.
 Rect32 VDRContentBounds32(VDRWindow *w);
+/// The frame procedure forgets the frame and its client on WM_DESTROY.
+void VDRForgetFrame();
+/// Puts the size grip back in the bottom-right corner after a size change.
+void VDRRepositionSizeGrip(VDRWindow *w);
+/// Removes every property whose name begins with "VDR" (WM_DESTROY).
+void VDRRemoveWindowProps(HWND hwnd);
 /// Raised while the layer itself moves, orders or shows windows.
 extern int gVDRLayerChange;
 struct VDRLayerChangeGuard {
@@ -528,11 +534,13 @@ const VDRApplicationInfo &VDRGetApplicationInfo();
 struct VDRSystemVersion {
   DWORD platformId;   // VER_PLATFORM_WIN32_NT (2) and above: NT
   DWORD majorVersion;
+  bool paletteDisplay; // the display has a palette (RASTERCAPS has RC_PALETTE)
 };
 const VDRSystemVersion &VDRGetSystemVersion();
 /// Tests: replaces the version read at start-up.
 void VDRSetSystemVersion(const VDRSystemVersion &version);
 inline bool VDRIsWin9x() { return VDRGetSystemVersion().platformId < VER_PLATFORM_WIN32_NT; }
+inline bool VDRHasPaletteDisplay() { return VDRGetSystemVersion().paletteDisplay; }
 
 // --- Control Manager (Controls.cpp) -------------------------------------------------------------------
 

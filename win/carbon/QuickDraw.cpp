@@ -91,12 +91,6 @@ template <typename T> struct ScratchArray {
 // The one check of the system version behind the Windows 9x branches.
 bool noWorldTransforms() { return VDRIsWin9x(); }
 
-bool paletteDevice() {
-  HDC screen = GetDC(nullptr);
-  bool palette = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0;
-  ReleaseDC(nullptr, screen);
-  return palette;
-}
 
 VDRWindow *windowOf(VDRPort *port) {
   return port && port->kind == kVDRPortWindow ? reinterpret_cast<VDRWindow *>(port) : nullptr;
@@ -176,8 +170,8 @@ void VDRResetScratchDC() {
     DeleteObject(gHalftone);
   gHalftone = nullptr;
   gScratchDC = CreateCompatibleDC(nullptr);
-  if (paletteDevice())
-    gHalftone = CreateHalftonePalette(gScratchDC);
+  if (VDRHasPaletteDisplay() && (gHalftone = CreateHalftonePalette(gScratchDC)))
+    SelectPalette(gScratchDC, gHalftone, FALSE);
 }
 
 RgnHandle VDRPortScratchRgn() {
