@@ -62,6 +62,10 @@ int GetDirectoryName(const Directory *dir, char *name);
 bool EqualDirectories(const Directory *a, const Directory *b);
 /// True when the item exists; *isFolder (optional) tells whether it is a folder.
 bool VXFileExists(const FileSpec *spec, bool *isFolder);
+/// The spelling spec's folder holds for its name, matched ignoring case as
+/// every file call matches it, into name (256 bytes); false, with name
+/// untouched, when the folder holds no item of that name.
+bool GetHostItemName(const FileSpec *spec, char *name);
 /// Resolves an alias (Mac) or shortcut (.lnk, Windows) in place.
 [[nodiscard]] VXErrorCode ResolveFileSpec(FileSpec *spec, bool *wasAlias, bool *isFolder);
 /// Creates the folder spec names; on success spec becomes the new folder.

@@ -576,6 +576,18 @@ bool VXFileExists(const FileSpec *spec, bool *isFolder) {
   return FSObjectExists(&spec->directory, spec->name, nullptr, isFolder);
 }
 
+bool GetHostItemName(const FileSpec *spec, char *name) {
+  FSRef ref;
+  HFSUniStr255 uni;
+  char found[kFileSpecNameSize];
+  if (!spec->name[0] || FileSpecToFSRef(spec, &ref) != noErr ||
+      FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, &uni, nullptr, nullptr) != noErr ||
+      !HFSUnicodeStringToCString(&uni, found))
+    return false;
+  std::strcpy(name, found);
+  return true;
+}
+
 VXErrorCode ResolveFileSpec(FileSpec *spec, bool *wasAlias, bool *isFolder) {
   if (wasAlias)
     *wasAlias = false;

@@ -196,42 +196,13 @@ bool BuildFileSpec(const char *clientPath, const DirPathList *list, FileSpec *sp
   return true;
 }
 
-namespace {
-
-// The best spelling of a name met so far while walking a folder.
-struct HostNameMatch {
-  const char *wanted;               // the name as the client spelt it
-  bool found;                       // a match was met
-  bool isFolder;                    // the best match is a folder
-  char name[kFileSpecNameSize];     // the best match
-};
-
-bool collectHostName(const FileSpec *item, bool isFolder, bool, const void *, void *userData) {
-  auto *match = static_cast<HostNameMatch *>(userData);
-  if (!sameClientName(item->name, match->wanted))
-    return true;
-  // Files before folders; among equals the first in byte order.
-  bool better = !match->found || (match->isFolder && !isFolder) ||
-                (match->isFolder == isFolder && std::strcmp(item->name, match->name) < 0);
-  if (better) {
-    match->found = true;
-    match->isFolder = isFolder;
-    StrNCpy(match->name, item->name, int16_t(kFileSpecNameSize - 1));
-  }
-  return true;
-}
-
-} // namespace
-
 void MatchHostName(FileSpec *spec) {
   if (!spec->name[0] || IsDirectoryInvalid(&spec->directory))
     return;
-  HostNameMatch match = {};
-  match.wanted = spec->name;
   // A folder that cannot be read leaves the name as the client gave it.
-  (void)EnumFiles(&spec->directory, collectHostName, false, &match);
-  if (match.found)
-    std::strcpy(spec->name, match.name);
+  char found[kFileSpecNameSize];
+  if (GetHostItemName(spec, found))
+    std::strcpy(spec->name, found);
 }
 
 // --- Host path texts -----------------------------------------------------------------------

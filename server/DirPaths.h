@@ -65,8 +65,9 @@ void MoveDirPathToFront(DirPathList *list, DirPath *moved);
 bool BuildFileSpec(const char *clientPath, const DirPathList *list, FileSpec *spec,
                    uint8_t *locked);
 /// Gives spec the spelling its folder holds for its name, when the folder
-/// holds the name ignoring case: the first such file in byte order, else
-/// the first such folder. The name stays as it is otherwise.
+/// holds the name ignoring case: the item every file call finds under that
+/// name (where several spellings exist, the exact one, else the first in
+/// byte order). The name stays as it is otherwise.
 void MatchHostName(FileSpec *spec);
 /// true when name may be used as a host file name inside a served folder
 /// (the rules above).

@@ -313,29 +313,8 @@ void fillFSSpec(const Node &node, const std::u16string &name, FSSpec *spec) {
   }
 }
 
-// Lists a host folder's names in catalog order: ignoring case, then by bytes.
-bool listFolder(const std::string &path, std::vector<std::string> *names) {
-  DIR *d = opendir(path.c_str());
-  if (!d)
-    return false;
-  std::vector<std::pair<std::u16string, std::string>> items;
-  while (struct dirent *e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-      continue;
-    std::u16string hfs;
-    if (!hostToHfs(e->d_name, &hfs))
-      continue; // no HFS form: not reachable by name
-    items.emplace_back(foldCase(hfs), e->d_name);
-  }
-  closedir(d);
-  std::sort(items.begin(), items.end());
-  names->clear();
-  for (auto &item : items)
-    names->push_back(item.second);
-  return true;
-}
-
-// The host name in folder path that an HFS name means; false when none.
+// The host name in folder path that an HFS name means: the exact name, else
+// the first name in byte order that equals it ignoring case; false when none.
 bool findHostName(const std::string &folder, std::u16string_view hfs, std::string *found) {
   std::string host;
   if (!hfsToHost(hfs, &host))
@@ -345,21 +324,8 @@ bool findHostName(const std::string &folder, std::u16string_view hfs, std::strin
     *found = host;
     return true;
   }
-  std::u16string wanted = foldCase(hfs);
-  std::vector<std::string> names;
-  if (!listFolder(folder, &names))
-    return false;
-  std::vector<std::string> matches;
-  for (const std::string &name : names) {
-    std::u16string candidate;
-    if (hostToHfs(name, &candidate) && foldCase(candidate) == wanted)
-      matches.push_back(name);
-  }
-  if (matches.empty())
-    return false;
-  std::sort(matches.begin(), matches.end());
-  *found = matches.front();
-  return true;
+  std::shared_ptr<const FolderNames> names = folderNames(folder);
+  return names && names->find(foldCase(hfs), found);
 }
 
 OSErr folderNode(const FSRef *ref, Node *node) {
@@ -475,9 +441,9 @@ OSErr forkPosition(const Fork &fork, UInt16 mode, SInt64 offset, int64_t *pos) {
 } // namespace standin
 
 struct OpaqueFSIterator {
-  FSRef container;                // the folder
-  std::vector<std::string> names; // host names in catalog order
-  size_t next;                    // index of the next name
+  FSRef container;                                 // the folder
+  std::shared_ptr<const standin::FolderNames> names; // its names in catalog order when opened
+  size_t next;                                     // index of the next name
 };
 
 namespace standin {
@@ -1022,7 +988,8 @@ OSErr FSOpenIterator(const FSRef *container, FSIteratorFlags iteratorFlags, FSIt
   auto it = std::make_unique<OpaqueFSIterator>();
   it->container = *container;
   it->next = 0;
-  if (!listFolder(folder.host(), &it->names))
+  it->names = folderNames(folder.host());
+  if (!it->names)
     return errnoToOSErr(errno);
   *iterator = it.release();
   gIterators.insert(*iterator);
@@ -1050,8 +1017,8 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
   if (OSErr err = folderNode(&iterator->container, &folder); err != noErr)
     return err;
   ItemCount count = 0;
-  while (count < maximumObjects && iterator->next < iterator->names.size()) {
-    const std::string &host = iterator->names[iterator->next++];
+  while (count < maximumObjects && iterator->next < iterator->names->sorted.size()) {
+    const std::string &host = iterator->names->sorted[iterator->next++].host;
     Node node{folder.volume, 0, joinRel(folder.rel, host)};
     std::string path = node.host();
     struct stat st;
@@ -1442,6 +1409,7 @@ void StandinResetFiles() {
   gUseExtendedAttributes = true;
   gFinderTable.clear();
   gFaults.clear();
+  resetFolderIndex();
   resetFolders();
   resetBundleLocation();
 }

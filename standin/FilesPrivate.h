@@ -11,8 +11,10 @@
 #include "carbon/Files.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace standin {
 
@@ -79,6 +81,22 @@ std::u16string macRomanToUtf16(std::string_view in);
 bool utf16ToMacRoman(std::u16string_view in, std::string *out);
 /// Case folding for name comparison.
 std::u16string foldCase(std::u16string_view in);
+
+// The names of a host folder in catalog order (FolderIndex.cpp).
+struct FolderNames {
+  struct Entry {
+    std::u16string folded; // the HFS name, case folded
+    std::string host;      // the host name
+  };
+  std::vector<Entry> sorted; // by folded name, then by host name's bytes
+  /// The first host name (in byte order) whose folded HFS name is folded.
+  bool find(std::u16string_view folded, std::string *host) const;
+};
+/// The names of the host folder at path, from an index kept up to date with
+/// the host's change notifications; null when the folder cannot be read.
+/// The names returned stay as they are while held.
+std::shared_ptr<const FolderNames> folderNames(const std::string &path);
+void resetFolderIndex();
 
 // Test-interface resets of the other managers.
 void resetFolders();        // Folders.cpp

@@ -22,6 +22,7 @@
 
 struct VDRWindowHooks; // carbon/core/CarbonCore.h
 typedef struct _cairo_surface cairo_surface_t; // <cairo.h>
+typedef struct _cairo cairo_t;                 // <cairo.h>
 
 namespace standin {
 
@@ -163,13 +164,6 @@ RGBColor UnpackRGB(uint32_t rgb);
 Rect MainScreenBounds();
 SInt16 MenuBarHeight();
 
-// --- Fonts (Fonts.cpp) ------------------------------------------------------------------------
-
-/// The fixed metrics of a size (0: the default size).
-FontInfo MetricsForSize(SInt16 size);
-/// The width of one character at a size.
-SInt16 CharWidthForSize(SInt16 size);
-
 // --- Windows, controls and menus ------------------------------------------------------------------
 
 /// Live window check without a warning.
@@ -187,6 +181,9 @@ typedef struct CGContext *CGContextRef;
 void AdvanceTextPosition(CGContextRef c, double dx, double dy);
 /// The port a live context draws into, or null.
 CGrafPtr ContextPort(CGContextRef c);
+/// The Cairo context a live context draws with, its matrix the context's
+/// user space; null when the port has no pixels.
+cairo_t *ContextCairo(CGContextRef c);
 
 // --- The window event layer (WindowEvents.cpp) ---------------------------------------------
 //

@@ -11,6 +11,7 @@
 #include "framework/window/EventLoops.h"
 #include "framework/window/Focus.h"
 #include "framework/window/Framework.h"
+#include "framework/window/FrameworkTest.h"
 #include "framework/window/Geometry.h"
 #include "framework/window/Panels.h"
 #include "framework/window/Scrolling.h"
@@ -218,6 +219,12 @@ struct DoubleClickRecord {
   int32_t v, h;     // the 32-bit position
 };
 DoubleClickRecord gLastClick = {};
+
+} // namespace
+
+void VXTestForgetDoubleClick() { gLastClick = {}; }
+
+namespace {
 
 // Kind 8 or 10 for a mouse-down, keeping the double-click record.
 uint8_t clickKind(VXWindow *window, const CXMessage *message) {

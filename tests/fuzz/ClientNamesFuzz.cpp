@@ -19,23 +19,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Served {
-  DirPathList *list;   // GAMES, then WORK (locked)
-  Directory games;     // the scratch folder's "games"
-  Directory work;      // the scratch folder's "work"
-};
-
-const Served &served() {
-  static const Served s = [] {
-    Served out = {CreateDirPathList(), FuzzServedFolder("games"), FuzzServedFolder("work")};
-    if (!out.list)
+// GAMES and WORK (locked), named on the volume as it is mounted now.
+struct ServedFolders {
+  ServedFolders() {
+    RemountFuzzVolume();
+    games = FuzzServedFolder("games");
+    work = FuzzServedFolder("work");
+    if (!(list = CreateDirPathList()))
       FuzzFinding("no memory for the list");
-    FuzzServe(out.list, out.games, false);
-    FuzzServe(out.list, out.work, true);
-    return out;
-  }();
-  return s;
-}
+    FuzzServe(list, games, false);
+    FuzzServe(list, work, true);
+  }
+  ~ServedFolders() { DestroyDirPathList(list); }
+  ServedFolders(const ServedFolders &) = delete;
+  ServedFolders &operator=(const ServedFolders &) = delete;
+
+  DirPathList *list = nullptr; // the served directories
+  Directory games = {};        // the scratch folder's "games"
+  Directory work = {};         // the scratch folder's "work"
+};
 
 bool isDevice(std::string base) {
   // The part before the first dot, without trailing blanks, in capitals.
@@ -73,8 +75,8 @@ std::vector<std::string> entriesOf(const fs::path &folder) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const Served &s = served();
   LiveBlockCheck check;
+  ServedFolders s;
   std::string path(reinterpret_cast<const char *>(data), std::min<size_t>(size, 400));
   path = path.substr(0, path.find('\0'));
   FileSpec spec;

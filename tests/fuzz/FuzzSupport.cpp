@@ -6,11 +6,13 @@
 #include "server/DirPaths.h"
 #include "server/Providers.h"
 #include "server/Requests.h"
+#include "standin/StandinFiles.h"
 #include "tests/support/ByteProvider.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <cstdlib>
 #include <fstream>
 
@@ -68,11 +70,21 @@ VXErrorCode AttachLoadChain(FCB *fcb, FileKind kind) {
   return kind == kFileKindMachineCode ? AttachSegFileProvider(fcb) : noErr;
 }
 
+bool RemountFuzzVolume() {
+  constexpr int kCallsPerMount = 1024;
+  static int calls = 0;
+  if (calls++ % kCallsPerMount != 0)
+    return false;
+  if (StandinAddVolume("Fuzz", FuzzFolder().hostPath().c_str()) == 0)
+    FuzzFinding("cannot mount the scratch folder");
+  return true;
+}
+
 Directory FuzzServedFolder(const char *name) {
   std::filesystem::create_directory(FuzzFolder().hostPath(name));
-  FileSpec spec = FuzzFolder().spec(name);
+  std::string path = std::string("Fuzz:") + name + ":";
   Directory dir = {};
-  if (!FolderSpecToDirectory(&spec, &dir))
+  if (!PathNameToDirectory(nullptr, path.c_str(), &dir))
     FuzzFinding("cannot name a served folder");
   return dir;
 }

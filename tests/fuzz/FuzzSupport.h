@@ -25,8 +25,15 @@ FileSpec WriteFuzzFile(std::string_view name, const uint8_t *data, size_t size);
 /// when a block breaks the get contract or the chain never ends.
 int32_t ReadChainToEnd(FCB *fcb);
 
+/// Mounts the scratch folder as the stand-in volume "Fuzz" at the first call
+/// and afresh every 1024 calls after it, so that what the volume remembers
+/// of the names it met (the node numbers of the files a client made) does
+/// not pile up for the whole run. (Not at every call: the stand-in numbers
+/// its volumes with 16 bits.) Answers true when it mounted: folders named
+/// before are stale then.
+bool RemountFuzzVolume();
 /// A sub-folder of the scratch folder (made when missing) as the program
-/// names it.
+/// names it on the volume "Fuzz".
 Directory FuzzServedFolder(const char *name);
 /// Appends a served directory for dir to list.
 void FuzzServe(struct DirPathList *list, const Directory &dir, bool locked);

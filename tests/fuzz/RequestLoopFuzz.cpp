@@ -74,7 +74,7 @@ std::vector<Fixture> fixtures() {
 
 struct World {
   fs::path a, b;                            // the served folders' host paths
-  Directory aDir, bDir;                     // and as the program names them
+  Directory aDir, bDir;                     // and as the program names them (for this input)
   std::map<std::string, Bytes> aFiles;      // what "a" holds when put back
   Bytes lockedFile;                         // "b"'s one file
   struct timespec aTime, bTime;             // the folders' change times after the last put-back
@@ -115,12 +115,13 @@ void putBack(const fs::path &folder, const std::map<std::string, Bytes> &files) 
 World &world() {
   static World *w = [] {
     auto *out = new World();
+    RemountFuzzVolume();
     out->aDir = FuzzServedFolder("a");
     out->bDir = FuzzServedFolder("b");
     out->a = FuzzFolder().hostPath("a");
     out->b = FuzzFolder().hostPath("b");
     for (const Fixture &f : fixtures()) {
-      FileSpec spec = FuzzFolder().spec(std::string("a/") + f.name);
+      FileSpec spec = {};
       spec.directory = out->aDir;
       std::strcpy(spec.name, f.name);
       if (!f.saver) {
@@ -185,6 +186,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   World &w = world();
   LiveBlockCheck check;
+  // Now and then a fresh volume forgets the names that inputs made.
+  if (RemountFuzzVolume()) {
+    w.aDir = FuzzServedFolder("a");
+    w.bDir = FuzzServedFolder("b");
+  }
   DirPathList *list = CreateDirPathList();
   if (!list)
     FuzzFinding("no memory for the list");
@@ -210,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   PollRequests(&engine);
   PollRequests(&engine);
   CloseAllFCBs(&engine);
-  PortClose(engine.port);
+  PortClose(&engine.port);
   if (MemoryLineIsOpen())
     FuzzFinding("the port stays open");
   DestroyDirPathList(list);

@@ -418,6 +418,26 @@ bool VXFileExists(const FileSpec *spec, bool *isFolder) {
   return true;
 }
 
+// GetHostItemName: the directory entry's own name, as a search for the
+// exact name finds it. A name with a wildcard would find other items.
+bool GetHostItemName(const FileSpec *spec, char *name) {
+  const char *wanted = spec->name[0] ? systemName(spec) : nullptr;
+  if (!wanted || std::strpbrk(wanted, "*?"))
+    return false;
+  CurrentDirectoryGuard cwd(spec);
+  if (cwd.status() != noErr)
+    return false;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(wanted, &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return false;
+  FindClose(search);
+  if (std::strlen(found.cFileName) > kMaxPathChars)
+    return false;
+  std::strcpy(name, found.cFileName);
+  return true;
+}
+
 // ResolveFileSpec: only a name ending in ".lnk" (any case) is a shortcut;
 // the spec then becomes its target's. Either way the item must exist.
 VXErrorCode ResolveFileSpec(FileSpec *spec, bool *wasAlias, bool *isFolder) {

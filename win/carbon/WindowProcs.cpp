@@ -538,8 +538,8 @@ LRESULT childWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool 
   case WM_NOTIFY:
   case WM_HSCROLL:
   case WM_VSCROLL:
-    // FIXME: notifications of native controls go to the Control Manager
-    // once it is built.
+    if (VDRControl *c = VDRNotifyingControl(msg, wParam, lParam))
+      return VDRControlNotification(c, VDRNotificationCode(msg, wParam, lParam));
     return byDefault();
   case WM_DROPFILES:
     VDRCallDropProc(w ? VDRWinRef(w) : nullptr, HDROP(wParam));

@@ -458,7 +458,7 @@ void DisposeWindow(WindowRef window) {
   if (!w || --w->retainCount > 0)
     return;
   HideWindow(window);
-  // FIXME: the Control Manager kills the window's controls here once it is built.
+  KillControls(window);
   VDRDisposeEventTarget(&w->target);
   HWND hwnd = VDRHwndOf(w);
   CloseCPort(VDRPortRef(&w->port));
@@ -1574,8 +1574,9 @@ Boolean takeUpdate(EventRecord *record) {
 }
 
 EventTargetRef userFocusTarget() {
-  // FIXME: the focused control's target once the Control Manager is built.
   WindowRef window = ActiveNonFloatingWindow();
+  if (VDRWindow *w = VDRLookupWindow(window); w && w->focusControl)
+    return VDRGetControlEventTarget(w->focusControl);
   return window ? GetWindowEventTarget(window) : nullptr;
 }
 
