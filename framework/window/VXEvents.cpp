@@ -17,6 +17,8 @@
 #include "framework/window/Scrolling.h"
 #include "framework/window/Views.h"
 
+#include "framework/draw/DrawInterface.h"
+
 #include "carbon/Events.h"
 #include "carbon/MacErrors.h"
 #include "carbon/Regions.h"
@@ -55,8 +57,8 @@ uint8_t dispatchUpdate(VXWindow *window, VXEvent *event, const WindowDispatchGua
   if (window->flags & kVXWindowNoUpdates)
     return 0;
   VXMakeWindowCurrent(window);
-  // FIXME: unless flag 1, the update area is erased first (VXEraseUpdate)
-  // once the drawing layer exists.
+  if (!(window->flags & kVXWindowNoErase))
+    (void)VXEraseUpdate(window, event);
   uint8_t result = window->handler ? window->handler(window, event) : 0;
   if (!guard.alive())
     return result;
