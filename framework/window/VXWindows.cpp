@@ -16,6 +16,9 @@
 
 #include "framework/draw/DrawInterface.h"
 
+#include "framework/draw/DrawInterface.h"
+#include "framework/draw/TextStyles.h"
+
 #include "foundation/Lists.h"
 #include "foundation/Memory.h"
 
@@ -299,7 +302,10 @@ void destroyOnScreen(VXWindow *window) {
         (void)SendFocusEvent(now, 1);
     }
   }
-  // FIXME: the window's text style is destroyed here once text styles exist.
+  if (window->textStyle) {
+    DestroyTextStyle(window->textStyle);
+    window->textStyle = nullptr;
+  }
 }
 
 } // namespace

@@ -136,6 +136,37 @@ TEST_F(CXWindowsTest, NestedModalLoopsEndFromTheInsideOut) {
   EXPECT_FALSE(StandinWindowInfoOf(script.outer->cxWindow->window).modal);
 }
 
+TEST_F(CXWindowsTest, WheelTurnsCarryTheirAxisInTheShiftBit) {
+  VXWindow *w = OpenDocument();
+  ASSERT_NE(w, nullptr);
+  Rect content;
+  (void)GetWindowBounds(w->cxWindow->window, kWindowContentRgn, &content);
+  Point over = {int16_t(content.top + 30), int16_t(content.left + 30)};
+  static const struct {
+    const char *name;
+    UInt16 axis;       // 'mwax': 0 horizontal, 1 vertical
+    UInt32 modifiers;  // held
+    uint8_t shift;     // the event's shift byte
+  } kCases[] = {
+      {"vertical", 1, 0, 0},
+      {"vertical with shift held", 1, shiftKey, 0},
+      {"horizontal", 0, 0, 1},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    gSeen.clear();
+    ASSERT_EQ(StandinPostWheel(over, c.axis, -1, c.modifiers), noErr);
+    RunEvents();
+    std::vector<const SeenEvent *> wheels;
+    for (const SeenEvent &e : gSeen)
+      if (e.kind == kVXEventWheel)
+        wheels.push_back(&e);
+    ASSERT_EQ(wheels.size(), 1u);
+    EXPECT_EQ(wheels[0]->event.mouse.shift, c.shift);
+    EXPECT_EQ(wheels[0]->event.mouse.delta, -60) << "the delta carried times 60";
+  }
+}
+
 TEST_F(CXWindowsTest, TheCursorFollowsTheViewUnderTheMouse) {
   VXWindow *w = OpenDocument({100, 100, 300, 400});
   ASSERT_NE(w, nullptr);

@@ -247,7 +247,20 @@ TEST_F(CommandsTest, CloseAllAndQuitStopsAtAWindowThatRefusesToClose) {
   EXPECT_EQ(gMainEventLoopID, app_->id) << "a refusal leaves the application running";
   EXPECT_EQ(CXGetEventLoop(app_->id)->flags & kCXLoopQuitting, 0);
 
-  // Without the refusal the same command quits.
+  // Quit asks every window, and quits even past the refusal: the main loop
+  // destroys what is left. (A main loop id that names no record: ending it
+  // only clears the id.)
+  gMainEventLoopID = 0x7FFF0000;
+  EXPECT_EQ(VXQuit(), 1);
+  EXPECT_EQ(gMainEventLoopID, 0);
+  EXPECT_EQ(VXGetWindowFromId(keeps->id), keeps);
+  EXPECT_EQ(VXDestroyAllWindows(), 1);
+  EXPECT_EQ(VXGetFirstWindow(), nullptr);
+
+  // Without the refusal close-all-and-quit quits.
+  keeps = OpenDocument();
+  ASSERT_NE(keeps, nullptr);
+  gMainEventLoopID = 0x7FFF0000;
   gScript = {};
   MXDoCommand(kVXCmdCloseAllAndQuit);
   EXPECT_EQ(_mx.closeCancelled, 0);
