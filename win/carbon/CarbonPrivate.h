@@ -683,6 +683,10 @@ HMENU VDRGetMenuBarHMENU();
 /// system scrolls menus longer than the screen.
 bool VDRMenusNotifyByPosition();
 bool VDRSystemHandlesLongMenus();
+/// Whether the application is active (the event queue's flag), and whether
+/// the message pump is dispatching a paint message now.
+bool VDRIsApplicationActive();
+bool VDRIsDispatchingPaint();
 /// Tagged property lists (menu items and controls): records {creator, tag,
 /// size, data} in one block, made on the first property. Reading answers
 /// notFound for an absent property and errDataSizeMismatch, copying
