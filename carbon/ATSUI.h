@@ -4,8 +4,8 @@
 // a run of UTF-16 text (by pointer: the caller keeps it alive), the styles
 // of its runs and line controls (width, rotation, a Quartz context). Sizes,
 // widths and angles are 16.16 fixed point (ATSUTextMeasurement, Fixed).
-// Glyph metrics are the Font Manager's (carbon/QuickDrawText.h): the
-// stand-in measures a character at the style's size as QuickDraw does.
+// Fonts are the Font Manager's (carbon/Fonts.h); a line is shaped as one
+// run with the font's kerning, and measured as it is drawn.
 #pragma once
 
 #include "carbon/Fonts.h"

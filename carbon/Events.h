@@ -130,6 +130,21 @@ Boolean EventAvail(EventMask eventMask, EventRecord *theEvent);
 /// activate, update, OS or high-level events).
 Boolean OSEventAvail(EventMask mask, EventRecord *theEvent);
 
+// --- Mouse state, delays and system times -----------------------------------------
+// Buttons: 0 primary, 1 secondary, 2 middle.
+
+/// Whether the mouse button is held now.
+Boolean Button(SInt16 button);
+/// Whether the button is still held from the press being handled: false
+/// once a press or release of it waits in the queue.
+Boolean StillDown(SInt16 button);
+/// True when the button has been released (a queued release is taken).
+Boolean WaitMouseUp(SInt16 button);
+/// The mouse in the current port's local coordinates.
+void GetMouse(Point *mouseLoc);
+/// Waits numTicks ticks; *finalTicks (optional) gets the tick count at the end.
+void Delay(UInt32 numTicks, UInt32 *finalTicks);
+
 // --- Stand-in test interface (native build) --------------------------------------
 #if VX_MAC
 /// The mouse position the stand-in reports (global coordinates).

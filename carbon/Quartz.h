@@ -5,8 +5,9 @@
 // context's coordinate system has its origin at the port's bottom-left
 // corner with y running up; its graphics state (transform, colours, line
 // attributes, clip) is saved and restored as a stack. The stand-in draws
-// nothing: it keeps the state and records the drawing calls in the drawing
-// log (standin/StandinTest.h) with the coordinates as given.
+// on the port's pixels (the ones QuickDraw paints) and also records the
+// drawing calls in the drawing log (standin/StandinTest.h) with the
+// coordinates as given.
 #pragma once
 
 #include "carbon/QuickDraw.h"

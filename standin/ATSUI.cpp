@@ -1,15 +1,19 @@
-// ATSUI.cpp - the stand-in's Unicode text styles and layouts, measured with the fixed font metrics.
+// ATSUI.cpp - the stand-in's Unicode text styles and layouts, shaped and drawn from the real font files.
 //
 // A style keeps its attributes by tag; a layout keeps a pointer to the
 // caller's UTF-16 text, the style of its first run (the stand-in lays out
-// one style per line) and its line controls. Text is measured as QuickDraw
-// measures it at the style's size (Fonts.cpp); drawing is an entry of the
-// drawing log ("ATSUDrawText", the text in Mac Roman, '?' for characters
-// beyond it) and moves the Quartz context's text position, or the port's
-// pen, by the rotated advance.
+// one style per line) and its line controls. Text is shaped as one run with
+// the font's kerning (FontEngine.cpp) at the style's font, face and size;
+// measuring answers that run's advance and the font's ascent and descent,
+// and drawing paints that run, turned by the line rotation, into the
+// layout's Quartz context at (x, y) or into the current port at the pen.
+// Drawing is also an entry of the drawing log ("ATSUDrawText", the text in
+// Mac Roman, '?' for characters beyond it), and moves the context's text
+// position, or the port's pen, by the rotated advance.
 #include "carbon/ATSUI.h"
+#include "carbon/MacErrors.h"
 
-#include "standin/ToolboxPrivate.h"
+#include "standin/QuickDrawPrivate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +54,7 @@ ByteCount tagSize(ATSUAttributeTag tag) {
 OSStatus setAll(Attributes &attrs, ItemCount count, const ATSUAttributeTag tags[],
                 const ByteCount sizes[], const ATSUAttributeValuePtr values[]) {
   if (count && (!tags || !sizes || !values))
-    return -50;
+    return paramErr;
   for (ItemCount k = 0; k < count; ++k) {
     ByteCount wanted = tagSize(tags[k]);
     if (!wanted)
@@ -110,10 +114,41 @@ std::unordered_set<ATSUTextLayout> gLayouts;
 bool liveStyle(ATSUStyle s) { return s && gStyles.count(s); }
 bool liveLayout(ATSUTextLayout l) { return l && gLayouts.count(l); }
 
+constexpr ATSUFontID kDefaultFont = ATSUFontID(kApplicationFamily) << 16;
+
 SInt16 pointSize(ATSUStyle style) {
   Fixed size = style && liveStyle(style) ? read<Fixed>(style->attributes, kATSUSizeTag, 12 << 16)
                                          : 12 << 16;
   return SInt16((size + 0x8000) >> 16);
+}
+
+// The face of a style: its font's family and faces, the Boolean faces on top.
+const FontFace *styleFont(ATSUStyle style) {
+  if (!style || !liveStyle(style))
+    return FindFont(applFont, 12, normal);
+  const Attributes &a = style->attributes;
+  ATSUFontID font = read<ATSUFontID>(a, kATSUFontTag, kDefaultFont);
+  Style face = Style(font & (bold | italic));
+  const std::pair<ATSUAttributeTag, Style> kFaces[] = {
+      {kATSUQDBoldfaceTag, bold},     {kATSUQDItalicTag, italic},   {kATSUQDUnderlineTag, underline},
+      {kATSUQDCondensedTag, condense}, {kATSUQDExtendedTag, extend}};
+  for (const auto &[tag, bit] : kFaces)
+    if (read<Boolean>(a, tag, false))
+      face |= bit;
+  return FindFont(SInt16(font >> 16), pointSize(style), face);
+}
+
+RGBColor styleColor(ATSUStyle style) {
+  return style && liveStyle(style) ? read<RGBColor>(style->attributes, kATSUColorTag, RGBColor{0, 0, 0})
+                                   : RGBColor{0, 0, 0};
+}
+
+// The shaped text of a layout's line.
+ShapedRun shapeLine(ATSUTextLayout layout, UniCharArrayOffset start, UniCharCount length) {
+  if (start == kATSUFromTextBeginning)
+    start = layout->offset;
+  return ShapeText(styleFont(layout->style), layout->text ? layout->text + start : nullptr,
+                   layout->text ? length : 0);
 }
 
 // The layout's range, clipped to its text.
@@ -147,7 +182,7 @@ void ResetATSUI() {
 
 OSStatus ATSUCreateStyle(ATSUStyle *oStyle) {
   if (!oStyle)
-    return -50;
+    return paramErr;
   *oStyle = new OpaqueATSUStyle;
   gStyles.insert(*oStyle);
   return 0;
@@ -177,7 +212,6 @@ OSStatus ATSUGetAttribute(ATSUStyle iStyle, ATSUAttributeTag iTag, ByteCount iEx
   if (!liveStyle(iStyle))
     return kATSUInvalidStyleErr;
   static const Fixed kDefaultSize = 12 << 16;
-  static const ATSUFontID kDefaultFont = 3;
   static const RGBColor kDefaultColor = {0, 0, 0};
   static const UInt8 kZero[16] = {};
   const void *fallback = iTag == kATSUSizeTag    ? static_cast<const void *>(&kDefaultSize)
@@ -189,7 +223,7 @@ OSStatus ATSUGetAttribute(ATSUStyle iStyle, ATSUAttributeTag iTag, ByteCount iEx
 
 OSStatus ATSUCreateTextLayout(ATSUTextLayout *oTextLayout) {
   if (!oTextLayout)
-    return -50;
+    return paramErr;
   *oTextLayout = new OpaqueATSUTextLayout{nullptr, 0, 0, nullptr, {}};
   gLayouts.insert(*oTextLayout);
   return 0;
@@ -258,15 +292,29 @@ OSStatus ATSUDrawText(ATSUTextLayout iTextLayout, UniCharArrayOffset iLineOffset
     text += ch < 0x80 ? char(ch) : '?';
   }
   SInt16 size = pointSize(iTextLayout->style);
-  double advance = double(length) * CharWidthForSize(size);
+  ShapedRun run = shapeLine(iTextLayout, start, length);
+  const FontFace *font = styleFont(iTextLayout->style);
+  bool underlined = read<Boolean>(iTextLayout->style ? iTextLayout->style->attributes : Attributes{},
+                                  kATSUQDUnderlineTag, false);
+  RGBColor color = styleColor(iTextLayout->style);
+  double advance = run.advance;
   double angle = rotationDegrees(iTextLayout) * M_PI / 180.0;
   CGContextRef context = read<CGContextRef>(iTextLayout->controls, kATSUCGContextTag, nullptr);
   bool atPen = iLocationX == kATSUUseGrafPortPenLoc || iLocationY == kATSUUseGrafPortPenLoc;
   double x = atPen ? 0 : iLocationX / 65536.0, y = atPen ? 0 : iLocationY / 65536.0;
   if (context && ContextPort(context)) {
+    if (cairo_t *cr = ContextCairo(context)) {
+      // User space runs up: the glyphs are drawn upright in it, and a
+      // counter-clockwise rotation is a positive one.
+      cairo_save(cr);
+      cairo_set_source_rgb(cr, color.red / 65535.0, color.green / 65535.0, color.blue / 65535.0);
+      cairo_translate(cr, x, y);
+      cairo_rotate(cr, angle);
+      DrawRun(cr, font, run, 0, 0, true, underlined);
+      cairo_restore(cr);
+    }
     LogDrawReals(ContextPort(context), "ATSUDrawText", {x, y, rotationDegrees(iTextLayout), double(size)},
                  text);
-    // Quartz's y runs up: a counter-clockwise rotation climbs.
     AdvanceTextPosition(context, advance * std::cos(angle), advance * std::sin(angle));
     return 0;
   }
@@ -274,6 +322,21 @@ OSStatus ATSUDrawText(ATSUTextLayout iTextLayout, UniCharArrayOffset iLineOffset
   Point pen = port.pen.pnLoc;
   if (!atPen)
     pen = Point{SInt16(std::lround(y)), SInt16(std::lround(x))};
+  if (port.penVisibility >= 0) {
+    // Everything a turned line can reach lies within its length of the pen.
+    FontInfo info = FaceMetrics(font);
+    int32_t reach = int32_t(std::ceil(advance)) + info.ascent + info.descent + 1;
+    Bands area = RectBands(Rect{SInt16(pen.v - reach), SInt16(pen.h - reach), SInt16(pen.v + reach),
+                                SInt16(pen.h + reach)});
+    PortCairo drawing(port, area);
+    if (cairo_t *cr = drawing.get()) {
+      cairo_set_source_rgb(cr, color.red / 65535.0, color.green / 65535.0, color.blue / 65535.0);
+      cairo_translate(cr, pen.h, pen.v);
+      cairo_rotate(cr, -angle); // y runs down: counter-clockwise on screen
+      DrawRun(cr, font, run, 0, 0, false, underlined);
+      AddDirty(port, ClipToPort(port, area));
+    }
+  }
   LogDrawReals(&port, "ATSUDrawText",
                {double(pen.h), double(pen.v), rotationDegrees(iTextLayout), double(size)}, text);
   // QuickDraw's y runs down: the pen moves along the rotated baseline.
@@ -288,11 +351,10 @@ OSStatus ATSUMeasureTextImage(ATSUTextLayout iTextLayout, UniCharArrayOffset iLi
   if (!liveLayout(iTextLayout))
     return kATSUInvalidTextLayoutErr;
   if (!oTextImageRect)
-    return -50;
+    return paramErr;
   UniCharCount length = lineLength(iTextLayout, iLineOffset, iLineLength);
-  SInt16 size = pointSize(iTextLayout->style);
-  FontInfo info = MetricsForSize(size);
-  double width = double(length) * CharWidthForSize(size);
+  FontInfo info = FaceMetrics(styleFont(iTextLayout->style));
+  double width = shapeLine(iTextLayout, iLineOffset, length).advance;
   double x0 = iLocationX == kATSUUseGrafPortPenLoc ? 0 : iLocationX / 65536.0;
   double y0 = iLocationY == kATSUUseGrafPortPenLoc ? 0 : iLocationY / 65536.0;
   if (length == 0) {
@@ -328,12 +390,11 @@ OSStatus ATSUGetUnjustifiedBounds(ATSUTextLayout iTextLayout, UniCharArrayOffset
   if (!liveLayout(iTextLayout))
     return kATSUInvalidTextLayoutErr;
   UniCharCount length = lineLength(iTextLayout, iLineStart, iLineLength);
-  SInt16 size = pointSize(iTextLayout->style);
-  FontInfo info = MetricsForSize(size);
+  FontInfo info = FaceMetrics(styleFont(iTextLayout->style));
   if (oTextBefore)
     *oTextBefore = 0;
   if (oTextAfter)
-    *oTextAfter = Fixed(length * UniCharCount(CharWidthForSize(size)) << 16);
+    *oTextAfter = Fixed(std::lround(shapeLine(iTextLayout, iLineStart, length).advance * 65536.0));
   if (oAscent)
     *oAscent = Fixed(info.ascent) << 16;
   if (oDescent)

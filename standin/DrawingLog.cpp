@@ -3,10 +3,11 @@
 // Divisions: the log; the test interface.
 #include "standin/StandinTest.h"
 
-#include "standin/ToolboxPrivate.h"
+#include "standin/QuickDrawPrivate.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -96,4 +97,44 @@ void StandinFillPixels(CGrafPtr port, uint32_t rgb) {
   for (int32_t v = record->bounds.top; v < record->bounds.bottom; ++v)
     for (int32_t h = record->bounds.left; h < record->bounds.right; ++h)
       WritePixel(*record, h, v, rgb);
+}
+
+bool StandinWritePortPNG(CGrafPtr port, const char *path) {
+  OpaqueGrafPtr *record = PortRecord(port);
+  if (!record || !path)
+    return false;
+  Raster raster;
+  cairo_surface_t *surface = PortSurface(*record, &raster);
+  cairo_surface_t *made = nullptr;
+  if (!surface) {
+    if (!raster.base)
+      return false;
+    // A 1-bit store is written as black and white.
+    int width = raster.bounds.right - raster.bounds.left;
+    int height = raster.bounds.bottom - raster.bounds.top;
+    surface = made = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        auto *row = reinterpret_cast<uint32_t *>(cairo_image_surface_get_data(made) +
+                                                 size_t(y) * cairo_image_surface_get_stride(made));
+        row[x] = ReadPixel(*record, raster.bounds.left + x, raster.bounds.top + y);
+      }
+    cairo_surface_mark_dirty(made);
+  }
+  cairo_surface_flush(surface);
+  bool ok = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
+  if (made)
+    cairo_surface_destroy(made);
+  return ok;
+}
+
+bool StandinWriteWindowPNG(WindowRef window, const char *path) {
+  return IsLiveWindow(window) && StandinWritePortPNG(GetWindowPort(window), path);
+}
+
+std::string StandinPicturePath(const char *name) {
+  std::filesystem::path folder = VX_PICTURES_DIR;
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return (folder / (std::string(name) + ".png")).string();
 }

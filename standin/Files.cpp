@@ -374,14 +374,19 @@ struct Fork {
 std::map<FSIORefNum, Fork> gForks;
 FSIORefNum gNextForkRef = 1;
 
-// Faults a test asked for: the next call of the named entry point fails.
-std::map<std::string, OSErr> gFaults;
+// Faults a test asked for: the n-th call from then of the named entry point
+// fails, once.
+struct Fault {
+  int callsLeft; // calls until the failing one, that one included
+  OSErr err;     // what it answers
+};
+std::map<std::string, Fault> gFaults;
 
 OSErr takeFault(const char *call) {
   auto it = gFaults.find(call);
-  if (it == gFaults.end())
+  if (it == gFaults.end() || --it->second.callsLeft > 0)
     return noErr;
-  OSErr err = it->second;
+  OSErr err = it->second.err;
   gFaults.erase(it);
   return err;
 }
@@ -1419,11 +1424,13 @@ bool StandinSetOpenDeny(const char *name, bool supported) {
 
 void StandinSetExtendedAttributes(bool enabled) { gUseExtendedAttributes = enabled; }
 
-void StandinFailNextCall(const char *call, OSErr err) {
-  if (err == noErr)
+void StandinFailNextCall(const char *call, OSErr err) { StandinFailNthCall(call, 1, err); }
+
+void StandinFailNthCall(const char *call, int n, OSErr err) {
+  if (err == noErr || n < 1)
     gFaults.erase(call);
   else
-    gFaults[call] = err;
+    gFaults[call] = {n, err};
 }
 
 int StandinCountOpenForks() { return int(gForks.size()); }

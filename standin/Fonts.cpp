@@ -1,15 +1,15 @@
-// Fonts.cpp - the stand-in's Font Manager and Script Manager font variables: fixed-metric families.
+// Fonts.cpp - the stand-in's Font Manager and Script Manager font variables over the installed font files.
 //
-// Three families are installed: 2 "Standin Sans" (the system font, which
-// family 0 stands for), 3 "Standin Serif" (the application font, family 1)
-// and 4 "Standin Mono" (the monospaced font). Every family has the same
-// metrics, fixed per size so that tests can compute layouts exactly: every
-// character is (6 x size + 4) / 9 pixels wide (6 at 9 points, 8 at 12,
-// 12 at 18), the ascent is size - size / 4, the descent size / 4 and the
-// leading size / 9; size 0 means 12 points. Faces change nothing.
+// The families are FontEngine.cpp's: 2 "DejaVu Sans" (the system font and
+// the application font, which families 0 and 1 stand for), 3 "DejaVu
+// Serif" and 4 "DejaVu Sans Mono" (the monospaced font). A font (FMFont) is
+// a family's file for a face: the family number in the high word, the bold
+// and italic bits it carries itself in the low word. Metrics are those of
+// the file at the size, in whole pixels; size 0 means 12 points.
 #include "carbon/Fonts.h"
+#include "carbon/MacErrors.h"
 
-#include "standin/ToolboxPrivate.h"
+#include "standin/QuickDrawPrivate.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,48 +21,16 @@ using namespace standin;
 
 namespace {
 
-constexpr SInt16 kDefaultSize = 12;
-constexpr FMFontFamily kSystemFamily = 2;
-constexpr FMFontFamily kApplicationFamily = 3;
-constexpr FMFontFamily kMonospacedFamily = 4;
+// The face bits a family's files carry themselves.
+constexpr FMFontStyle kFileFaces = bold | italic;
 
-struct Family {
-  FMFontFamily id;  // family number
-  std::string name; // Mac Roman
-};
-
-const std::vector<Family> &families() {
-  static const std::vector<Family> all = {
-      {kSystemFamily, "Standin Sans"},
-      {kApplicationFamily, "Standin Serif"},
-      {kMonospacedFamily, "Standin Mono"},
-  };
-  return all;
-}
-
-FMFontFamily realFamily(FMFontFamily family) {
-  if (family == systemFont)
-    return kSystemFamily;
-  if (family == applFont)
-    return kApplicationFamily;
-  return family;
-}
-
-const Family *findFamily(FMFontFamily family) {
-  FMFontFamily real = realFamily(family);
-  for (const Family &f : families())
-    if (f.id == real)
-      return &f;
-  return nullptr;
-}
-
-const Family *findName(const unsigned char *name) {
+const FontFamily *findName(const unsigned char *name) {
   if (!name)
     return nullptr;
   std::string wanted(reinterpret_cast<const char *>(name + 1), name[0]);
-  for (const Family &f : families())
-    if (f.name.size() == wanted.size() &&
-        std::equal(f.name.begin(), f.name.end(), wanted.begin(), [](char a, char b) {
+  for (const FontFamily &f : InstalledFamilies())
+    if (std::strlen(f.name) == wanted.size() &&
+        std::equal(wanted.begin(), wanted.end(), f.name, [](char a, char b) {
           return std::tolower(static_cast<unsigned char>(a)) ==
                  std::tolower(static_cast<unsigned char>(b));
         }))
@@ -74,19 +42,6 @@ const Family *findName(const unsigned char *name) {
 
 namespace standin {
 
-FontInfo MetricsForSize(SInt16 size) {
-  if (size <= 0)
-    size = kDefaultSize;
-  return FontInfo{SInt16(size - size / 4), SInt16(size / 4), CharWidthForSize(size),
-                  SInt16(size / 9)};
-}
-
-SInt16 CharWidthForSize(SInt16 size) {
-  if (size <= 0)
-    size = kDefaultSize;
-  return SInt16((6 * size + 4) / 9);
-}
-
 void ResetFonts() {}
 
 } // namespace standin
@@ -96,61 +51,61 @@ void ResetFonts() {}
 void GetFNum(ConstStr255Param name, SInt16 *familyID) {
   if (!familyID)
     return;
-  const Family *f = findName(name);
+  const FontFamily *f = findName(name);
   *familyID = f ? f->id : 0;
 }
 
 void GetFontName(SInt16 familyID, Str255 name) {
   if (!name)
     return;
-  const Family *f = findFamily(familyID);
-  ToPascal(f ? f->name : std::string(), name);
+  const FontFamily *f = FindFamily(familyID);
+  ToPascal(f ? f->name : "", name);
 }
 
 FMFontFamily FMGetFontFamilyFromName(ConstStr255Param iName) {
-  const Family *f = findName(iName);
+  const FontFamily *f = findName(iName);
   return f ? f->id : 0;
 }
 
 OSStatus FMGetFontFamilyName(FMFontFamily iFontFamily, Str255 oName) {
-  const Family *f = findFamily(iFontFamily);
+  const FontFamily *f = FindFamily(iFontFamily);
   if (oName)
-    ToPascal(f ? f->name : std::string(), oName);
+    ToPascal(f ? f->name : "", oName);
   return f ? 0 : kFMInvalidFontFamilyErr;
 }
 
-// A font is its family's number: the families carry no faces of their own.
 OSStatus FMGetFontFromFontFamilyInstance(FMFontFamily iFontFamily, FMFontStyle iStyle,
                                          FMFont *oFont, FMFontStyle *oIntrinsicStyle) {
-  (void)iStyle;
-  const Family *f = findFamily(iFontFamily);
+  const FontFamily *f = FindFamily(iFontFamily);
+  FMFontStyle carried = FMFontStyle(iStyle & kFileFaces);
   if (oFont)
-    *oFont = f ? FMFont(f->id) : kInvalidFont;
+    *oFont = f ? (FMFont(UInt16(f->id)) << 16) | FMFont(carried) : kInvalidFont;
   if (oIntrinsicStyle)
-    *oIntrinsicStyle = 0;
+    *oIntrinsicStyle = f ? carried : 0;
   return f ? 0 : kFMInvalidFontFamilyErr;
 }
 
 OSStatus FMGetFontFamilyInstanceFromFont(FMFont iFont, FMFontFamily *oFontFamily,
                                          FMFontStyle *oStyle) {
-  const Family *f = iFont <= 0x7FFF ? findFamily(FMFontFamily(iFont)) : nullptr;
+  // Fonts name real families (never 0 or 1) and only the faces of their files.
+  FMFontFamily family = FMFontFamily(iFont >> 16);
+  const FontFamily *f =
+      family > applFont && (iFont & 0xFFFF) <= FMFont(kFileFaces) ? FindFamily(family) : nullptr;
   if (oFontFamily)
     *oFontFamily = f ? f->id : kInvalidFontFamily;
   if (oStyle)
-    *oStyle = 0;
+    *oStyle = f ? FMFontStyle(iFont & kFileFaces) : 0;
   return f ? 0 : kFMInvalidFontErr;
 }
 
 void FetchFontInfo(SInt16 fontID, SInt16 fontSize, SInt16 fontStyle, FontInfo *info) {
-  (void)fontID;
-  (void)fontStyle;
   if (info)
-    *info = MetricsForSize(fontSize);
+    *info = FaceMetrics(FindFont(fontID, fontSize, Style(fontStyle)));
 }
 
 Boolean RealFont(SInt16 fontNum, SInt16 size) {
   (void)size;
-  return findFamily(fontNum) != nullptr;
+  return FindFamily(fontNum) != nullptr;
 }
 
 // --- Font menus ------------------------------------------------------------------------------
@@ -160,12 +115,12 @@ OSStatus CreateStandardFontMenu(MenuRef menu, MenuItemIndex afterItem, MenuID fi
   (void)firstHierMenuID;
   (void)options;
   if (!menu)
-    return -50;
-  std::vector<Family> sorted = families();
+    return paramErr;
+  std::vector<FontFamily> sorted = InstalledFamilies();
   std::sort(sorted.begin(), sorted.end(),
-            [](const Family &a, const Family &b) { return a.name < b.name; });
+            [](const FontFamily &a, const FontFamily &b) { return std::strcmp(a.name, b.name) < 0; });
   MenuItemIndex at = afterItem;
-  for (const Family &f : sorted) {
+  for (const FontFamily &f : sorted) {
     Str255 text;
     ToPascal(f.name, text);
     if (OSStatus err = InsertMenuItemText(menu, text, at); err != 0)
@@ -182,7 +137,7 @@ OSStatus GetFontFamilyFromMenuSelection(MenuRef menu, MenuItemIndex item,
   Str255 text;
   text[0] = 0;
   GetMenuItemText(menu, item, text);
-  const Family *f = text[0] ? findName(text) : nullptr;
+  const FontFamily *f = text[0] ? findName(text) : nullptr;
   if (outFontFamily)
     *outFontFamily = f ? f->id : kInvalidFontFamily;
   if (outStyle)
@@ -209,7 +164,7 @@ SInt32 GetScriptVariable(SInt16 script, SInt16 selector) {
   case smScriptAppFondSize:
     return familyAndSize(kApplicationFamily, 12);
   case smScriptMonoFondSize:
-    return familyAndSize(kMonospacedFamily, 9);
+    return familyAndSize(kMonoFamily, 9);
   case smScriptPrefFondSize:
     return familyAndSize(kApplicationFamily, 12);
   case smScriptSmallFondSize:

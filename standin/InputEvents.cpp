@@ -113,6 +113,20 @@ OSStatus StandinClick(Point global, UInt32 modifiers) {
   return StandinPostMouseUp(global, modifiers);
 }
 
+OSStatus StandinPostWheel(Point global, UInt16 axis, SInt32 delta, UInt32 modifiers) {
+  StandinSetMouse(global);
+  return postEvent(kEventClassMouse, kEventMouseWheelMoved, [&](EventRef event) -> OSStatus {
+    const UInt32 held = modifiers & ~UInt32(btnState);
+    if (OSStatus err = setParam(event, kEventParamMouseLocation, typeQDPoint, global); err != noErr)
+      return err;
+    if (OSStatus err = setParam(event, kEventParamKeyModifiers, typeUInt32, held); err != noErr)
+      return err;
+    if (OSStatus err = setParam(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, axis); err != noErr)
+      return err;
+    return setParam(event, kEventParamMouseWheelDelta, typeSInt32, delta);
+  });
+}
+
 // --- Keys ---------------------------------------------------------------------------------------------
 
 OSStatus StandinPostKey(char character, UInt32 keyCode, UInt32 modifiers) {

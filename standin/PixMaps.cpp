@@ -15,6 +15,7 @@
 // Divisions: the pixel store; pixel maps and colour tables; offscreen
 // worlds; bit copies.
 #include "carbon/QuickDraw.h"
+#include "carbon/MacErrors.h"
 
 #include "carbon/MacMemory.h"
 #include "standin/QuickDrawPrivate.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int kMaxRasterSide = 4096;
 constexpr uint32_t kWhite = 0x00FFFFFF;
-constexpr OSErr kParamErr = -50;
 
 QDErr gQDError = 0;
 
@@ -150,6 +150,57 @@ void ClipCairoToPort(cairo_t *cr, const OpaqueGrafPtr &port, const Raster &raste
     cairo_rectangle(cr, 0, 0, 0, 0);
   cairo_clip(cr);
   cairo_set_matrix(cr, &user);
+}
+
+PortCairo::PortCairo(OpaqueGrafPtr &port, const Bands &area)
+    : raster_{}, scratch_(nullptr), cr_(nullptr) {
+  cairo_surface_t *surface = PortSurface(port, &raster_);
+  if (!surface && raster_.base && raster_.depth == 1) {
+    int width = raster_.bounds.right - raster_.bounds.left;
+    int height = raster_.bounds.bottom - raster_.bounds.top;
+    scratch_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    auto *data = cairo_image_surface_get_data(scratch_);
+    int stride = cairo_image_surface_get_stride(scratch_);
+    for (int y = 0; y < height; ++y) {
+      const uint8_t *bits = raster_.base + size_t(y) * size_t(raster_.rowBytes);
+      auto *row = reinterpret_cast<uint32_t *>(data + size_t(y) * stride);
+      for (int x = 0; x < width; ++x)
+        row[x] = (bits[x / 8] & (0x80 >> (x % 8))) ? 0 : kWhite;
+    }
+    cairo_surface_mark_dirty(scratch_);
+    surface = scratch_;
+  }
+  if (!surface)
+    return;
+  cr_ = cairo_create(surface);
+  ClipCairoToPort(cr_, port, raster_, area);
+  cairo_translate(cr_, -raster_.bounds.left, -raster_.bounds.top);
+}
+
+cairo_matrix_t PortCairo::localToDevice() const {
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, -raster_.bounds.left, -raster_.bounds.top);
+  return m;
+}
+
+PortCairo::~PortCairo() {
+  if (cr_)
+    cairo_destroy(cr_);
+  if (!scratch_)
+    return;
+  cairo_surface_flush(scratch_);
+  const auto *data = cairo_image_surface_get_data(scratch_);
+  int stride = cairo_image_surface_get_stride(scratch_);
+  for (int y = 0; y < cairo_image_surface_get_height(scratch_); ++y) {
+    uint8_t *bits = raster_.base + size_t(y) * size_t(raster_.rowBytes);
+    const auto *row = reinterpret_cast<const uint32_t *>(data + size_t(y) * stride);
+    for (int x = 0; x < cairo_image_surface_get_width(scratch_); ++x)
+      if (isDark(row[x] & kWhite))
+        bits[x / 8] |= uint8_t(0x80 >> (x % 8));
+      else
+        bits[x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+  }
+  cairo_surface_destroy(scratch_);
 }
 
 uint32_t ReadPixel(OpaqueGrafPtr &port, int32_t h, int32_t v) {
@@ -299,7 +350,7 @@ QDErr NewGWorld(GWorldPtr *offscreenGWorld, SInt16 pixelDepth, const Rect *bound
   (void)flags;
   if (!offscreenGWorld || !boundsRect || boundsRect->bottom <= boundsRect->top ||
       boundsRect->right <= boundsRect->left)
-    return gQDError = kParamErr;
+    return gQDError = paramErr;
   *offscreenGWorld = nullptr;
   int width = boundsRect->right - boundsRect->left, height = boundsRect->bottom - boundsRect->top;
   if (width > kMaxRasterSide || height > kMaxRasterSide)

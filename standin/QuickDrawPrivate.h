@@ -70,6 +70,27 @@ void FreePortPixels(OpaqueGrafPtr &port);
 /// region) within area (local), in device pixels of the port's surface.
 void ClipCairoToPort(cairo_t *cr, const OpaqueGrafPtr &port, const Raster &raster,
                      const Bands &area);
+// Cairo drawing on a port's pixels, for one drawing call: user space is
+// the port's local coordinates, clipped by the port within an area. A
+// 1-bit store is drawn through a 32-bit copy, written back (dark pixels
+// black) when the drawing ends.
+class PortCairo {
+public:
+  PortCairo(OpaqueGrafPtr &port, const Bands &area);
+  ~PortCairo();
+  PortCairo(const PortCairo &) = delete;
+  PortCairo &operator=(const PortCairo &) = delete;
+  /// Null when the port has no pixels to draw on.
+  cairo_t *get() const { return cr_; }
+  /// The matrix from the port's local coordinates to the pixels.
+  cairo_matrix_t localToDevice() const;
+
+private:
+  Raster raster_;
+  cairo_surface_t *scratch_; // the 32-bit copy of a 1-bit store, or null
+  cairo_t *cr_;
+};
+
 /// Adds what was drawn to a window port's dirty region.
 void AddDirty(OpaqueGrafPtr &port, const Bands &drawn);
 /// Moves the pixels of area (local) by dh, dv from where they were.
@@ -84,6 +105,25 @@ void ResetQDError();
 
 struct FontFace; // a font file at a size, with its shaper and Cairo face
 
+// The installed families: DejaVu Sans is the system and the application
+// font (families 0 and 1 stand for it), DejaVu Sans Mono the monospaced.
+inline constexpr SInt16 kSansFamily = 2;
+inline constexpr SInt16 kSerifFamily = 3;
+inline constexpr SInt16 kMonoFamily = 4;
+inline constexpr SInt16 kSystemFamily = kSansFamily;
+inline constexpr SInt16 kApplicationFamily = kSansFamily;
+
+struct FontFamily {
+  SInt16 id;             // family number
+  const char *name;      // Mac Roman
+  const char *files[4];  // plain, bold, italic, bold italic (face & 3)
+};
+
+/// Every installed family, by number.
+const std::vector<FontFamily> &InstalledFamilies();
+/// A family by number (0 and 1 the real families they stand for), or null.
+const FontFamily *FindFamily(SInt16 family);
+
 /// The face of a family, size (0: 12) and face bits: the family's file for
 /// the bold and italic bits (the others are drawn on top). Never null: an
 /// unknown family is the application font.
@@ -95,6 +135,9 @@ FontInfo FaceMetrics(const FontFace *font);
 const int32_t *ByteAdvances(const FontFace *font);
 /// The pixel size of the face (its point size at 72 dpi).
 double FaceSize(const FontFace *font);
+/// The width of one byte with the port's extras, 16.16 pixels; a run's
+/// width is the sum, rounded once.
+int64_t FixedByteWidth(const FontFace *font, UInt8 byte, Fixed charExtra, Fixed spaceExtra);
 
 // A run of UTF-16 text shaped with the font's kerning: glyphs and their
 // pen offsets in pixels (fractional), and the whole advance.
@@ -106,10 +149,11 @@ ShapedRun ShapeText(const FontFace *font, const UniChar *text, size_t count);
 /// Glyphs of Mac Roman bytes at whole-pixel positions from the origin.
 ShapedRun ShapeBytes(const FontFace *font, const UInt8 *text, size_t count, Fixed charExtra,
                      Fixed spaceExtra);
-/// Draws a run with cr's source at the current point's origin (x, y in
-/// user space), the baseline along user +x; flipY draws upright in a y-up
-/// user space.
+/// Draws a run with cr's source with its origin at (x, y) in user space,
+/// the baseline along user +x; flipY draws upright in a y-up user space.
+/// Without antialiasing every pixel is covered wholly or not at all (text
+/// that inverts must come off again when drawn twice).
 void DrawRun(cairo_t *cr, const FontFace *font, const ShapedRun &run, double x, double y,
-             bool flipY, bool underline);
+             bool flipY, bool underline, bool antialias = true);
 
 } // namespace standin

@@ -1,17 +1,19 @@
 // QuickDrawText.cpp - the stand-in's QuickDraw text: port text settings, drawing, measuring and truncation.
 //
 // Text goes through the port's text and measuring procedures to StdText and
-// StdTxMeas. Widths come from the fixed metrics of Fonts.cpp: every
-// character of a size is as wide as every other, plus the port's character
-// extra and, for spaces, its space extra (16.16 pixels, the total rounded).
-// Drawn text changes no pixels; it is recorded in the drawing log with the
-// pen position, the font, size and face.
+// StdTxMeas. Widths are those of the port's font file at its size and face
+// (FontEngine.cpp): each byte's whole-pixel advance, plus the port's
+// character extra and, for spaces, its space extra (16.16 pixels, the total
+// rounded). StdText paints the glyphs at exactly those positions, so what
+// is measured is what is drawn; it also records the text in the drawing log
+// with the pen position, the font, size and face.
 #include "carbon/QuickDrawText.h"
 
 #include "carbon/Fonts.h"
-#include "standin/ToolboxPrivate.h"
+#include "standin/QuickDrawPrivate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,16 +27,66 @@ bool gFractEnable = false;
 bool gAntiAliased = true;
 SInt16 gAntiAliasMinSize = 4;
 
+const FontFace *portFont(const OpaqueGrafPtr &port) {
+  return FindFont(port.textFont, port.textSize, port.textFace);
+}
+
 // Width of count bytes in a port's settings, in 16.16 pixels.
 int64_t fixedWidth(const OpaqueGrafPtr &port, const UInt8 *text, int32_t count) {
+  const FontFace *font = portFont(port);
   int64_t width = 0;
-  int64_t charWidth = int64_t(CharWidthForSize(port.textSize)) << 16;
-  for (int32_t k = 0; k < count; ++k) {
-    width += charWidth + port.charExtra;
-    if (text && text[k] == ' ')
-      width += port.spaceExtra;
-  }
+  for (int32_t k = 0; k < count; ++k)
+    width += FixedByteWidth(font, text[k], port.charExtra, port.spaceExtra);
   return width;
+}
+
+// Paints text at the pen, scaled by numer / denom about it, in the port's
+// text mode: srcOr (and the modes not named) the glyphs in the fore
+// colour, srcCopy the same over the text's box in the back colour, srcBic
+// the glyphs in the back colour, srcXor the glyphs inverting what lies
+// under them, grayishTextOr the glyphs at half strength.
+void paintText(OpaqueGrafPtr &port, const UInt8 *text, int32_t count, Point numer, Point denom) {
+  const FontFace *font = portFont(port);
+  FontInfo info = FaceMetrics(font);
+  ShapedRun run = ShapeBytes(font, text, size_t(count), port.charExtra, port.spaceExtra);
+  double sx = denom.h > 0 && numer.h > 0 ? double(numer.h) / denom.h : 1;
+  double sy = denom.v > 0 && numer.v > 0 ? double(numer.v) / denom.v : 1;
+  Point pen = port.pen.pnLoc;
+  Rect box{SInt16(pen.v - std::ceil(info.ascent * sy)), pen.h,
+           SInt16(pen.v + std::ceil((info.descent + 1) * sy)),
+           SInt16(pen.h + std::ceil(run.advance * sx))};
+  Bands area = RectBands(box);
+  PortCairo drawing(port, area);
+  cairo_t *cr = drawing.get();
+  if (!cr)
+    return;
+  auto source = [cr](const RGBColor &c) {
+    cairo_set_source_rgb(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
+  };
+  if (port.textMode == srcCopy) {
+    source(port.back);
+    cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    cairo_fill(cr);
+  }
+  switch (port.textMode) {
+  case srcBic:
+    source(port.back);
+    break;
+  case srcXor:
+    cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    break;
+  case grayishTextOr:
+    cairo_set_source_rgba(cr, port.fore.red / 65535.0, port.fore.green / 65535.0,
+                          port.fore.blue / 65535.0, 0.5);
+    break;
+  default:
+    source(port.fore);
+  }
+  cairo_translate(cr, pen.h, pen.v);
+  cairo_scale(cr, sx, sy);
+  DrawRun(cr, font, run, 0, 0, false, port.textFace & underline, port.textMode != srcXor);
+  AddDirty(port, ClipToPort(port, area));
 }
 
 int32_t roundFixed(int64_t fixed) { return int32_t((fixed + 0x8000) >> 16); }
@@ -114,6 +166,8 @@ void StdText(SInt16 count, const void *textAddr, Point numer, Point denom) {
   int32_t width = scaled(roundFixed(fixedWidth(port, static_cast<const UInt8 *>(textAddr), count)),
                          numer, denom);
   bool shown = port.penVisibility >= 0;
+  if (shown)
+    paintText(port, static_cast<const UInt8 *>(textAddr), count, numer, denom);
   // Text entries carry the text mode instead of the pen mode.
   LogDraw(&port, "DrawText",
           {pen.h, pen.v, port.textFont, port.textSize, port.textFace, numer.h, denom.h},
@@ -126,7 +180,7 @@ SInt16 StdTxMeas(SInt16 byteCount, const void *textAddr, Point *numer, Point *de
                  FontInfo *info) {
   OpaqueGrafPtr &port = CurrentPort();
   if (info)
-    *info = MetricsForSize(port.textSize);
+    *info = FaceMetrics(portFont(port));
   if (byteCount <= 0)
     return 0;
   int32_t width = roundFixed(fixedWidth(port, static_cast<const UInt8 *>(textAddr), byteCount));
@@ -165,7 +219,7 @@ SInt16 TextWidth(const void *textBuf, SInt16 firstByte, SInt16 byteCount) {
 
 void GetFontInfo(FontInfo *info) {
   if (info)
-    *info = MetricsForSize(CurrentPort().textSize);
+    *info = FaceMetrics(portFont(CurrentPort()));
 }
 
 // --- Scaled and justified text -------------------------------------------------------------------

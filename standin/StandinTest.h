@@ -51,6 +51,10 @@ OSStatus StandinPostMouseDown(Point global, UInt32 modifiers);
 OSStatus StandinPostMouseUp(Point global, UInt32 modifiers);
 /// A press and a release at one point.
 OSStatus StandinClick(Point global, UInt32 modifiers);
+/// A turn of the mouse wheel at a global point: ('mous', 10) with 'mloc',
+/// 'kmod', 'mwax' (axis: 0 horizontal, 1 vertical) and 'mwdl' (delta notches,
+/// positive away from the user), routed to the window under the mouse.
+OSStatus StandinPostWheel(Point global, UInt16 axis, SInt32 delta, UInt32 modifiers);
 /// A key pressed and released: raw key-down and key-up events with 'kchr'
 /// (the Mac Roman character), 'kcod' (the virtual key code) and 'kmod'.
 OSStatus StandinPostKey(char character, UInt32 keyCode, UInt32 modifiers);
@@ -113,7 +117,9 @@ void StandinScriptDragGrayRgn(SInt32 answer);
 // the theme, icon, control, menu bar and Quartz drawing, adds an entry to
 // the drawing log. Shapes are named by their public call ("PaintRect",
 // "FrameOval", "EraseRgn", ...), with their coordinates as local
-// coordinates of the port as given.
+// coordinates of the port as given. QuickDraw shapes, bit copies, text and
+// Quartz also paint the port's pixels, which tests read back here and
+// write as PNG pictures.
 
 struct StandinDrawCall {
   std::string name;           // the call
@@ -142,6 +148,14 @@ std::string StandinDescribeDrawCall(const StandinDrawCall &call);
 uint32_t StandinPixel(CGrafPtr port, int x, int y);
 /// Fills a port's pixels with one colour (0x00RRGGBB).
 void StandinFillPixels(CGrafPtr port, uint32_t rgb);
+/// Writes a port's pixels as a PNG picture (Cairo's writer); false when the
+/// port has no pixels or the file cannot be written.
+bool StandinWritePortPNG(CGrafPtr port, const char *path);
+/// Writes what a window's content shows (its port's pixels) as a PNG picture.
+bool StandinWriteWindowPNG(WindowRef window, const char *path);
+/// Where a test keeps a picture: "<build folder>/pictures/<name>.png" (the
+/// folder is made on demand), for a person to look at.
+std::string StandinPicturePath(const char *name);
 
 // --- Controls ----------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "carbon/QuickDrawText.h"
+#include "carbon/MacErrors.h"
 #include "carbon/MacWindows.h"
 #include "standin/StandinTest.h"
 
@@ -22,6 +23,7 @@
 
 struct VDRWindowHooks; // carbon/core/CarbonCore.h
 typedef struct _cairo_surface cairo_surface_t; // <cairo.h>
+typedef struct _cairo cairo_t;                 // <cairo.h>
 
 namespace standin {
 
@@ -163,13 +165,6 @@ RGBColor UnpackRGB(uint32_t rgb);
 Rect MainScreenBounds();
 SInt16 MenuBarHeight();
 
-// --- Fonts (Fonts.cpp) ------------------------------------------------------------------------
-
-/// The fixed metrics of a size (0: the default size).
-FontInfo MetricsForSize(SInt16 size);
-/// The width of one character at a size.
-SInt16 CharWidthForSize(SInt16 size);
-
 // --- Windows, controls and menus ------------------------------------------------------------------
 
 /// Live window check without a warning.
@@ -187,6 +182,9 @@ typedef struct CGContext *CGContextRef;
 void AdvanceTextPosition(CGContextRef c, double dx, double dy);
 /// The port a live context draws into, or null.
 CGrafPtr ContextPort(CGContextRef c);
+/// The Cairo context a live context draws with, its matrix the context's
+/// user space; null when the port has no pixels.
+cairo_t *ContextCairo(CGContextRef c);
 
 // --- The window event layer (WindowEvents.cpp) ---------------------------------------------
 //
@@ -213,14 +211,14 @@ void SetWindowEventsQuiet(bool quiet);
 /// An object's properties: bytes by creator and tag.
 using PropertyMap = std::map<std::pair<UInt32, UInt32>, std::vector<UInt8>>;
 
-/// Stores a copy of a property's bytes; -50 for a size without data.
+/// Stores a copy of a property's bytes; paramErr for a size without data.
 inline OSStatus StoreProperty(PropertyMap &map, UInt32 creator, UInt32 tag, size_t size,
                               const void *data) {
   if (size && !data)
-    return -50;
+    return paramErr;
   const auto *bytes = static_cast<const UInt8 *>(data);
   map[{creator, tag}].assign(bytes, bytes + size);
-  return 0;
+  return noErr;
 }
 
 /// What a manager answers when a property is missing or its buffer does not fit.

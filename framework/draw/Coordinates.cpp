@@ -182,3 +182,4 @@ void GetRadiusPoint(Point centre, int16_t radiusH, int16_t radiusV, int16_t degr
   LGetRadiusPointTenthDegrees(&c, radiusH, radiusV, int32_t(degrees) * 10, &p);
   Point32To16(&p, out);
 }
+

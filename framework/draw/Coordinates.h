@@ -1,17 +1,9 @@
-// Coordinates.h - 16- and 32-bit points and rectangles, 8.24 fixed-point scaling of a framework window, logical origins, rotation and mirroring of points.
-//
-// A framework window may draw at a zoom factor per axis: two 8.24 numbers
-// (kVXScaleOne = 1.0) that apply while its scaling flag is set. While a
-// split pane is current the factor along the pane's fixed axis is 1.0
-// (pane 0, the top strip, is not scaled vertically; pane 1, the left strip,
-// not horizontally; the corner pane 2 not at all).
+// Coordinates.h - 16- and 32-bit points and rectangles, 8.24 fixed-point arithmetic, rotation and mirroring of points.
 #pragma once
 
 #include "foundation/VXTypes.h"
 
 #include "carbon/ToolboxUtils.h"
-
-struct VXWindow;
 
 inline constexpr int32_t kVXScaleOne = 0x1000000; // 1.0 in 8.24 fixed point
 
@@ -78,3 +70,4 @@ void LGetRadiusPointTenthDegrees(const Point32 *centre32, int32_t radiusH, int32
                                  int32_t angle, Point32 *out32);
 /// The same in whole degrees and 16-bit points.
 void GetRadiusPoint(Point centre, int16_t radiusH, int16_t radiusV, int16_t degrees, Point *out);
+

@@ -3,5 +3,41 @@
 
 #include "foundation/VXTypes.h"
 
+#include "carbon/QuickDraw.h"
+
 /// degrees brought into 0..359.
 int16_t NormalizeRotationDegrees(int16_t degrees);
+
+struct VXWindow;
+struct VXPixelImageRecord;
+
+/// The two text slots of the table.
+void VXStdText(const char *text, int16_t length);
+void VXLStdText(const char *text, int16_t length);
+
+/// Text through ATSUI on the window's port (as a bitmap where a picture or
+/// an old printer needs one).
+void DrawTextATSUI(VXWindow *window, const char *text, int16_t length, Point numerator,
+                   Point denominator);
+/// Text mirrored about the pen: rendered into a 1-bit image, flipped and
+/// copied back; the pen moves backwards by the text's width.
+void DrawMirroredText(VXWindow *window, const char *text, int16_t length, Point numerator,
+                      Point denominator);
+/// The text's bounds at the pen, the side where it starts pinned to the pen.
+void CalcTextImagingRect(const char *text, int16_t length, Point pen, int16_t rotation,
+                         Point numerator, Point denominator, Rect *rect);
+/// Begins the picture comments of rotated or mirrored text; answers whether
+/// one was begun (the caller then ends it with kind 151).
+bool MacTextBeginPicComment(const char *text, int16_t length, int16_t rotation, bool mirrored,
+                            Point numerator, Point denominator);
+/// Mirror a 1-bit image left to right, and top to bottom.
+void FlipImageX(VXPixelImageRecord *image);
+void FlipImageY(VXPixelImageRecord *image);
+
+/// The off-screen window of mirrored text (made on first use).
+extern VXWindow *gOffScreenMirrorWindow;
+
+// Picture comment kinds.
+inline constexpr int16_t kPicTextBegin = 150;
+inline constexpr int16_t kPicTextEnd = 151;
+inline constexpr int16_t kPicTextCenter = 154;

@@ -13,6 +13,8 @@
 #include "framework/window/Panels.h"
 #include "framework/window/WindowLookup.h"
 
+#include "framework/draw/QuartzPorts.h"
+
 #include "foundation/Memory.h"
 #include "foundation/PlatformHelpers.h"
 
@@ -308,9 +310,8 @@ OSStatus CXCreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
   _mx.windowList = cx;
   SetWRefCon(window, SRefCon(-1));
   CXSetWindowIdleInterval(cx, -1);
-  // FIXME: a window that asks for Quartz (cxFlags 0x40) gets its Quartz port
-  // here while Quartz is allowed, once the drawing layer's Quartz back end
-  // exists.
+  if ((cxFlags & kCXWindowQuartz) && _mx.quartzAllowed)
+    cx->quartzPort = QZPortAlloc(cx->port);
   if ((cxFlags & kCXWindowTooltipLike) && onOSX())
     (void)ChangeWindowAttributes(window, kWindowNoShadowAttribute, 0);
   err = InstallEventHandler(GetWindowEventTarget(window), CXCarbonWindowEventHandler,
@@ -341,7 +342,8 @@ void CXDestroyWindow(CXWindow *cxWindow) {
     _mx.mouseDownWindow = nullptr;
   CXKillTimer(cxWindow->idleTimer);
   cxWindow->idleTimer = nullptr;
-  // FIXME: the Quartz port is freed here once the Quartz back end exists.
+  QZPortFree(cxWindow->quartzPort);
+  cxWindow->quartzPort = nullptr;
   KillPanels(cxWindow);
   // A resize that the destruction cuts short gives its dispatch depth back.
   endResize(cxWindow);

@@ -19,6 +19,8 @@
 #include "framework/window/VXWindows.h"
 #include "framework/window/WindowLookup.h"
 
+#include "framework/draw/ErrorReport.h"
+
 #include "foundation/Memory.h"
 #include "foundation/Signal.h"
 
@@ -27,7 +29,6 @@
 #include "carbon/MacWindows.h"
 #include "carbon/Menus.h"
 
-#include <cstdio>
 #include <iterator>
 
 CXEventLoop *gEventLoopStack = nullptr;
@@ -595,14 +596,12 @@ void cxTimerGlue(EventLoopTimerRef timerRef, void *data) {
   (void)CatchSignals([&] { timer->procedure(timer, timer->data); });
 }
 
-// FIXME: the error reaches the user in the drawing layer's error alert
-// (VXErrorReport) once that layer is linked to this one; until then it is
-// written to standard error, once per timer.
+// The error reaches the user in the error alert, once per timer.
 void reportTimerError(VXTimer *timer, VXErrorCode err) {
   if (timer->errorReported)
     return;
   timer->errorReported = 1;
-  std::fprintf(stderr, "Error:  #%d (in a timer)\n", int(err));
+  (void)VXErrorReport(err);
 }
 
 // The drawing focus is saved around the procedure and the current window

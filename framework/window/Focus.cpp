@@ -27,6 +27,7 @@ int16_t gRgnAllocCount;
 int16_t gFocusStackDepth;
 int16_t gBackgroundStackDepth;
 WindState gDefaultWindState;
+void (*gCXReleaseQuartzContext)();
 
 namespace {
 
@@ -36,6 +37,11 @@ int16_t gFocusStackSize; // entries the handle has room for
 int16_t gFocusOverflow;  // saves that found no room (memory ran out)
 ThemeDrawingState gBackgroundStack[kBackgroundStackSize];
 CQDProcs gInterceptProcs; // the intercepting procedures of lazy ports
+
+void releaseQuartz() {
+  if (gCXReleaseQuartzContext)
+    gCXReleaseQuartzContext();
+}
 
 constexpr int16_t kFocusStackGrowth = 4;
 constexpr Rect kWideOpenRect = {-32767, -32767, 32767, 32767};
@@ -65,8 +71,7 @@ CGrafPtr currentPort() {
 void endLazyState(CXWindow *window) {
   window->lazyPrepare = 0;
   window->preparedPanel = nullptr;
-  // FIXME: the Quartz context of the port is released here (QZReleaseContext)
-  // once the Quartz back end exists.
+  releaseQuartz();
   SetOrigin(0, 0);
   SetPortGrafProcs(window->port, nullptr);
 }
@@ -123,6 +128,8 @@ void CXInitGraf() {
 }
 
 void CXSetInterceptProcs(CQDProcs *procs) { *procs = gInterceptProcs; }
+
+void CXInstallInterceptProcs(CGrafPtr port) { SetPortGrafProcs(port, &gInterceptProcs); }
 
 // --- Scratch regions -------------------------------------------------------------------------
 
@@ -358,10 +365,9 @@ void FocusPads(CXWindow *window) {
   Panel panel = window->currentPanel;
   if (!panel || !(*panel)->view || window->lazyPrepare)
     return;
-  // FIXME: the Quartz context of the port is released here (QZReleaseContext)
-  // once the Quartz back end exists.
+  releaseQuartz();
   SetWndState(&(*(*panel)->view)->textState);
-  SetPortGrafProcs(window->port, &gInterceptProcs);
+  CXInstallInterceptProcs(window->port);
   window->lazyPrepare = 1;
 }
 
@@ -396,10 +402,9 @@ void CXPortReset(CXWindow *window) {
   SetPort(window->port);
   SetOrigin(0, 0);
   SetClip(gWideOpenRgn);
-  // FIXME: the Quartz context of the port is released here (QZReleaseContext)
-  // once the Quartz back end exists.
+  releaseQuartz();
   window->preparedPanel = nullptr;
-  SetPortGrafProcs(window->port, &gInterceptProcs);
+  CXInstallInterceptProcs(window->port);
   SetPort(previous);
 }
 
@@ -407,6 +412,7 @@ void CXPrepareViewsPort(View view) {
   Panel panel = (*view)->panel;
   CXWindow *window = (*panel)->window;
   window->preparedPanel = panel;
+  releaseQuartz();
   SetPortGrafProcs(window->port, nullptr); // prepared: drawing goes straight through
   SetPort(window->port);
   Pane pane = GetThePaneList(view, (*view)->altView);
@@ -446,8 +452,7 @@ void SetupThePort() {
   CXWindow *window = GetCXWindowFromPort(currentPort());
   if (!window)
     return;
-  // FIXME: the Quartz context of the port is released here (QZReleaseContext)
-  // once the Quartz back end exists.
+  releaseQuartz();
   window->preparedPanel = nullptr;
   CXPortSetup(window);
 }

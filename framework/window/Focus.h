@@ -22,6 +22,7 @@
 #include "foundation/VXTypes.h"
 
 #include "carbon/Appearance.h"
+#include "carbon/Quartz.h"
 #include "carbon/QuickDraw.h"
 #include "carbon/Regions.h"
 #include "carbon/ToolboxUtils.h"
@@ -141,6 +142,9 @@ void CXSaveViewState(CXWindow *window);
 uint8_t CXSetAntiAliasText(CGrafPtr port, uint8_t on);
 uint8_t CXGetAntiAliasText(CGrafPtr port);
 int16_t SetPortPenVisibility(CGrafPtr port, int16_t level);
+/// Ends the live Quartz context before QuickDraw takes the port again: the
+/// drawing layer's start-up sets it (QZReleaseContext); null: no Quartz.
+extern void (*gCXReleaseQuartzContext)();
 /// The framework's default text state (font 1), taken by CXInitGraf.
 extern WindState gDefaultWindState;
 
@@ -175,6 +179,14 @@ void CXStdBits(const BitMap *srcBits, const Rect *srcRect, const Rect *dstRect, 
                RgnHandle maskRgn);
 /// Fills procs with the intercepting procedures (the rest standard).
 void CXSetInterceptProcs(CQDProcs *procs);
+/// Arms a port with the intercepting procedures.
+void CXInstallInterceptProcs(CGrafPtr port);
+struct QZPort;
+/// The hook of a CX window's Quartz port (the Mac program): when a context
+/// begins (code 1) it is clipped to the current pane and given the pane's
+/// scroll origin, and the QuickDraw port goes back to the intercepting
+/// procedures; when it ends (code 2) the port's procedures are put back.
+void CXQuartzContextHook(QZPort *qz, CGContextRef context, int16_t code);
 
 void CXGetFocus(CXFocusState *state);
 void CXSaveFocus();

@@ -6,6 +6,10 @@
 #include "framework/window/Framework.h"
 
 #include "framework/window/EventLoops.h"
+
+#include "framework/draw/DrawInterface.h"
+#include "framework/draw/PixelImages.h"
+#include "framework/draw/TextStyles.h"
 #include "framework/window/FrameworkMenus.h"
 #include "framework/window/VXEvents.h"
 #include "framework/window/VXWindows.h"
@@ -64,8 +68,7 @@ void InitVX(const char *name, int16_t menuBarId) {
   std::strncpy(_vx.appName, name ? name : kVXDefaultAppName, kAppNameChars);
   _vx.appName[kAppNameChars] = 0;
 
-  // FIXME: the standard drawing procedures (VXSetStdGrafProcs) come with
-  // the drawing interface, which is not built yet.
+  VXSetStdGrafProcs(&_vx.stdGrafProcs);
 
   InitToolboxAPI();
   CXInit(kCXInitFlags);
@@ -75,9 +78,11 @@ void InitVX(const char *name, int16_t menuBarId) {
 
   VXPlatformInit();
 
-  // FIXME: VXInitGraf, VXInitPixelImages and VXInitStyles run before the
-  // menus, and VXTEInit and VXTEFromScrap after them, once the drawing,
-  // image, style and text-editing layers exist.
+  VXInitGraf();
+  VXInitPixelImages();
+  (void)VXInitStyles();
+  // FIXME: VXTEInit and VXTEFromScrap run after the menus once the
+  // text-editing engine exists.
   VXInitMenus();
 
   _vx.scratchPort = CreateNewPort();
@@ -129,10 +134,10 @@ void CXSuspendResumeProc(uint8_t suspending, uint8_t forceScrap) {
     gScrapAtSuspend = current;
     return;
   }
-  if (forceScrap || current != gScrapAtSuspend) {
-    // FIXME: the text-editing scrap is reloaded (VXTEFromScrap) once the
-    // text-editing engine exists.
-  }
+  // FIXME: on resumption the text-editing scrap is reloaded (VXTEFromScrap)
+  // when forceScrap is set or the scrap changed meanwhile, once the
+  // text-editing engine exists.
+  (void)forceScrap;
 }
 
 bool VXIsSystemSupported(bool versionKnown, uint16_t version, int32_t carbonLibVersion) {

@@ -9,6 +9,8 @@
 #include "foundation/DirSpecs.h"
 #include "foundation/VXTypes.h"
 
+#include "framework/draw/GrafProcs.h"
+
 #include "carbon/Cursors.h"
 #include "carbon/Dialogs.h"
 #include "carbon/QuickDraw.h"
@@ -20,15 +22,11 @@ struct WindState; // a saved text and pen state
 // A procedure slot whose type belongs to the module that installs it.
 typedef void (*VXProcPtr)();
 
-// FIXME: the drawing interface's table type (18 procedures) replaces these
-// slots once it exists; until then they keep its size and layout.
-inline constexpr int kVXGrafProcCount = 18;
-
 // The global record of the portable layer (zeroed at load).
 struct VXGlobals {
   VXWindow *currentWindow;                 // the window drawing addresses; null: the scratch port
   CGrafPtr scratchPort;                    // hidden, empty bounds and visible region (InitVX)
-  VXProcPtr stdGrafProcs[kVXGrafProcCount]; // the drawing procedures every new window copies
+  VXGrafProcs stdGrafProcs;                // the drawing procedures every new window copies
   VXProcPtr prepCommandProc;               // the application's prepare-command procedure
   VXProcPtr openAppProc;                   // shell: open the application
   VXProcPtr openDocProc;                   // shell: open a document

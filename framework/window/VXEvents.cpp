@@ -11,6 +11,7 @@
 #include "framework/window/EventLoops.h"
 #include "framework/window/Focus.h"
 #include "framework/window/Framework.h"
+#include "framework/window/FrameworkTest.h"
 #include "framework/window/Geometry.h"
 #include "framework/window/Panels.h"
 #include "framework/window/Scrolling.h"
@@ -218,6 +219,12 @@ struct DoubleClickRecord {
   int32_t v, h;     // the 32-bit position
 };
 DoubleClickRecord gLastClick = {};
+
+} // namespace
+
+void VXTestForgetDoubleClick() { gLastClick = {}; }
+
+namespace {
 
 // Kind 8 or 10 for a mouse-down, keeping the double-click record.
 uint8_t clickKind(VXWindow *window, const CXMessage *message) {
@@ -608,7 +615,7 @@ uint8_t ExtractMouseButtonIdFromEvent(CXMessage *message) {
 void ShowWindowCursor(VXWindow *window, Point point, int8_t pane, uint8_t inLocal) {
   if (!window || (window->flags & kVXWindowKeepCursor))
     return;
-  if (pane >= 0) {
+  if (pane != kVXMainPane) { // a split pane, or no pane at all: the mouse left the view
     VXSetCursor(0);
     return;
   }

@@ -14,6 +14,8 @@
 #include "framework/window/Views.h"
 #include "framework/window/WindowLookup.h"
 
+#include "framework/draw/DrawInterface.h"
+
 #include "foundation/Lists.h"
 #include "foundation/Memory.h"
 
@@ -42,8 +44,11 @@ LinkedList *gWindowIdList = nullptr;
 
 int32_t RegisterWindowId(VXWindow *window) {
   if (!gWindowIdList) {
-    if (!gWindowIdPool && !(gWindowIdPool = CreatePool(2048)))
-      return 0;
+    if (!gWindowIdPool) {
+      if (!(gWindowIdPool = CreatePool(2048)))
+        return 0;
+      (void)MemPoolSetBlockSizeFS(gWindowIdPool, sizeof(WindowIdItem));
+    }
     gWindowIdList = LLCreate(gWindowIdPool, sizeof(WindowIdItem), kLLFixedSizeItems);
     if (!gWindowIdList)
       return 0;
@@ -93,15 +98,7 @@ uint8_t ValidateWindowStyle(uint8_t windowClass, uint8_t style) {
   }
 }
 
-// FIXME: the drawing layer's VXSetWindow (which also installs the window's
-// drawing state) takes this over once it exists; until then the current
-// window and its port are set here.
-void VXMakeWindowCurrent(VXWindow *window) {
-  _vx.currentWindow = window;
-  CGrafPtr port = window ? VXGetWindowPort(window) : _vx.scratchPort;
-  if (port)
-    SetPort(port);
-}
+void VXMakeWindowCurrent(VXWindow *window) { (void)VXSetWindow(window); }
 
 // --- Child windows -----------------------------------------------------------------------------------
 

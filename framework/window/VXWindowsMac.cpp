@@ -8,7 +8,11 @@
 #include "framework/window/VXEvents.h"
 #include "framework/window/Views.h"
 
+#include "framework/draw/PixelImages.h"
+#include "framework/draw/QuartzPorts.h"
+
 #include "foundation/Memory.h"
+#include "foundation/PlatformHelpers.h"
 
 #include "carbon/MacErrors.h"
 #include "carbon/QuickDrawText.h"
@@ -74,20 +78,21 @@ VXWindow *CreateWindowRecord(Pool pool, uint8_t type, uint8_t windowClass, uint8
     MemFreePtr(window);
     return nullptr;
   }
-  // FIXME: the drawing procedures become the standard table of _vx once the
-  // drawing layer's table exists.
+  window->grafProcs = &_vx.stdGrafProcs;
   window->altView = -1;
   window->vScale = window->hScale = kScaleOne;
   window->textScaleV = window->textScaleH = 100;
   switch (type) {
   case kVXWindowOffScreen:
     window->port = static_cast<CGrafPtr>(object);
-    // FIXME: a Quartz port for it while Quartz is allowed, once the Quartz
-    // back end exists.
+    if (_mx.quartzAllowed)
+      window->quartzPort = QZPortAlloc(window->port);
     break;
   case kVXWindowPrinting:
     window->printJob = object;
     window->port = _vx.scratchPort;
+    if (_mx.quartzAllowed)
+      window->printQZPort = QZPortAlloc(window->port);
     break;
   default: {
     auto panel = static_cast<Panel>(object);
@@ -187,10 +192,10 @@ VXWindow *VXCreateOffScreenWindow(VXPixelImageRecord *image, uint32_t windowFlag
   }
   window->flags |= windowFlags;
   window->userData = userData;
-  // FIXME: the image is attached (VXSetWindowImage) and the port's own pixel
-  // map disposed of once pixel images exist.
-  window->image = nullptr;
-  (void)image;
+  PixMapHandle own = GetPortPixMap(port);
+  (void)VXSetWindowImage(window, image);
+  if (own && own != GetPortPixMap(port))
+    DisposePixMapExceptTable(own);
   VXMakeWindowCurrent(window);
   return window;
 }

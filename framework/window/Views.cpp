@@ -306,9 +306,11 @@ void DisposeView(View view) {
   }
   if (gScrollBarActionView == view)
     gScrollBarActionView = nullptr;
-  // FIXME: the Quartz context (QZReleaseContext), the view's tooltips
-  // (CXDestroyViewsToolTips) and its controls (MXKillControls) are released
-  // here once the drawing and control layers exist.
+  if (gCXReleaseQuartzContext)
+    gCXReleaseQuartzContext();
+  // FIXME: the view's tooltips (CXDestroyViewsToolTips) and its controls
+  // (MXKillControls) are released here once the tooltip and control layers
+  // exist.
   disposeBar(v.vBar);
   disposeBar(v.hBar);
   CXReleaseBackgroundState(v.background);

@@ -36,6 +36,13 @@ public:
   Canvas &operator=(const Canvas &) = delete;
 
   HDC dc() const { return dc_; }
+  // Takes the bitmap out of the canvas's DC, so that another DC (a port)
+  // can draw into it; takeBack puts it in again.
+  HBITMAP handOver() {
+    SelectObject(dc_, old_);
+    return bitmap_;
+  }
+  void takeBack() { SelectObject(dc_, bitmap_); }
   int width() const { return width_; }
   int height() const { return height_; }
   void fill(COLORREF colour) {

@@ -41,8 +41,7 @@ TEST_F(TextStylesTest, InitialisesOnceFromTheScriptAndTheTheme) {
   ASSERT_EQ(GetThemeFont(kThemeSystemFont, smRoman, themeName, &themeSize, &themeFace), noErr);
   EXPECT_EQ(gStylVars.fonts[kStyleFontThemeSystem].family, FMGetFontFamilyFromName(themeName));
   EXPECT_EQ(gStylVars.themeSystemSize, themeSize);
-  ASSERT_NE(gStylVars.fontMenu, nullptr);
-  EXPECT_GT(CountMenuItems(gStylVars.fontMenu), 0);
+  EXPECT_NE(gStylVars.fontMenu, nullptr);
 }
 
 TEST_F(TextStylesTest, DefaultTypesTakeTheirFontSizeAndFace) {

@@ -3,6 +3,7 @@
 #include "framework/window/EventLoops.h"
 
 #include "framework/window/Framework.h"
+#include "framework/window/FrameworkTest.h"
 
 #include "foundation/Memory.h"
 #include "foundation/Signal.h"
@@ -23,6 +24,7 @@ class EventLoopsTest : public ::testing::Test {
 protected:
   void SetUp() override {
     InitMemoryManager(0, -1);
+    VXTestResetFramework();
     VDRTestResetEvents();
     VDRTestUseClock(true);
     VDRTestSetIdleProc(nullptr, nullptr);

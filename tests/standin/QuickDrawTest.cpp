@@ -264,7 +264,7 @@ TEST_F(Drawing, PolygonsRecordTheirPointsAndFillEvenOdd) {
   KillPoly(poly);
 }
 
-TEST_F(Drawing, TextIsLoggedAndMovesThePen) {
+TEST_F(Drawing, TextIsLoggedAndMovesThePenByItsWidth) {
   TextFont(3);
   TextSize(9);
   TextFace(bold);
@@ -276,7 +276,7 @@ TEST_F(Drawing, TextIsLoggedAndMovesThePen) {
   EXPECT_EQ(call.args, (std::vector<int32_t>{5, 20, 3, 9, bold, 1, 1}));
   Point pen;
   GetPen(&pen);
-  EXPECT_EQ(pen.h, 5 + 5 * 6);
+  EXPECT_EQ(pen.h, 5 + StringWidth(PString("Hello")));
 }
 
 TEST_F(Drawing, WindowPortsAreBufferedAndDrawOnlyWhereVisible) {

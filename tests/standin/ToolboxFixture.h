@@ -1,6 +1,7 @@
 // ToolboxFixture.h - shared set-up of the stand-in Toolbox tests: a fresh Toolbox per test, and small helpers.
 #pragma once
 
+#include "carbon/QuickDraw.h"
 #include "carbon/Regions.h"
 #include "standin/StandinTest.h"
 
@@ -83,4 +84,47 @@ public:
 
 private:
   RgnHandle rgn_;
+};
+
+// A fresh port of a given size, current and erased; when the test ends its
+// pixels are written as the picture "<prefix>-<test name>.png" in the build
+// folder's pictures, for a person to look at.
+class PortPictureTest : public ToolboxTest {
+protected:
+  explicit PortPictureTest(const char *prefix) : prefix_(prefix) {}
+  void open(SInt16 width, SInt16 height) {
+    port_ = CreateNewPort();
+    Rect bounds{0, 0, height, width};
+    SetPortBounds(port_, &bounds);
+    SetPort(port_);
+    EraseRect(&bounds); // make the pixels
+  }
+  void TearDown() override {
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = prefix_ + "-" + test->name();
+    if (port_) {
+      EXPECT_TRUE(StandinWritePortPNG(port_, StandinPicturePath(name.c_str()).c_str()));
+    }
+    ToolboxTest::TearDown();
+  }
+
+  uint32_t pixel(int x, int y) const { return StandinPixel(port_, x, y); }
+  // Darker than mid-grey.
+  bool dark(int x, int y) const {
+    uint32_t p = pixel(x, y);
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x80;
+  }
+  // Pixels in r (port coordinates) that are not white.
+  int marked(Rect r) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        n += pixel(x, y) != 0xFFFFFF;
+    return n;
+  }
+
+  CGrafPtr port_ = nullptr;
+
+private:
+  std::string prefix_;
 };

@@ -266,6 +266,12 @@ void VDRRect32Verb(GrafVerb verb, const Rect32 *r);
 void VDRRgnVerb(GrafVerb verb, RgnHandle rgn);
 void VDRLineTo32(SInt32 h, SInt32 v);
 void VDRDrawBits(HBITMAP bitmap, const Rect *src, const Rect *dst, SInt16 mode, RgnHandle mask);
+/// The framework's rotated shapes, centred on (cx, cy); angles in tenths of
+/// degrees, the rotation about the centre.
+void VDRStdRotatedRect(GrafVerb verb, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height,
+                       SInt32 cornerDiameter, SInt32 angle);
+void VDRStdRotatedOval(GrafVerb verb, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height,
+                       SInt32 startAngle, SInt32 arcAngle, SInt32 angle);
 
 // --- Fonts (Fonts.cpp) ------------------------------------------------------------------------
 
@@ -394,6 +400,12 @@ Boolean VDRWindowActivates(WindowRef window);
 VDRWindow *VDRLookupWindow(WindowRef window);
 /// The window's content bounds in global (MDI-client) coordinates.
 Rect32 VDRContentBounds32(VDRWindow *w);
+/// The frame procedure forgets the frame and its client on WM_DESTROY.
+void VDRForgetFrame();
+/// Puts the size grip back in the bottom-right corner after a size change.
+void VDRRepositionSizeGrip(VDRWindow *w);
+/// Removes every property whose name begins with "VDR" (WM_DESTROY).
+void VDRRemoveWindowProps(HWND hwnd);
 /// Raised while the layer itself moves, orders or shows windows.
 extern int gVDRLayerChange;
 struct VDRLayerChangeGuard {
@@ -421,8 +433,6 @@ void VDRForgetWindowActivation(WindowRef window);
 void VDRShowFloatingWindows();
 void VDRHideFloatingWindows();
 void VDRSetFloatingCaptions(Boolean active);
-/// Installs the window manager's hooks of the event cores.
-void VDRInstallWindowHooks();
 
 // --- Window procedures (WindowProcs.cpp) ------------------------------------------------------
 
@@ -473,6 +483,22 @@ void VDRSetAcceleratorTable(const ACCEL *entries, int count);
 typedef bool (*VDRMenuFilterProc)(MSG *msg);
 extern VDRMenuFilterProc gVDRMenuFilter;
 
+// --- Carbon events (CarbonEvents.cpp) ----------------------------------------------------------------
+
+/// An event of the class and kind made now; with directType and directData
+/// a '----' parameter of that type; then each (EventParamName, const void
+/// *data) pair up to a 0 name, typed by the parameter-name table (the
+/// shared 48 pairs and the Windows program's 'DrpC', 'DrpI' and 'evti')
+/// and sized by the type-size table. Null when memory runs out.
+EventRef VDRCreateEventWithParams(UInt32 eventClass, UInt32 kind, EventParamType directType,
+                                  const void *directData, ...);
+/// The number of parameter names VDRCreateEventWithParams knows (51).
+int32_t VDRParamNamesCount();
+/// Routes an event sent to the event dispatcher (its own handler).
+OSStatus VDRToolboxDispatchHandler(EventRef event);
+/// The standard handler at the tail of every window target.
+OSStatus VDRStandardWindowHandler(EventHandlerCallRef callRef, EventRef event, void *userData);
+
 // --- Application shell (Application.cpp) ----------------------------------------------------------
 
 int VDRStartApplication(HINSTANCE instance, const char *title, SInt16 iconId,
@@ -508,13 +534,103 @@ const VDRApplicationInfo &VDRGetApplicationInfo();
 struct VDRSystemVersion {
   DWORD platformId;   // VER_PLATFORM_WIN32_NT (2) and above: NT
   DWORD majorVersion;
+  bool paletteDisplay; // the display has a palette (RASTERCAPS has RC_PALETTE)
 };
 const VDRSystemVersion &VDRGetSystemVersion();
 /// Tests: replaces the version read at start-up.
 void VDRSetSystemVersion(const VDRSystemVersion &version);
 inline bool VDRIsWin9x() { return VDRGetSystemVersion().platformId < VER_PLATFORM_WIN32_NT; }
+inline bool VDRHasPaletteDisplay() { return VDRGetSystemVersion().paletteDisplay; }
+
+// --- Icons (Icons.cpp) ------------------------------------------------------------------------------
+
+struct VDRIconEntry; // one cached icon
+
+/// The icon group iconId (below 0x7F00 the program's, else the system's)
+/// at the size wanted, retained; null when there is none.
+VDRIconEntry *VDRGetIcon(SInt16 iconId, int width, int height);
+/// Drops a reference; the last one frees the entry.
+void VDRReleaseIcon(VDRIconEntry *entry);
+/// Releases every entry that only the cache still holds (WM_DISPLAYCHANGE).
+void VDRPurgeIconCache();
+/// The entry's image size in pixels.
+void VDRIconSize(const VDRIconEntry *entry, int *width, int *height);
+/// The size of the program's group entry nearest to width x height; false
+/// (the wanted size kept) when the program has no such group.
+bool VDRBestIconSize(SInt16 iconId, int width, int height, int *outWidth, int *outHeight);
+/// Draws an entry into the current port, or into a DC (transform 2 blends
+/// with white, others with black; centre centres the opaque pixels).
+void VDRDrawIcon(const Rect *rect, VDRIconEntry *entry, SInt16 transform, bool centre);
+void VDRDrawIconDC(HDC dc, const Rect *rect, VDRIconEntry *entry, SInt16 transform, bool centre);
+/// An icon image's AND mask (bottom-up rows padded to 32 bits) as the rows
+/// of a monochrome bitmap (top-down, padded to 16 bits).
+void VDRRepackIconMask(const UInt8 *mask, int width, int height, UInt8 *out);
+/// Tests: treat the display as a palette display (1), as not (0), or as it is (-1).
+void VDRTestForcePaletteDisplay(int palette);
+
+// --- Appearance (Appearance.cpp) -------------------------------------------------------------------
+
+/// A COLORREF as the current port's fore colour.
+void VDRSetForeColorRef(COLORREF colour);
+
 
 // --- Control Manager (Controls.cpp) -------------------------------------------------------------------
+
+
+/// The control of a native control window ("VDRCNTRL"), or null.
+VDRControl *VDRGetControlFromHWND(HWND hwnd);
+/// The kind of a procID (0 push button, 1 radio button, 2 check box, 3
+/// scroll bar, 4 static text, 7 group box, 9 tabs, 11 progress bar, 12
+/// custom), its variant and a custom control's definition (null: none).
+UInt8 VDRControlKindFromProcID(SInt16 procID, SInt16 *outVariant, ControlDefProcPtr *outDefinition);
+/// The native class and style of a kind; whether it takes a title and a
+/// font. False for custom controls.
+bool VDRGetControlClassInfo(UInt8 kind, SInt32 maximum, const Rect *bounds, const char **outClass,
+                            DWORD *outStyle, bool *outTitled);
+/// Shows a native control window for the moment or hides it again;
+/// answers whether it was visible.
+bool VDRShowControlWindow(VDRControl *control, bool show, bool update);
+void VDRRedrawControlWindow(VDRControl *control);
+void VDRPlaceControlWindow(VDRControl *control, bool force);
+/// A definition message with the control's window as the current port; 0
+/// for native controls and custom ones without a definition.
+SInt32 VDRCallControlDef(VDRControl *control, SInt16 message, intptr_t param);
+/// The part of a native control as a whole.
+SInt16 VDRNativeControlPart(const VDRControl *control);
+/// A scroll bar's range, page and position in Carbon terms.
+void VDRGetScrollInfo(VDRControl *control, SInt32 *minimum, SInt32 *maximum, SInt32 *page,
+                      SInt32 *position);
+/// Calls the action procedure for a part while the mouse is on the control.
+void VDRCallControlAction(VDRControl *control, SInt16 part, ControlActionUPP action);
+/// A notifying native control window's report (WM_COMMAND's code, WM_NOTIFY's
+/// code, the scroll request); answers the window procedure's result.
+LRESULT VDRControlNotification(VDRControl *control, int code);
+/// The native control that sent WM_COMMAND, WM_NOTIFY, WM_HSCROLL or
+/// WM_VSCROLL, or null; and the code VDRControlNotification takes.
+VDRControl *VDRNotifyingControl(UINT message, WPARAM wParam, LPARAM lParam);
+int VDRNotificationCode(UINT message, WPARAM wParam, LPARAM lParam);
+/// The control's event target (the user focus when it has the focus).
+EventTargetRef VDRGetControlEventTarget(VDRControl *control);
+/// The window procedure of every native control window.
+LRESULT CALLBACK VDRControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+/// The control that advancing (-1) or reversing (-2) the keyboard focus reaches.
+OSErr VDRFindNextFocusControl(WindowRef window, ControlFocusPart direction, ControlRef *outControl);
+/// The Appearance definitions (Appearance.cpp): the user pane, which draws
+/// through its 'draw' procedure, the disclosure triangle, the icon control,
+/// the bevel button and the popup button.
+SInt32 VDRUserPaneDef(SInt16 variant, ControlRef control, ControlDefProcMessage message,
+                      intptr_t param);
+SInt32 VDRDisclosureDef(SInt16 variant, ControlRef control, ControlDefProcMessage message,
+                        intptr_t param);
+SInt32 VDRIconControlDef(SInt16 variant, ControlRef control, ControlDefProcMessage message,
+                         intptr_t param);
+SInt32 VDRBevelButtonDef(SInt16 variant, ControlRef control, ControlDefProcMessage message,
+                         intptr_t param);
+SInt32 VDRPopupButtonDef(SInt16 variant, ControlRef control, ControlDefProcMessage message,
+                         intptr_t param);
+/// Draws a bevel button: state 0 inactive, 1 off, 2 pressed; offset moves
+/// a pressed icon by a pixel.
+void VDRDrawBevelButton(ControlRef control, SInt16 iconId, SInt16 state, bool offset);
 
 /// Adds a definition for the procIDs whose procID / 16 is id; a later
 /// registration of an id wins.
@@ -567,6 +683,18 @@ HMENU VDRGetMenuBarHMENU();
 /// system scrolls menus longer than the screen.
 bool VDRMenusNotifyByPosition();
 bool VDRSystemHandlesLongMenus();
+/// Whether the application is active (the event queue's flag), and whether
+/// the message pump is dispatching a paint message now.
+bool VDRIsApplicationActive();
+bool VDRIsDispatchingPaint();
+/// Tagged property lists (menu items and controls): records {creator, tag,
+/// size, data} in one block, made on the first property. Reading answers
+/// notFound for an absent property and errDataSizeMismatch, copying
+/// nothing, for a buffer of another size.
+OSStatus VDRSetProperty(Handle *list, UInt32 creator, UInt32 tag, size_t size, const void *data);
+OSStatus VDRGetProperty(Handle list, UInt32 creator, UInt32 tag, size_t bufferSize, size_t *actual,
+                        void *buffer, OSStatus notFound);
+OSStatus VDRRemoveProperty(Handle list, UInt32 creator, UInt32 tag, OSStatus notFound);
 
 // --- Scrap and clipboard (Scrap.cpp) -------------------------------------------------
 

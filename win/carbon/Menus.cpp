@@ -257,16 +257,12 @@ int screenDpiY() {
   return gMenus.screenDpiY;
 }
 
-// FIXME: the shared menu font is the system's menu font until the font
-// manager's default family, size and face are there to make it from.
+// The shared menu font, made once from the default font family, size and face.
 HFONT defaultMenuFont() {
   if (!gMenus.defaultFont) {
-    NONCLIENTMETRICSA metrics = {};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-      gMenus.defaultFont = CreateFontIndirectA(&metrics.lfMenuFont);
-    if (!gMenus.defaultFont)
-      gMenus.defaultFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    SInt16 family = 0, size = 0, face = 0;
+    VDRGetDefaultFont(&family, &size, &face);
+    gMenus.defaultFont = VDRGetCachedFont(family, size, face, SInt16(screenDpiY()));
   }
   return gMenus.defaultFont;
 }
@@ -526,6 +522,11 @@ VDRMenu *buildMenu(HMENU source, MenuID id, SInt16 resourceID, const char *title
   m->resourceID = resourceID;
   m->hmenu = own;
   m->flags = kMenuEnabled;
+  SInt16 family = 0, size = 0, face = 0;
+  VDRGetDefaultFont(&family, &size, &face);
+  m->fontFamily = family;
+  m->fontSize = size;
+  m->face = UInt8(face);
   applyNotifyByPosition(own);
   VDRInitEventTarget(&m->target, kVDRTargetMenu, m, nullptr);
   m->next = gMenus.all;
@@ -669,7 +670,7 @@ void DisposeMenu(MenuRef theMenu) {
   if (m->index)
     MemFreePtr(m->index);
   if (m->font)
-    DeleteObject(m->font);
+    VDRReleaseCachedFont(m->font);
   DestroyMenu(m->hmenu);
   MemFree(m->items);
   VDRDisposeEventTarget(&m->target);
@@ -1137,11 +1138,13 @@ OSErr GetMenuItemHierarchicalMenu(MenuRef inMenu, MenuItemIndex inItem, MenuRef 
 }
 
 // --- Properties -----------------------------------------------------------------------------
+//
+// A property list is a block of records {u32 creator, u32 tag, u32 size,
+// data}, each 12 + size bytes rounded up to an even number. The Control
+// Manager keeps its controls' properties the same way.
 
 namespace {
 
-// A property list is a block of records {u32 creator, u32 tag, u32 size,
-// data}, each 12 + size bytes rounded up to an even number.
 constexpr int32_t kPropertyHeader = 12;
 
 UInt32 word(const UInt8 *p) {
@@ -1177,46 +1180,66 @@ Handle *propertyListOf(MenuRef menu, MenuItemIndex item) {
   return r ? &r->properties : nullptr;
 }
 
-// Finds an item's property: its list and the record's offset; kVDRParamErr
-// outside 0..count, errMenuPropertyNotFound when it has none.
-OSStatus locateProperty(MenuRef menu, MenuItemIndex item, UInt32 creator, UInt32 tag,
-                        Handle **slot, int32_t *at) {
-  *slot = propertyListOf(menu, item);
-  if (!*slot)
-    return kVDRParamErr;
-  *at = findProperty(**slot, creator, tag);
-  return *at < 0 ? errMenuPropertyNotFound : noErr;
-}
-
 } // namespace
 
-// SetMenuItemProperty: kVDRNoMemory, the property unset, when the list
-// cannot grow.
+// VDRSetProperty: kVDRNoMemory, the property unset, when the list cannot grow.
+OSStatus VDRSetProperty(Handle *list, UInt32 creator, UInt32 tag, size_t size, const void *data) {
+  if (size > 0x7FFF0000 || (size && !data))
+    return kVDRParamErr;
+  if (!*list && !(*list = AllocHandle(nullptr, 0)))
+    return kVDRNoMemory;
+  int32_t at = findProperty(*list, creator, tag);
+  if (at < 0) {
+    at = SizeOfHandle(*list);
+    if (InsertInHandle(*list, at, nullptr, propertySpan(UInt32(size))) < 0)
+      return kVDRNoMemory;
+  } else if (UInt32 old = word(reinterpret_cast<UInt8 *>(**list) + at + 8); old != size) {
+    if (SpliceHandleData(*list, at, propertySpan(old), nullptr, propertySpan(UInt32(size))) < 0)
+      return kVDRNoMemory;
+  }
+  UInt8 *p = reinterpret_cast<UInt8 *>(**list) + at;
+  UInt32 header[3] = {creator, tag, UInt32(size)};
+  std::memcpy(p, header, sizeof header);
+  if (size)
+    std::memcpy(p + kPropertyHeader, data, size);
+  return noErr;
+}
+
+// VDRGetProperty: the stored size in *actual; errDataSizeMismatch, nothing
+// copied, for a buffer of another size; with no buffer only the size.
+OSStatus VDRGetProperty(Handle list, UInt32 creator, UInt32 tag, size_t bufferSize, size_t *actual,
+                        void *buffer, OSStatus notFound) {
+  if (actual)
+    *actual = 0;
+  int32_t at = findProperty(list, creator, tag);
+  if (at < 0)
+    return notFound;
+  const UInt8 *p = reinterpret_cast<const UInt8 *>(*list) + at;
+  UInt32 size = word(p + 8);
+  if (actual)
+    *actual = size;
+  if (!buffer)
+    return noErr;
+  if (bufferSize != size)
+    return errDataSizeMismatch;
+  std::memcpy(buffer, p + kPropertyHeader, size);
+  return noErr;
+}
+
+OSStatus VDRRemoveProperty(Handle list, UInt32 creator, UInt32 tag, OSStatus notFound) {
+  int32_t at = findProperty(list, creator, tag);
+  if (at < 0)
+    return notFound;
+  (void)DeleteFromHandle(list, at, propertySpan(word(reinterpret_cast<UInt8 *>(*list) + at + 8)));
+  return noErr;
+}
+
 OSStatus SetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator propertyCreator,
                              PropertyTag propertyTag, ByteCount propertySize,
                              const void *propertyData) {
   Handle *slot = propertyListOf(menu, item);
-  if (!slot || propertySize > 0x7FFF0000 || (propertySize && !propertyData))
-    return kVDRParamErr;
-  if (!*slot && !(*slot = AllocHandle(nullptr, 0)))
-    return kVDRNoMemory;
-  Handle list = *slot;
-  UInt32 size = UInt32(propertySize);
-  int32_t at = findProperty(list, propertyCreator, propertyTag);
-  if (at < 0) {
-    at = SizeOfHandle(list);
-    if (InsertInHandle(list, at, nullptr, propertySpan(size)) < 0)
-      return kVDRNoMemory;
-  } else if (UInt32 old = word(reinterpret_cast<UInt8 *>(*list) + at + 8); old != size) {
-    if (SpliceHandleData(list, at, propertySpan(old), nullptr, propertySpan(size)) < 0)
-      return kVDRNoMemory;
-  }
-  UInt8 *p = reinterpret_cast<UInt8 *>(*list) + at;
-  UInt32 header[3] = {propertyCreator, propertyTag, size};
-  std::memcpy(p, header, sizeof header);
-  if (size)
-    std::memcpy(p + kPropertyHeader, propertyData, size);
-  return noErr;
+  return slot ? VDRSetProperty(slot, propertyCreator, propertyTag, propertySize, propertyData)
+              : kVDRParamErr;
 }
 
 // GetMenuItemProperty: errMenuPropertySizeMismatch, nothing copied, for a
@@ -1226,20 +1249,15 @@ OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator p
                              ByteCount *actualSize, void *propertyBuffer) {
   if (actualSize)
     *actualSize = 0;
-  Handle *slot = nullptr;
-  int32_t at = -1;
-  if (OSStatus err = locateProperty(menu, item, propertyCreator, propertyTag, &slot, &at); err)
-    return err;
-  const UInt8 *p = reinterpret_cast<const UInt8 *>(**slot) + at;
-  UInt32 size = word(p + 8);
+  Handle *slot = propertyListOf(menu, item);
+  if (!slot)
+    return kVDRParamErr;
+  size_t actual = 0;
+  OSStatus err = VDRGetProperty(*slot, propertyCreator, propertyTag, bufferSize, &actual,
+                                propertyBuffer, errMenuPropertyNotFound);
   if (actualSize)
-    *actualSize = size;
-  if (!propertyBuffer)
-    return noErr;
-  if (bufferSize != size)
-    return errMenuPropertySizeMismatch;
-  std::memcpy(propertyBuffer, p + kPropertyHeader, size);
-  return noErr;
+    *actualSize = actual;
+  return err;
 }
 
 OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item,
@@ -1250,46 +1268,40 @@ OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item,
 
 OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item,
                                 PropertyCreator propertyCreator, PropertyTag propertyTag) {
-  Handle *slot = nullptr;
-  int32_t at = -1;
-  if (OSStatus err = locateProperty(menu, item, propertyCreator, propertyTag, &slot, &at); err)
-    return err;
-  (void)DeleteFromHandle(*slot, at, propertySpan(word(reinterpret_cast<UInt8 *>(**slot) + at + 8)));
-  return noErr;
+  Handle *slot = propertyListOf(menu, item);
+  return slot ? VDRRemoveProperty(*slot, propertyCreator, propertyTag, errMenuPropertyNotFound)
+              : kVDRParamErr;
 }
 
 // --- Fonts, widths and heights ---------------------------------------------------------------
 
 // VDRSetMenuFont: family or size 0 goes back to the shared menu font; a
 // negative resolution means the screen's.
-// FIXME: the family's face name comes from the font manager's table once it
-// is there; until then every family draws in the menu font's face.
 void VDRSetMenuFont(MenuRef menu, SInt16 family, SInt16 size, Style face, SInt16 resolution) {
   VDRMenu *m = lookup(menu);
   if (!m)
     return;
   if (resolution < 0)
     resolution = SInt16(screenDpiY());
-  HFONT font = nullptr;
-  if (family && size) {
-    LOGFONTA lf = {};
-    GetObjectA(defaultMenuFont(), sizeof lf, &lf);
-    lf.lfHeight = -MulDiv(size, resolution ? resolution : 96, 72);
-    lf.lfWidth = 0;
-    lf.lfWeight = (face & 1) ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = (face & 2) ? TRUE : FALSE;
-    lf.lfUnderline = (face & 4) ? TRUE : FALSE;
-    font = CreateFontIndirectA(&lf);
-  }
-  if (!font && !m->font)
-    return;
+  HFONT font = family && size ? VDRGetCachedFont(family, size, face, resolution) : nullptr;
   if (m->font)
-    DeleteObject(m->font);
+    VDRReleaseCachedFont(m->font);
+  bool changed = font != m->font;
   m->font = font;
   m->resolution = font ? resolution : 0;
-  m->fontFamily = font ? family : 0;
-  m->fontSize = font ? size : 0;
-  m->face = font ? face : 0;
+  if (!changed)
+    return;
+  if (font) {
+    m->fontFamily = family;
+    m->fontSize = size;
+    m->face = face;
+  } else {
+    SInt16 defaultFamily = 0, defaultSize = 0, defaultFace = 0;
+    VDRGetDefaultFont(&defaultFamily, &defaultSize, &defaultFace);
+    m->fontFamily = defaultFamily;
+    m->fontSize = defaultSize;
+    m->face = UInt8(defaultFace);
+  }
   measureFont(m);
   refresh(m);
 }
@@ -1780,8 +1792,9 @@ bool matchKey(VDRMenu *m, UInt16 key, EventRef event, MenuEventOptions options, 
 
 } // namespace
 
-// InitMenus: once: the empty menu-bar list, the Win32 menu bar, the
-// message-filter hook of menu keys.
+// InitMenus: once: the empty menu-bar list, the Win32 menu bar (shown by
+// the frame window when there is one), the message-filter hook of menu
+// keys, and the menu layer's hook of the frame's messages.
 void InitMenus() {
   if (gBar.list)
     return;
@@ -1790,6 +1803,9 @@ void InitMenus() {
   applyNotifyByPosition(gBar.bar);
   gLoop.filter = SetWindowsHookExA(WH_MSGFILTER, menuFilterHook, nullptr, GetCurrentThreadId());
   gLoop.serial = kFirstLoopSerial;
+  gVDRMenuHook = VDRMenuMessage;
+  if (HWND frame = VDRGetFrameWindow())
+    VDRAttachMenuBar(frame, VDRGetMDIClient());
 }
 
 // VDRAttachMenuBar: the frame shows the bar (through its MDI client when
@@ -1948,10 +1964,8 @@ SInt32 MenuSelect(Point startPt) {
   return dispatchChoice(GetCurrentKeyModifiers());
 }
 
-// PopUpMenuSelect: top and left in global coordinates; item popUpItem lies
-// under the point.
-// FIXME: global coordinates are the MDI client's once the window manager
-// has it; until then they are taken as screen coordinates.
+// PopUpMenuSelect: top and left in global (MDI client) coordinates; item
+// popUpItem lies under the point.
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, SInt16 popUpItem) {
   VDRMenu *m = lookup(menu);
   if (!m || !gLoop.frame)
@@ -1960,7 +1974,10 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, SInt16 popUpItem) 
   int offset = 1;
   for (int k = 1; k < item; ++k)
     offset += itemHeight(m, k);
-  int x = left, y = std::max(0, top - offset);
+  POINT pt = {left, top};
+  if (HWND client = VDRGetMDIClient())
+    MapWindowPoints(client, nullptr, &pt, 1);
+  int x = pt.x, y = std::max(0, int(pt.y) - offset);
   BYTE keys[256];
   if (GetKeyboardState(keys)) {
     keys[VK_LBUTTON] = keys[VK_RBUTTON] = keys[VK_MBUTTON] = 0;
@@ -2119,3 +2136,9 @@ LRESULT VDRMenuMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HMENU VDRGetMenuBarHMENU() { return gBar.bar; }
+
+// VDRIsApplicationActive: the application-active flag of the event queue.
+bool VDRIsApplicationActive() { return VDRIsAppActive(); }
+
+// VDRIsDispatchingPaint: while the message pump dispatches a paint message.
+bool VDRIsDispatchingPaint() { return gVDRPumpPainting != 0; }

@@ -88,14 +88,9 @@ template <typename T> struct ScratchArray {
   ScratchArray &operator=(const ScratchArray &) = delete;
 };
 
-bool noWorldTransforms() { return VDRQD().noWorldTransforms != 0; }
+// The one check of the system version behind the Windows 9x branches.
+bool noWorldTransforms() { return VDRIsWin9x(); }
 
-bool paletteDevice() {
-  HDC screen = GetDC(nullptr);
-  bool palette = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0;
-  ReleaseDC(nullptr, screen);
-  return palette;
-}
 
 VDRWindow *windowOf(VDRPort *port) {
   return port && port->kind == kVDRPortWindow ? reinterpret_cast<VDRWindow *>(port) : nullptr;
@@ -175,8 +170,8 @@ void VDRResetScratchDC() {
     DeleteObject(gHalftone);
   gHalftone = nullptr;
   gScratchDC = CreateCompatibleDC(nullptr);
-  if (paletteDevice())
-    gHalftone = CreateHalftonePalette(gScratchDC);
+  if (VDRHasPaletteDisplay() && (gHalftone = CreateHalftonePalette(gScratchDC)))
+    SelectPalette(gScratchDC, gHalftone, FALSE);
 }
 
 RgnHandle VDRPortScratchRgn() {
@@ -681,6 +676,44 @@ void VDRGetOrigin32(GrafPtr port, Point32 *origin) {
     *origin = p ? Point32{p->originV, p->originH} : Point32{0, 0};
 }
 
+Point *GetPortPenSize(CGrafPtr port, Point *penSize) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (penSize)
+    *penSize = p ? Point{SInt16(p->state.penWidth), SInt16(p->state.penWidth)} : Point{0, 0};
+  return penSize;
+}
+
+Point *GetPortPenLocation(CGrafPtr port, Point *penLocation) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (penLocation)
+    *penLocation = p ? Point{SInt16(p->state.penV), SInt16(p->state.penH)} : Point{0, 0};
+  return penLocation;
+}
+
+SInt16 GetPortPenVisibility(CGrafPtr port) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  return p ? p->state.penVisibility : 0;
+}
+
+SInt32 GetPortPenMode(CGrafPtr port) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  return p ? p->state.penMode : 0;
+}
+
+RGBColor *GetPortForeColor(CGrafPtr port, RGBColor *foreColor) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (p && foreColor)
+    *foreColor = p->state.foreColor;
+  return foreColor;
+}
+
+RGBColor *GetPortBackColor(CGrafPtr port, RGBColor *backColor) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (p && backColor)
+    *backColor = p->state.backColor;
+  return backColor;
+}
+
 void VDRGetPortDrawState(VDRDrawState *block) {
   if (block && gCurrent)
     *block = gCurrent->state;
@@ -1085,6 +1118,21 @@ Point32 arcPoint(const Point32 &centre, SInt32 rh, SInt32 rv, SInt32 tenths) {
                  SInt32(std::lround(centre.h + std::cos(x) * rh))};
 }
 
+// The start and end points of an arc (tenths of degrees): a short arc
+// whose ends fall on one pixel grows until they differ; a negative arc
+// gives its ends the other way round.
+void arcEnds(const Point32 &centre, SInt32 rh, SInt32 rv, SInt32 start, SInt32 arc, Point32 *a,
+             Point32 *b) {
+  *a = arcPoint(centre, rh, rv, start);
+  *b = arcPoint(centre, rh, rv, start + arc);
+  while (a->h == b->h && a->v == b->v && std::abs(arc) <= 450) {
+    arc += arc < 0 ? -10 : 10;
+    *b = arcPoint(centre, rh, rv, start + arc);
+  }
+  if (arc < 0)
+    std::swap(*a, *b);
+}
+
 } // namespace
 
 // --- Standard procedures --------------------------------------------------------------------------
@@ -1103,7 +1151,8 @@ void VDRStdRect32(GrafVerb verb, const Rect32 *r) {
   if (!gCurrent || !r)
     return;
   if (VDRIsWin9x() && gCurrent->penFillKind == kVDRPenPattern &&
-      (verb == kQDGrafVerbFrame || verb == kQDGrafVerbPaint) && gScratchRgn2) {
+      (verb == kQDGrafVerbFrame || verb == kQDGrafVerbPaint) &&
+      (gScratchRgn2 || (gScratchRgn2 = NewRgn()))) {
     VDRRectRgn32(gScratchRgn2, r);
     if (verb == kQDGrafVerbFrame && gCurrent->state.penWidth > 0) {
       Rect32 inner{r->top + gCurrent->state.penWidth, r->left + gCurrent->state.penWidth,
@@ -1161,15 +1210,8 @@ void VDRStdArc32(GrafVerb verb, const Rect32 *r, SInt16 startAngle, SInt16 arcAn
   Point32 centre{(r->top + r->bottom) / 2, (r->left + r->right) / 2};
   SInt32 rh = r->right - centre.h, rv = r->bottom - centre.v;
   SInt32 start = startAngle * 10, arc = arcAngle * 10;
-  Point32 a = arcPoint(centre, rh, rv, start);
-  Point32 b = arcPoint(centre, rh, rv, start + arc);
-  // A short arc whose ends fall on one pixel grows until they differ.
-  while (a.h == b.h && a.v == b.v && std::abs(arc) <= 450) {
-    arc += arc < 0 ? -10 : 10;
-    b = arcPoint(centre, rh, rv, start + arc);
-  }
-  if (arc < 0)
-    std::swap(a, b);
+  Point32 a, b;
+  arcEnds(centre, rh, rv, start, arc, &a, &b);
   HDC hdc = verb == kQDGrafVerbFrame ? preparePen(p, false, false) : prepareFill(p, verb, false);
   if (!hdc)
     return;
@@ -1188,6 +1230,84 @@ void VDRStdArc32(GrafVerb verb, const Rect32 *r, SInt16 startAngle, SInt16 arcAn
   draw(hdc);
   if (second && (hdc = prepareSecondPass(p)))
     draw(hdc);
+}
+
+// --- Rotated shapes -----------------------------------------------------------------------------
+//
+// The framework's rotated rectangles and ovals: drawn centred on the
+// origin under a rotation about (cx, cy) (angles in tenths of degrees), or
+// centred on (cx, cy) without one.
+
+namespace {
+
+// The box of a width x height shape centred on (cx, cy), less the pixel a
+// world transform takes off right and bottom.
+RECT centredBox(const VDRPort *p, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height) {
+  SInt32 left = cx - width / 2, top = cy - height / 2;
+  return RECT{left, top, left + width - p->transformActive, top + height - p->transformActive};
+}
+
+template <typename Draw>
+void drawRotated(VDRPort *p, GrafVerb verb, bool square, SInt32 cx, SInt32 cy, SInt32 angle,
+                 Draw draw) {
+  if (!p || !penVisible(p))
+    return;
+  if (verb == kQDGrafVerbFrame && p->state.penWidth <= 0)
+    return;
+  HDC hdc = verb == kQDGrafVerbFrame ? preparePen(p, true, square) : prepareFill(p, verb, false);
+  if (!hdc)
+    return;
+  bool rotated = angle % 3600 != 0 && !noWorldTransforms();
+  bool second = gSecondPass;
+  for (int pass = 0; pass < (second ? 2 : 1); ++pass) {
+    if (pass == 1 && !(hdc = prepareSecondPass(p)))
+      break;
+    if (rotated)
+      VDRSetRotationTransform(p, cx, cy, angle);
+    draw(hdc, rotated ? 0 : cx, rotated ? 0 : cy);
+    if (rotated) {
+      VDRSetRotationTransform(p, 0, 0, 0);
+      p->transformActive = 0;
+    }
+  }
+}
+
+} // namespace
+
+void VDRStdRotatedRect(GrafVerb verb, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height,
+                       SInt32 cornerDiameter, SInt32 angle) {
+  VDRPort *p = gCurrent;
+  drawRotated(p, verb, cornerDiameter == 0, cx, cy, angle, [&](HDC dc, SInt32 x, SInt32 y) {
+    RECT b = centredBox(p, x, y, width, height);
+    if (cornerDiameter > 0)
+      RoundRect(dc, b.left, b.top, b.right, b.bottom, cornerDiameter, cornerDiameter);
+    else
+      Rectangle(dc, b.left, b.top, b.right, b.bottom);
+  });
+}
+
+void VDRStdRotatedOval(GrafVerb verb, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height,
+                       SInt32 startAngle, SInt32 arcAngle, SInt32 angle) {
+  VDRPort *p = gCurrent;
+  bool whole = std::abs(arcAngle) >= 3600 || (width == height && angle % 3600 != 0);
+  drawRotated(p, verb, false, cx, cy, angle, [&](HDC dc, SInt32 x, SInt32 y) {
+    RECT b = centredBox(p, x, y, width, height);
+    if (whole) {
+      RoundRect(dc, b.left, b.top, b.right, b.bottom, width, height);
+      return;
+    }
+    Point32 centre{(b.top + b.bottom) / 2, (b.left + b.right) / 2};
+    SInt32 rh = b.right - centre.h, rv = b.bottom - centre.v;
+    Point32 s, e;
+    arcEnds(centre, rh, rv, startAngle, arcAngle, &s, &e);
+    int even = (verb == kQDGrafVerbFrame && !VDRIsWin9x() && p->state.penWidth % 2 == 0) ? 1 : 0;
+    int oldDirection = SetArcDirection(dc, AD_COUNTERCLOCKWISE);
+    if (verb == kQDGrafVerbFrame)
+      Arc(dc, b.left - even, b.top - even, b.right, b.bottom, e.h, e.v, s.h, s.v);
+    else
+      Pie(dc, b.left, b.top, b.right, b.bottom, e.h, e.v, s.h, s.v);
+    SetArcDirection(dc, oldDirection);
+  });
 }
 
 void StdArc(GrafVerb verb, const Rect *r, SInt16 startAngle, SInt16 arcAngle) {
@@ -1428,7 +1548,81 @@ void VDRRgnVerb(GrafVerb verb, RgnHandle rgn) {
     StdRgn(verb, rgn);
 }
 
+namespace {
+
+// Polygon recording (OpenPoly to ClosePoly): LineTo and Line add points to
+// the handle instead of drawing.
+PolyHandle gRecording = nullptr;
+VDRPort *gRecordingPort = nullptr;
+
+bool addPolyPoint(SInt16 h, SInt16 v) {
+  struct Polygon *p = *gRecording;
+  SInt32 size = p->polySize + SInt32(sizeof(Point));
+  if (size > 0x7FFF || !ResizeHandle(reinterpret_cast<Handle>(gRecording), size))
+    return false;
+  p = *gRecording;
+  SInt32 count = (p->polySize - 10) / 4;
+  p->polyPoints[count] = Point{v, h};
+  p->polySize = SInt16(size);
+  return true;
+}
+
+bool recordLine(SInt16 h, SInt16 v) {
+  if (!gRecording || gRecordingPort != gCurrent)
+    return false;
+  if ((*gRecording)->polySize == 10)
+    addPolyPoint(SInt16(gCurrent->state.penH), SInt16(gCurrent->state.penV));
+  addPolyPoint(h, v);
+  gCurrent->state.penH = h;
+  gCurrent->state.penV = v;
+  return true;
+}
+
+} // namespace
+
+PolyHandle OpenPoly() {
+  if (gRecording || !gCurrent)
+    return nullptr;
+  Handle h = AllocHandleClear(nullptr, 10);
+  if (!h)
+    return nullptr;
+  gRecording = reinterpret_cast<PolyHandle>(h);
+  (*gRecording)->polySize = 10;
+  gRecordingPort = gCurrent;
+  return gRecording;
+}
+
+void ClosePoly() {
+  if (!gRecording)
+    return;
+  struct Polygon *p = *gRecording;
+  SInt32 count = (p->polySize - 10) / 4;
+  Rect box = {0, 0, 0, 0};
+  for (SInt32 k = 0; k < count; ++k) {
+    Point pt = p->polyPoints[k];
+    if (k == 0) {
+      box = Rect{pt.v, pt.h, pt.v, pt.h};
+      continue;
+    }
+    box.top = std::min(box.top, pt.v);
+    box.left = std::min(box.left, pt.h);
+    box.bottom = std::max(box.bottom, pt.v);
+    box.right = std::max(box.right, pt.h);
+  }
+  p->polyBBox = box;
+  gRecording = nullptr;
+  gRecordingPort = nullptr;
+}
+
+void KillPoly(PolyHandle poly) {
+  if (poly == gRecording)
+    ClosePoly();
+  MemFree(reinterpret_cast<Handle>(poly));
+}
+
 void vdr::LineTo(SInt16 h, SInt16 v) {
+  if (recordLine(h, v))
+    return;
   const VDRGrafProcs *procs = procsOf();
   if (procs && procs->line)
     procs->line(Point{v, h});
@@ -1537,4 +1731,129 @@ void GetCPixel(SInt16 h, SInt16 v, RGBColor *cPix) {
   COLORREF c = GetPixel(hdc, h, v);
   if (c != CLR_INVALID)
     VDRColorRefToRGB(c, cPix);
+}
+
+// --- Coordinates and scrolling ----------------------------------------------------------------------
+//
+// Local coordinates are client pixels plus the port's origin; global ones
+// are client coordinates of the MDI client. Ports that are no window's
+// leave points unchanged.
+
+void VDRLocalToGlobal32(Point32 *pt) {
+  VDRWindow *w = windowOf(gCurrent);
+  if (!pt || !w)
+    return;
+  POINT p{pt->h - gCurrent->originH, pt->v - gCurrent->originV};
+  MapWindowPoints(HWND(gCurrent->device), VDRGetMDIClient(), &p, 1);
+  *pt = Point32{p.y, p.x};
+}
+
+void VDRGlobalToLocal32(Point32 *pt) {
+  VDRWindow *w = windowOf(gCurrent);
+  if (!pt || !w)
+    return;
+  POINT p{pt->h, pt->v};
+  MapWindowPoints(VDRGetMDIClient(), HWND(gCurrent->device), &p, 1);
+  *pt = Point32{p.y + gCurrent->originV, p.x + gCurrent->originH};
+}
+
+void LocalToGlobal(Point *pt) {
+  if (!pt)
+    return;
+  Point32 p{pt->v, pt->h};
+  VDRLocalToGlobal32(&p);
+  *pt = Point{SInt16(p.v), SInt16(p.h)};
+}
+
+void GlobalToLocal(Point *pt) {
+  if (!pt)
+    return;
+  Point32 p{pt->v, pt->h};
+  VDRGlobalToLocal32(&p);
+  *pt = Point{SInt16(p.v), SInt16(p.h)};
+}
+
+namespace {
+
+Rect *mapRect(CGrafPtr port, Rect *bounds, void (*map)(Point32 *)) {
+  if (!bounds)
+    return bounds;
+  VDRPort *saved = gCurrent;
+  if (port)
+    gCurrent = VDRPortOf(port);
+  Point32 a{bounds->top, bounds->left}, b{bounds->bottom, bounds->right};
+  map(&a);
+  map(&b);
+  gCurrent = saved;
+  *bounds = VDRRect32To16(Rect32{a.v, a.h, b.v, b.h});
+  return bounds;
+}
+
+} // namespace
+
+Rect *QDLocalToGlobalRect(CGrafPtr port, Rect *bounds) { return mapRect(port, bounds, VDRLocalToGlobal32); }
+
+Rect *QDGlobalToLocalRect(CGrafPtr port, Rect *bounds) { return mapRect(port, bounds, VDRGlobalToLocal32); }
+
+// ScrollRect: the update region it answers is in port coordinates (the
+// origin applied), so that it can be erased through the port and added to
+// the window's update region as it stands.
+void ScrollRect(const Rect *r, SInt16 dh, SInt16 dv, RgnHandle updateRgn) {
+  VDRPort *p = gCurrent;
+  VDRWindow *w = windowOf(p);
+  if (!r || EmptyRect(r) || !w)
+    return;
+  RgnHandle update = updateRgn ? updateRgn : NewRgn();
+  if (!update)
+    return;
+  Rect32 bounds;
+  VDRGetPortBounds32(VDRPortRef(p), &bounds);
+  Rect32 rect = VDRRect16To32(*r);
+  Rect32 stays = rect;
+  if (dh < 0)
+    stays.left -= dh;
+  else
+    stays.right -= dh;
+  if (dv < 0)
+    stays.top -= dv;
+  else
+    stays.bottom -= dv;
+  RgnHandle scratch = NewRgn();
+  if (VDREmptyRect32(&stays)) {
+    VDRRectRgn32(update, &rect);
+    VDRRectRgn32(scratch, &bounds);
+    SectRgn(update, scratch, update);
+    SectRgn(update, p->clip, update);
+  } else {
+    SetEmptyRgn(update);
+    if (dh || dv) {
+      Rect32 moved{stays.top + dv, stays.left + dh, stays.bottom + dv, stays.right + dh};
+      Rect32 area{std::min(stays.top, moved.top), std::min(stays.left, moved.left),
+                  std::max(stays.bottom, moved.bottom), std::max(stays.right, moved.right)};
+      area = Rect32{std::max(area.top, bounds.top), std::max(area.left, bounds.left),
+                    std::min(area.bottom, bounds.bottom), std::min(area.right, bounds.right)};
+      VDRRectRgn32(update, &area);
+      SectRgn(update, p->clip, update);
+      Rect32 got = {0, 0, 0, 0};
+      VDRUpdateRgnBounds(update, &got);
+      HWND hwnd = HWND(p->device);
+      if (IsRegionRectangular(update) && std::memcmp(&got, &area, sizeof got) == 0) {
+        RECT client{area.left - p->originH, area.top - p->originV, area.right - p->originH,
+                    area.bottom - p->originV};
+        if (p->hdc)
+          VDRReleasePortDC();
+        ScrollWindowEx(hwnd, dh, dv, &client, &client, VDRHRGN(update), nullptr, 0);
+      } else if (HDC hdc = VDRPreparePortDC(VDRPortRef(p), true, 0)) {
+        RECT logical{area.left, area.top, area.right, area.bottom};
+        ScrollDC(hdc, dh, dv, &logical, &logical, VDRHRGN(update), nullptr);
+      }
+      // The uncovered area comes back in client pixels: into port coordinates.
+      ::OffsetRgn(VDRHRGN(update), p->originH, p->originV);
+    }
+  }
+  DisposeRgn(scratch);
+  VDRUpdateRgnBounds(update, nullptr);
+  EraseRgn(update);
+  if (update != updateRgn)
+    DisposeRgn(update);
 }

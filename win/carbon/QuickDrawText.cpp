@@ -83,7 +83,7 @@ HDC prepareTextDrawing(VDRPort *p) {
     p->dirty |= kVDRDirtyModes;
   }
   SInt8 axis = -1, offset = 1;
-  if (!VDRQD().noWorldTransforms && p->state.textMirror) {
+  if (!VDRIsWin9x() && p->state.textMirror) {
     switch (p->normalisedRotation) {
     case 0:
       axis = 1, offset = 1;

@@ -37,13 +37,15 @@ struct ClipboardState {
 
 // The clipboard belongs to a window of this program: EmptyClipboard makes
 // the opening window the owner, and without one SetClipboardData fails.
-// FIXME: the main frame window takes this role once the window manager
-// offers it; a hidden message-only window stands in until then.
+// That is the main frame window; before it exists (and in tests without
+// one) a hidden message-only window of the layer's own.
 HWND ownerWindow() {
+  if (HWND frame = VDRGetFrameWindow())
+    return frame;
   if (gClip.owner && IsWindow(gClip.owner))
     return gClip.owner;
   gClip.owner = CreateWindowExA(0, "STATIC", "VDRClipboardOwner", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
+                                nullptr, VDRGetInstance(), nullptr);
   return gClip.owner;
 }
 

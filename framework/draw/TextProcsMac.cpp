@@ -1,0 +1,386 @@
+// TextProcsMac.cpp - the Mac program's text procedures: text at the window's scales, through ATSUI, mirrored through a 1-bit image, and the picture comments of rotated and mirrored text.
+//
+// Divisions: the table procedures; ATSUI text; picture comments; mirrored
+// text; image flips.
+#include "framework/draw/TextProcs.h"
+
+#include "framework/draw/ATSUIText.h"
+#include "framework/draw/DisplayList.h"
+#include "framework/draw/DrawInterface.h"
+#include "framework/draw/PixelImages.h"
+#include "framework/draw/QuartzPorts.h"
+#include "framework/draw/Scaling.h"
+#include "framework/draw/StdProcs.h"
+#include "framework/draw/TextMeasure.h"
+
+#include "framework/window/Focus.h"
+#include "framework/window/Framework.h"
+#include "framework/window/VXWindows.h"
+
+#include "foundation/Memory.h"
+#include "foundation/PlatformHelpers.h"
+
+#include "carbon/MacMemory.h"
+#include "carbon/QuickDrawText.h"
+
+#include <cstring>
+
+VXWindow *gOffScreenMirrorWindow = nullptr;
+
+namespace {
+
+constexpr uint16_t kFirstQuartzPrintingSystem = 0x1000; // 10.0
+constexpr int32_t kMaxMirrorImageBytes = 65536;
+constexpr int16_t kMaxMirrorDenominator = 16000;
+constexpr int32_t kStackRow = 128;
+constexpr Point kOneToOne = {1, 1};
+constexpr Point kHundred = {100, 100};
+
+int32_t textLength(const char *text, int16_t length) {
+  return length & 0x8000 ? int32_t(std::strlen(text)) : length;
+}
+
+bool oldPrinterBitmaps(const VXWindow *w) {
+  return _vx.systemVersion < kFirstQuartzPrintingSystem && (w->flags & kVXWindowRotatedTextBitmap);
+}
+
+bool throughATSUI(const VXWindow *w) {
+  return w->textRotation != 0 || (w->flags & kVXWindowATSUIText);
+}
+
+// Draws the text in one of the three ways, with a picture comment around
+// it when one is needed; comments are made only at the window's text scale.
+void drawStyled(VXWindow *w, const char *text, int16_t n, Point numer, Point denom,
+                bool comments, bool justified) {
+  bool mirrored = w->textMirror != 0;
+  bool comment = false;
+  if (mirrored) {
+    comment = comments && MacTextBeginPicComment(text, n, w->textRotation, true, numer, denom);
+    DrawMirroredText(w, text, n, numer, denom);
+  } else if (throughATSUI(w)) {
+    comment = comments && MacTextBeginPicComment(text, n, w->textRotation, false, numer, denom);
+    DrawTextATSUI(w, text, n, numer, denom);
+  } else if (justified) {
+    DrawJustified(text, n, 0, onlyStyleRun, numer, denom);
+  } else {
+    DrawText(text, 0, n);
+  }
+  if (comment)
+    PicComment(kPicTextEnd, 0, nullptr);
+}
+
+} // namespace
+
+// --- The table procedures ------------------------------------------------------------------
+
+void VXStdText(const char *text, int16_t length) {
+  int32_t n = textLength(text, length);
+  if (n <= 0)
+    return;
+  VXWindow *w = _vx.currentWindow;
+  if (w && w->type == kVXWindowPrinting && _vx.systemVersion >= kFirstQuartzPrintingSystem)
+    VXValidatePrintFont();
+  if (DLRecording())
+    return DLRecordText(text, int16_t(n));
+  if (!w) {
+    DrawText(text, 0, int16_t(n));
+    return;
+  }
+  bool scaledText = (w->flags & kVXWindowScaled) || w->textScaleV != 100 || w->textScaleH != 100;
+  if (!scaledText) {
+    drawStyled(w, text, int16_t(n), kOneToOne, kOneToOne, true, false);
+    return;
+  }
+  Point pen;
+  GetPen(&pen);
+  PointsToScale(w, &pen, 1);
+  MoveTo(pen.h, pen.v);
+  if (w->altView == -1)
+    drawStyled(w, text, int16_t(n), Point{w->textScaleV, w->textScaleH}, kHundred, true, true);
+  else
+    drawStyled(w, text, int16_t(n), kOneToOne, kOneToOne, false, false);
+  GetPen(&pen);
+  PointsFromScale(w, &pen, 1);
+  MoveTo(pen.h, pen.v);
+}
+
+void VXLStdText(const char *text, int16_t length) {
+  VXWindow *w = _vx.currentWindow;
+  QZPort *qz = w ? VXGetWindowQZPort(w) : nullptr;
+  if (!qz) {
+    VXStdText(text, length);
+    return;
+  }
+  int32_t n = textLength(text, length);
+  if (n <= 0)
+    return;
+  if (w->flags & kVXWindowScaled) {
+    Point32 pen;
+    VXLGetPenPosition(&pen);
+    LPointsToScale(w, &pen, 1);
+    QZMoveTo(qz, pen.h, pen.v);
+    int16_t numerator = w->altView == -1 ? w->textScaleV : 1;
+    int16_t denominator = w->altView == -1 ? 100 : 1;
+    QZDrawText(qz, text, int16_t(n), w->textRotation, w->textMirror != 0, numerator, denominator);
+    pen = {qz->penV, qz->penH};
+    LPointsFromScale(w, &pen, 1);
+    VXMoveTo(pen.h, pen.v);
+    return;
+  }
+  QZDrawText(qz, text, int16_t(n), w->textRotation, w->textMirror != 0, 1, 1);
+  MoveTo(int16_t(qz->penH), int16_t(qz->penV));
+}
+
+// --- ATSUI text ----------------------------------------------------------------------------
+
+void DrawTextATSUI(VXWindow *window, const char *text, int16_t length, Point numerator,
+                   Point denominator) {
+  if (length <= 0)
+    return;
+  if (window->type == kVXWindowOnScreen)
+    SetupThePort();
+  CGrafPtr port = GetQDGlobalsThePort();
+  bool asBitmap = window->textRotation != 0 &&
+                  (window->type == kVXWindowPrinting ? oldPrinterBitmaps(window)
+                                                     : IsPortPictureBeingDefined(port));
+  if (asBitmap)
+    (void)ATSDrawTextAsBitmap(text, length, window->textRotation, numerator, denominator);
+  else
+    (void)ATSDrawText(nullptr, text, length, window->textRotation, numerator, denominator,
+                      nullptr);
+}
+
+// --- Picture comments ----------------------------------------------------------------------
+
+bool MacTextBeginPicComment(const char *text, int16_t length, int16_t rotation, bool mirrored,
+                            Point numerator, Point denominator) {
+  VXWindow *w = _vx.currentWindow;
+  if ((rotation == 0 && !mirrored) || !w)
+    return false;
+  CGrafPtr port = GetQDGlobalsThePort();
+  if (w->type == kVXWindowPrinting ? !(mirrored || oldPrinterBitmaps(w))
+                                   : !IsPortPictureBeingDefined(port))
+    return false;
+  Point saved;
+  GetPen(&saved);
+  int16_t r = NormalizeRotationDegrees(rotation);
+  int16_t g = MulDiv16(1, numerator.v, denominator.v);
+  int16_t l = mirrored ? g : 0;
+  switch (r) {
+  case 0: Move(l, 0); break;
+  case 90: Move(g, l); break;
+  case 180: Move(int16_t(-l), g); break;
+  case 270: Move(0, int16_t(-l)); break;
+  default: break;
+  }
+  Point penSize;
+  GetPortPenSize(port, &penSize);
+  PenSize(0, 0);
+  Line(0, 0); // records the position in the picture
+  PenSize(penSize.h, penSize.v);
+
+  Handle begin = NewHandle(10);
+  if (!begin) {
+    MoveTo(saved.h, saved.v);
+    return false;
+  }
+  // TextBegin: justification, flip, angle, line, fixed-point angle, in the
+  // printer's (little-endian) order, field by field.
+  uint8_t flip = !mirrored ? 0 : (r == 0 || r == 180) ? 1 : 2;
+  Fixed angle = FixRatio(r, 1);
+  uint8_t *b = reinterpret_cast<uint8_t *>(*begin);
+  b[0] = 4;
+  b[1] = flip;
+  b[2] = uint8_t(r & 0xFF);
+  b[3] = uint8_t(r >> 8);
+  b[4] = 1;
+  b[5] = 0;
+  for (int k = 0; k < 4; ++k)
+    b[6 + k] = uint8_t(uint32_t(angle) >> (8 * k));
+  PicComment(kPicTextBegin, 10, begin);
+  DisposeHandle(begin);
+  if (Handle centre = NewHandleClear(8)) {
+    PicComment(kPicTextCenter, 8, centre);
+    DisposeHandle(centre);
+  }
+  // The text itself goes into the picture invisibly.
+  RgnHandle clip = NewRgn();
+  if (clip) {
+    GetClip(clip);
+    Rect none = {0, 0, 0, 0};
+    ClipRect(&none);
+  }
+  if (numerator.v == denominator.v && numerator.h == denominator.h)
+    DrawText(text, 0, length);
+  else
+    DrawJustified(text, length, 0, onlyStyleRun, numerator, denominator);
+  if (clip) {
+    SetClip(clip);
+    DisposeRgn(clip);
+  }
+  MoveTo(saved.h, saved.v);
+  return true;
+}
+
+// --- Mirrored text -------------------------------------------------------------------------
+
+void CalcTextImagingRect(const char *text, int16_t length, Point pen, int16_t rotation,
+                         Point numerator, Point denominator, Rect *rect) {
+  (void)ATSCalcTextBounds(text, length, rotation, numerator, denominator, rect);
+  OffsetRect(rect, pen.h, pen.v);
+  switch (NormalizeRotationDegrees(rotation)) {
+  case 0: rect->left = pen.h; break;
+  case 90: rect->top = pen.v; break;
+  case 180: rect->right = pen.h; break;
+  case 270: rect->bottom = pen.v; break;
+  default: break;
+  }
+}
+
+void DrawMirroredText(VXWindow *window, const char *text, int16_t length, Point numerator,
+                      Point denominator) {
+  int16_t r = NormalizeRotationDegrees(window->textRotation);
+  Point pen;
+  GetPen(&pen);
+  Point adjusted = denominator;
+  Rect rect;
+  CalcTextImagingRect(text, length, pen, r, numerator, adjusted, &rect);
+  auto imageBytes = [&] {
+    return int64_t(VXCalcPixelRowBytes(rect.right - rect.left, 1)) * (rect.bottom - rect.top);
+  };
+  while (imageBytes() > kMaxMirrorImageBytes && adjusted.v <= kMaxMirrorDenominator &&
+         adjusted.h <= kMaxMirrorDenominator) {
+    adjusted = {int16_t(adjusted.v * 2), int16_t(adjusted.h * 2)};
+    CalcTextImagingRect(text, length, pen, r, numerator, adjusted, &rect);
+  }
+  int16_t width = int16_t(rect.right - rect.left), height = int16_t(rect.bottom - rect.top);
+  if (width <= 0 || height <= 0)
+    return;
+  int16_t rounded = int16_t((width + 7) & ~7), pad = int16_t(rounded - width);
+  VXPixelImage *image = VXCreatePixelImageEx(nullptr, rounded, height, 1, 0, 0);
+  if (!image)
+    return;
+  CGrafPtr target = GetQDGlobalsThePort();
+  int16_t font = GetPortTextFont(target), size = GetPortTextSize(target);
+  Style face = GetPortTextFace(target);
+  if (!gOffScreenMirrorWindow)
+    gOffScreenMirrorWindow = VXCreateOffScreenWindow(image, 0, nullptr);
+  else
+    (void)VXSetWindowImage(gOffScreenMirrorWindow, image);
+  if (!gOffScreenMirrorWindow || VXGetWindowImage(gOffScreenMirrorWindow) != image) {
+    VXDestroyPixelImage(image);
+    return;
+  }
+  VXSetWindow(gOffScreenMirrorWindow);
+  VXSetOrigin(gOffScreenMirrorWindow, rect.left, rect.top);
+  MoveTo(pen.h, pen.v);
+  TextFont(font);
+  TextSize(size);
+  TextFace(face);
+  (void)ATSDrawText(nullptr, text, length, r, numerator, adjusted, nullptr);
+  Point rendered;
+  GetPen(&rendered);
+  VXSetWindow(window);
+  (void)VXSetWindowImage(gOffScreenMirrorWindow, nullptr);
+
+  // Mirrored text runs backwards from the pen.
+  MoveTo(int16_t(pen.h + MulDiv16(int16_t(pen.h - rendered.h), adjusted.h, denominator.h)),
+         int16_t(pen.v + MulDiv16(int16_t(pen.v - rendered.v), adjusted.v, denominator.v)));
+
+  Rect dst = rect;
+  int16_t offset = pad;
+  switch (r) {
+  case 0:
+    FlipImageX(image);
+    dst.right = int16_t(2 * dst.left - dst.right + 1);
+    dst.left = int16_t(dst.left + 1);
+    break;
+  case 90:
+    FlipImageY(image);
+    dst.bottom = int16_t(2 * dst.top - dst.bottom + 1);
+    dst.top = int16_t(dst.top + 1);
+    offset = 0;
+    break;
+  case 180:
+    FlipImageX(image);
+    dst.left = int16_t(2 * dst.right - dst.left - 1);
+    dst.right = int16_t(dst.right - 1);
+    break;
+  case 270:
+    FlipImageY(image);
+    dst.top = int16_t(2 * dst.bottom - dst.top - 1);
+    dst.bottom = int16_t(dst.bottom - 1);
+    offset = 0;
+    break;
+  default: break;
+  }
+  CBPt2Rect(Point{dst.top, dst.left}, Point{dst.bottom, dst.right}, &dst);
+  Rect src = {0, offset, height, int16_t(offset + width)};
+  uint32_t flags = window->flags;
+  window->flags &= ~kVXWindowScaled;
+  VXStdPixels(image, &src, &dst, uint8_t(GetPortTextMode(target)));
+  window->flags = flags;
+  VXDestroyPixelImage(image);
+}
+
+// --- Image flips ---------------------------------------------------------------------------
+
+namespace {
+
+uint8_t reverseBits(uint8_t b) {
+  b = uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+// A scratch row: on the stack up to kStackRow bytes.
+class RowBuffer {
+public:
+  explicit RowBuffer(int32_t bytes)
+      : data_(bytes <= kStackRow ? stack_ : reinterpret_cast<uint8_t *>(AllocPtr(nullptr, bytes))) {}
+  RowBuffer(const RowBuffer &) = delete;
+  RowBuffer &operator=(const RowBuffer &) = delete;
+  ~RowBuffer() {
+    if (data_ && data_ != stack_)
+      MemFreePtr(data_);
+  }
+  uint8_t *get() { return data_; }
+
+private:
+  uint8_t stack_[kStackRow];
+  uint8_t *data_;
+};
+
+} // namespace
+
+void FlipImageX(VXPixelImageRecord *image) {
+  if (!image || !image->bits)
+    return;
+  int32_t n = (image->width + 7) / 8;
+  RowBuffer row(n);
+  if (!row.get())
+    return;
+  auto *base = reinterpret_cast<uint8_t *>(*image->bits);
+  for (int32_t y = 0; y < image->height; ++y) {
+    uint8_t *bytes = base + y * image->rowBytes;
+    std::memcpy(row.get(), bytes, size_t(n));
+    for (int32_t i = 0; i < n; ++i)
+      bytes[i] = reverseBits(row.get()[n - 1 - i]);
+  }
+}
+
+void FlipImageY(VXPixelImageRecord *image) {
+  if (!image || !image->bits)
+    return;
+  int32_t n = (image->width + 7) / 8;
+  RowBuffer row(n);
+  if (!row.get())
+    return;
+  auto *base = reinterpret_cast<uint8_t *>(*image->bits);
+  for (int32_t y = 0; y < image->height / 2; ++y) {
+    uint8_t *top = base + y * image->rowBytes, *bottom = base + (image->height - 1 - y) * image->rowBytes;
+    std::memcpy(row.get(), top, size_t(n));
+    std::memcpy(top, bottom, size_t(n));
+    std::memcpy(bottom, row.get(), size_t(n));
+  }
+}

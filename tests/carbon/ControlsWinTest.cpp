@@ -1,0 +1,311 @@
+// ControlsWinTest.cpp - native Win32 controls: their set-up, scroll bar
+// ranges, check box styles, data, custom highlighting, the topmost control
+// under a point, notifications, keys, the focus walk and the picture the
+// controls leave in their window.
+#include "carbon/Controls.h"
+
+#include "carbon/Events.h"
+#include "tests/carbon/PascalText.h"
+#include "tests/carbon/WinPng.h"
+#include "win/carbon/CarbonPrivate.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The native window of a control (the record's third field).
+HWND hwndOf(ControlRef control) { return reinterpret_cast<HWND *>(control)[2]; }
+
+// What the window's client area shows, written as a PNG.
+void capture(WindowRef window, wintest::Canvas &canvas, const char *png) {
+  HWND client = VDRHwndOf(reinterpret_cast<VDRWindow *>(window));
+  HDC dc = GetDC(client);
+  BitBlt(canvas.dc(), 0, 0, canvas.width(), canvas.height(), dc, 0, 0, SRCCOPY);
+  ReleaseDC(client, dc);
+  EXPECT_TRUE(canvas.writePng(png));
+}
+
+class ControlsWin : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Rect bounds = {80, 80, 320, 440};
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &bounds, &window), noErr);
+    ShowWindow(window);
+    SelectWindow(window);
+    FlushEvents(everyEvent, 0);
+  }
+  void TearDown() override {
+    DisposeWindow(window);
+    FlushEvents(everyEvent, 0);
+  }
+  ControlRef make(SInt16 procID, Rect bounds, SInt16 value = 0, SInt16 minimum = 0,
+                  SInt16 maximum = 1, const char *title = "Button") {
+    ControlRef control =
+        NewControl(window, &bounds, Pascal(title), true, value, minimum, maximum, procID, nullptr);
+    EXPECT_NE(control, nullptr);
+    return control;
+  }
+  WindowRef window = nullptr;
+};
+
+TEST_F(ControlsWin, AScrollBarKeepsItsPageInTheWin32Range) {
+  ControlRef bar = make(scrollBarProc, Rect{10, 10, 26, 200}, 0, 0, 100);
+  SetControlViewSize(bar, 10);
+  SCROLLINFO si = {};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(hwndOf(bar), SB_CTL, &si));
+  EXPECT_EQ(si.nMax, 110);
+  EXPECT_EQ(si.nPage, 11u);
+  EXPECT_EQ(GetControl32BitMaximum(bar), 100);
+  SetControl32BitValue(bar, 1000);
+  EXPECT_EQ(GetControl32BitValue(bar), 100);
+  EXPECT_FALSE(GetWindowLongA(hwndOf(bar), GWL_STYLE) & SBS_VERT); // wider than tall
+
+  // An empty range disables it; a range again makes its window anew.
+  SetControl32BitMaximum(bar, 0);
+  EXPECT_FALSE(IsControlActive(bar));
+  HWND before = hwndOf(bar);
+  SetControl32BitMaximum(bar, 50);
+  EXPECT_TRUE(IsControlActive(bar));
+  EXPECT_NE(hwndOf(bar), before);
+  EXPECT_EQ(GetControl32BitMaximum(bar), 50);
+  EXPECT_EQ(GetControlViewSize(bar), 10);
+
+  // Taller than wide: the scroll bar becomes vertical with the same values.
+  SetControl32BitValue(bar, 20);
+  SizeControl(bar, 16, 150);
+  EXPECT_TRUE(GetWindowLongA(hwndOf(bar), GWL_STYLE) & SBS_VERT);
+  EXPECT_EQ(GetControl32BitValue(bar), 20);
+  EXPECT_EQ(GetControl32BitMaximum(bar), 50);
+  EXPECT_EQ(GetControlViewSize(bar), 10);
+}
+
+TEST_F(ControlsWin, ACheckBoxWithMaximumFiveIsThreeState) {
+  ControlRef box = make(checkBoxProc, Rect{10, 10, 30, 150}, 0, 0, 5);
+  EXPECT_EQ(GetWindowLongA(hwndOf(box), GWL_STYLE) & 0xF, BS_3STATE);
+  EXPECT_EQ(GetControl32BitMaximum(box), 2);
+  SetControl32BitValue(box, 2);
+  EXPECT_EQ(GetControl32BitValue(box), 2);
+  SetControl32BitMaximum(box, 1);
+  EXPECT_EQ(GetControl32BitValue(box), 1); // mixed becomes on
+  EXPECT_EQ(GetWindowLongA(hwndOf(box), GWL_STYLE) & 0xF, BS_CHECKBOX);
+  UInt32 features = 0;
+  GetControlFeatures(box, &features);
+  EXPECT_EQ(features, 0x104u);
+}
+
+TEST_F(ControlsWin, DataTagsBelongToTheirKinds) {
+  ControlRef push = make(pushButProc, Rect{10, 10, 30, 100});
+  ControlRef box = make(checkBoxProc, Rect{40, 10, 60, 100});
+  ControlRef text = make(kControlStaticTextProc, Rect{70, 10, 90, 200});
+  const UInt8 yes = 1;
+  EXPECT_EQ(SetControlData(push, 0, 0x64666C74, 1, &yes), noErr); // 'dflt'
+  EXPECT_EQ(GetWindowLongA(hwndOf(push), GWL_STYLE) & 0xF, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(SetControlData(box, 0, 0x64666C74, 1, &yes), errDataNotSupported);
+  ASSERT_EQ(SetControlData(text, 0, kControlStaticTextTextTag, 5, "Hello"), noErr);
+  char buffer[8];
+  Size size = 0;
+  EXPECT_EQ(GetControlData(text, 0, kControlStaticTextTextTag, 4, buffer, &size), errDataSizeMismatch);
+  EXPECT_EQ(size, 5);
+  ControlFontStyleRec style = {};
+  EXPECT_EQ(GetControlData(push, 0, kControlFontStyleTag, sizeof style, &style, &size), noErr);
+  EXPECT_EQ(size, Size(sizeof style));
+  ControlRef bar = make(scrollBarProc, Rect{100, 10, 116, 200}, 0, 0, 10);
+  EXPECT_EQ(SetControlFontStyle(bar, &style), errDataNotSupported);
+}
+
+// A custom definition that answers only what the test asks of it.
+SInt32 testDef(SInt16, ControlRef control, ControlDefProcMessage message, intptr_t param) {
+  switch (message) {
+  case testCntl: {
+    Point pt = {SInt16(param >> 16), SInt16(param & 0xFFFF)};
+    Rect bounds;
+    GetControlBounds(control, &bounds);
+    return PtInRect(pt, &bounds) ? 7 : 0;
+  }
+  case kControlMsgGetFeatures:
+    return kControlSupportsFocus;
+  case kControlMsgFocus:
+    return param == kControlFocusNoPart ? 0 : 1; // one part, entered from either side
+  default:
+    return 0;
+  }
+}
+
+ControlRef customControl(WindowRef window, Rect bounds) {
+  ControlDefSpec spec = {};
+  spec.defType = kControlDefProcPtr;
+  spec.u.defProc = testDef;
+  ControlRef control = nullptr;
+  EXPECT_EQ(CreateCustomControl(window, &bounds, &spec, nullptr, &control), noErr);
+  ShowControl(control);
+  return control;
+}
+
+TEST_F(ControlsWin, InactiveHighlightThenNoneLeavesACustomControlActive) {
+  ControlRef custom = customControl(window, Rect{10, 10, 40, 40});
+  HiliteControl(custom, kControlInactivePart);
+  EXPECT_FALSE(IsControlActive(custom));
+  EXPECT_EQ(GetControlHilite(custom), 0);
+  HiliteControl(custom, kControlNoPart);
+  EXPECT_TRUE(IsControlActive(custom));
+  EXPECT_EQ(GetControlHilite(custom), 0);
+}
+
+TEST_F(ControlsWin, TheTopmostControlUnderAPointIsFound) {
+  ControlRef lower = make(pushButProc, Rect{10, 10, 40, 120}, 0, 0, 0, "Lower");
+  ControlRef upper = make(pushButProc, Rect{20, 60, 50, 170}, 0, 0, 0, "Upper");
+  // The topmost of the two native windows comes first among the children.
+  HWND first = GetWindow(GetParent(hwndOf(lower)), GW_CHILD);
+  while (first && first != hwndOf(lower) && first != hwndOf(upper))
+    first = GetWindow(first, GW_HWNDNEXT);
+  ControlRef topmost = first == hwndOf(upper) ? upper : lower;
+  ControlPartCode part = 0;
+  EXPECT_EQ(FindControlUnderMouse(Point{30, 80}, window, &part), topmost);
+  EXPECT_EQ(part, 10);
+  EXPECT_EQ(FindControlUnderMouse(Point{15, 20}, window, &part), lower);
+  EXPECT_EQ(FindControlUnderMouse(Point{100, 300}, window, &part), nullptr);
+  EXPECT_EQ(part, 0);
+  // A custom control containing the point comes before any native one.
+  ControlRef custom = customControl(window, Rect{25, 70, 35, 90});
+  EXPECT_EQ(FindControlUnderMouse(Point{30, 80}, window, &part), custom);
+  EXPECT_EQ(part, 7);
+  EXPECT_FALSE(IsWindowVisible(hwndOf(lower))); // hidden again
+}
+
+TEST_F(ControlsWin, AnUntrackedClickOfAButtonIsASpaceKey) {
+  ControlRef push = make(pushButProc, Rect{10, 10, 30, 100});
+  VDRControl *record = reinterpret_cast<VDRControl *>(push);
+  EventMask mask = GetEventMask();
+  SetEventMask(everyEvent); // key-up events are not queued by default
+  EXPECT_EQ(VDRControlNotification(record, BN_CLICKED), 1);
+  SetEventMask(mask);
+  EventRecord event = {};
+  ASSERT_TRUE(GetNextEvent(keyDownMask, &event));
+  EXPECT_EQ(event.message & 0xFFFF, 0x2020u);
+  ASSERT_TRUE(GetNextEvent(keyUpMask, &event));
+  EXPECT_EQ(event.message & 0xFFFF, 0x2020u);
+}
+
+TEST_F(ControlsWin, KeysReachNativeControlsAsCharactersOrKeyCodes) {
+  ControlRef bar = make(scrollBarProc, Rect{10, 10, 26, 200}, 0, 0, 100);
+  ControlRef push = make(pushButProc, Rect{40, 10, 60, 100});
+  EXPECT_EQ(HandleControlKey(bar, 0x30, 9, 0), 253);
+  // The scroll bar got WM_CHAR 9, which goes to the focus walk as a key event.
+  EventRecord event = {};
+  ASSERT_TRUE(GetNextEvent(keyDownMask, &event));
+  EXPECT_EQ(event.message & 0xFF, 9u);
+  EXPECT_EQ(HandleControlKey(bar, 0x35, 27, 0), 253); // Escape: the key code instead
+  EXPECT_FALSE(GetNextEvent(keyDownMask, &event));
+  EXPECT_EQ(HandleControlKey(push, 0x31, ' ', 0), 10); // buttons answer their part
+}
+
+TEST_F(ControlsWin, TheFocusWalkWrapsBothWays) {
+  ControlRef a = make(pushButProc, Rect{10, 10, 30, 100}, 0, 0, 0, "A");
+  ControlRef b = make(pushButProc, Rect{40, 10, 60, 100}, 0, 0, 0, "B");
+  ControlRef c = make(pushButProc, Rect{70, 10, 90, 100}, 0, 0, 0, "C");
+  ControlRef focus = nullptr;
+  ASSERT_EQ(AdvanceKeyboardFocus(window), noErr); // nothing focused: the first
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(focus, a);
+  ASSERT_EQ(AdvanceKeyboardFocus(window), noErr);
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(focus, b);
+  ASSERT_EQ(SetKeyboardFocus(window, c, kControlFocusNextPart), noErr);
+  ASSERT_EQ(AdvanceKeyboardFocus(window), noErr); // from the last to the first
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(focus, a);
+  ASSERT_EQ(ReverseKeyboardFocus(window), noErr); // from the first to the last
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(focus, c);
+  DeactivateControl(b);
+  ASSERT_EQ(ReverseKeyboardFocus(window), noErr); // skips the inactive one
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(focus, a);
+  ASSERT_EQ(ClearKeyboardFocus(window), noErr);
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(focus, nullptr);
+}
+
+TEST_F(ControlsWin, NativeControlsLeaveTheirPictureInTheWindow) {
+  ControlRef push = make(pushButProc, Rect{10, 10, 34, 110}, 0, 0, 0, "Push");
+  ControlRef box = make(checkBoxProc, Rect{44, 10, 64, 140}, 1, 0, 1, "Check");
+  ControlRef bar = make(scrollBarProc, Rect{80, 10, 96, 210}, 30, 0, 100);
+  (void)box;
+  (void)bar;
+  DrawControls(window);
+  EXPECT_FALSE(IsWindowVisible(hwndOf(push))); // the native windows stay hidden
+  wintest::Canvas canvas(300, 200);
+  capture(window, canvas, "controls-native.png");
+  // The button face inside the push button, dark pixels of its title, the
+  // check mark's box and the scroll bar's arrows.
+  EXPECT_EQ(canvas.at(14, 14), GetSysColor(COLOR_BTNFACE));
+  bool dark = false;
+  for (int y = 12; y < 32; ++y)
+    for (int x = 30; x < 90; ++x)
+      dark = dark || GetRValue(canvas.at(x, y)) < 64;
+  EXPECT_TRUE(dark);
+  EXPECT_NE(canvas.at(16, 88), canvas.at(150, 150));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlsWin, AppearanceDefinitionsAnswerTheirPartsAndData) {
+  ControlRef triangle = make(kControlTriangleProc, Rect{10, 10, 22, 22}, 0, 0, 1);
+  ControlRef popup = make(kControlPopupButtonProc, Rect{10, 40, 32, 200}, 0,
+                          kControlPopupButtonNoMenuID, 0, "");
+  ControlRef bevel = make(kControlBevelButtonNormalBevelProc, Rect{40, 10, 60, 40}, 0, 0,
+                          32516 /* the icon */);
+  ControlRef icon = make(kControlIconProc, Rect{70, 10, 102, 42}, 32516, 0, 0);
+  // A collapsed triangle is hit right of its point; an expanded one below.
+  EXPECT_EQ(TestControl(triangle, Point{15, 15}), kControlTrianglePart);
+  EXPECT_EQ(TestControl(triangle, Point{10, 11}), 0);
+  SetControl32BitValue(triangle, 1);
+  EXPECT_EQ(TestControl(triangle, Point{16, 11}), kControlTrianglePart);
+  Size size = 0;
+  EXPECT_EQ(GetControlData(triangle, 0, 0x6C617374, 0, nullptr, &size), noErr); // 'last'
+  EXPECT_EQ(size, 2);
+  // A popup button without a menu: nothing to choose.
+  EXPECT_EQ(GetControl32BitMinimum(popup), 0);
+  EXPECT_EQ(GetControl32BitMaximum(popup), 0);
+  EXPECT_EQ(GetControl32BitValue(popup), 0);
+  EXPECT_EQ(GetControlData(popup, 0, kControlPopupButtonMenuHandleTag, 0, nullptr, &size),
+            errDataNotSupported);
+  EXPECT_EQ(size, Size(sizeof(MenuRef)));
+  EXPECT_EQ(HandleControlClick(popup, Point{20, 100}, 0, nullptr), 0);
+  // A popup button with a menu of three items.
+  MenuRef menu = NewMenu(740, Pascal("Ports"));
+  for (const char *text : {"COM1", "COM2", "COM3"})
+    AppendMenu(menu, Pascal(text));
+  ASSERT_EQ(SetControlData(popup, 0, kControlPopupButtonMenuHandleTag, sizeof menu, &menu), noErr);
+  EXPECT_EQ(GetControl32BitMinimum(popup), 1);
+  EXPECT_EQ(GetControl32BitMaximum(popup), 3);
+  EXPECT_EQ(GetControl32BitValue(popup), 1);
+  EXPECT_EQ(TestControl(popup, Point{20, 100}), kControlMenuPart);
+  // The bevel button takes its icon from its maximum; the icon control from its value.
+  SInt16 id = 0;
+  EXPECT_EQ(GetControlData(bevel, 0, kControlIconResourceIDTag, sizeof id, &id, &size), noErr);
+  EXPECT_EQ(id, 32516);
+  EXPECT_EQ(GetControl32BitMaximum(bevel), 1);
+  EXPECT_EQ(GetControlData(icon, 0, kControlIconResourceIDTag, sizeof id, &id, &size), noErr);
+  EXPECT_EQ(id, 32516);
+  EXPECT_EQ(TestControl(icon, Point{80, 20}), kControlIconPart);
+  EXPECT_EQ(SetControlData(icon, 0, 0x78787878, 2, &id), errDataNotSupported);
+  EXPECT_EQ(SetControlData(icon, 0, kControlIconResourceIDTag, 4, &id), errDataSizeMismatch);
+
+  DrawControls(window);
+  wintest::Canvas canvas(300, 200);
+  capture(window, canvas, "controls-appearance.png");
+  // The expanded triangle's paint, the popup's face and its black round frame.
+  EXPECT_EQ(canvas.at(15, 16), RGB(0x99, 0x99, 0xE6));
+  EXPECT_EQ(canvas.at(100, 21), GetSysColor(COLOR_BTNFACE));
+  DisposeControl(popup);
+  DisposeMenu(menu);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// FrameworkFixture.h - shared set-up of the framework tests that drive windows through the stand-in's input: a fresh framework on the test clock, an application loop record, a recording event handler and small helpers.
+#pragma once
+
+#include "framework/window/EventLoops.h"
+#include "framework/window/Framework.h"
+#include "framework/window/FrameworkTest.h"
+#include "framework/window/VXEvents.h"
+#include "framework/window/VXWindows.h"
+
+#include "carbon/core/CarbonTest.h"
+#include "carbon/Events.h"
+#include "standin/StandinTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// What one handler call saw.
+struct SeenEvent {
+  int32_t window;  // the window's id
+  uint8_t kind;    // VXEvent kind
+  VXEvent event;   // a copy
+};
+
+// Every framework event the recording handler saw, in order.
+inline std::vector<SeenEvent> gSeen;
+
+// What the recording handler does besides recording, by window id.
+struct HandlerScript {
+  int32_t window = 0;          // the window it concerns
+  uint8_t destroyOn = 0xFF;    // destroys the window on this event kind
+  uint8_t claim = 0xFF;        // answers 1 to this event kind (without acting)
+};
+inline HandlerScript gScript;
+
+inline uint8_t recordingHandler(VXWindow *window, VXEvent *event) {
+  gSeen.push_back({window->id, event->kind, *event});
+  if (window->id == gScript.window && event->kind == gScript.destroyOn) {
+    VXDestroyWindow(window);
+    return 1;
+  }
+  return window->id == gScript.window && event->kind == gScript.claim;
+}
+
+// The kinds seen (of one window when given), in order.
+inline std::vector<int> SeenKinds(int32_t window = 0, bool skipIdle = true) {
+  std::vector<int> kinds;
+  for (const SeenEvent &e : gSeen)
+    if ((!window || e.window == window) && !(skipIdle && (e.kind == kVXEventIdle || e.kind == kVXEventUpdate)))
+      kinds.push_back(e.kind);
+  return kinds;
+}
+
+class FrameworkWindowsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    VDRTestResetEvents();
+    VDRTestUseClock(true);
+    VDRTestSetIdleProc(nullptr, nullptr);
+    VXTestResetFramework();
+    StandinResetToolbox();
+    gSeen.clear();
+    gScript = {};
+    InitVX("Tolvane Server", menuBar_);
+    app_ = CXBeginEventLoop(nullptr, nullptr, 0);
+    ASSERT_NE(app_, nullptr);
+  }
+  void TearDown() override {
+    VXTestResetFramework();
+    while (gEventLoopStack)
+      CXReleaseEventLoop(gEventLoopStack->id);
+    gMainEventLoopID = 0;
+    VDRTestResetEvents();
+    VDRTestUseClock(false);
+    StandinResetToolbox();
+  }
+
+  // Dispatches every waiting event as the application loop does.
+  static void RunEvents(EventTime seconds = 0) {
+    EventRef event = nullptr;
+    while (ReceiveNextEvent(0, nullptr, seconds, true, &event) == noErr) {
+      (void)SendEventToEventTarget(event, GetEventDispatcherTarget());
+      ReleaseEvent(event);
+    }
+  }
+
+  // A visible, active document window of the given client rect.
+  static VXWindow *OpenDocument(Rect client = {100, 100, 300, 400}, uint32_t creationFlags = 0x37) {
+    VXWindow *w = VXCreateDocumentWindow(creationFlags, &client, "Document", 0, 0, 0, nullptr,
+                                         recordingHandler);
+    EXPECT_NE(w, nullptr);
+    if (w) {
+      VXShowWindow(w);
+      SelectWindow(w->cxWindow->window);
+      RunEvents();
+    }
+    return w;
+  }
+
+  int16_t menuBar_ = 0;      // the menu bar InitVX loads
+  CXEventLoop *app_ = nullptr; // the application loop's record
+};

@@ -1,0 +1,1836 @@
+// Controls.cpp - the Control Manager over Win32: native child controls and custom controls driven by definition procedures.
+//
+// A control is native (a Win32 child window of a common class: "Button",
+// "Scrollbar", "Static", "SysTabControl32", "msctls_progress32") or custom
+// (drawn and driven by a definition procedure, or by none). Native control
+// windows stay hidden: a control is part of its window's picture. To draw
+// it, give it a key or a click, or find the topmost control under a point,
+// the layer shows the native window for the moment (without activating or
+// redrawing the parent), lets it paint or act, and hides it again without
+// redrawing, so its pixels stay in the parent while it takes no input.
+//
+// Scroll bars: the Win32 scroll bar keeps page + 1 as its page (for a page
+// other than 0) and maximum + page as its maximum, so that its largest
+// position is the Carbon maximum.
+//
+// Divisions: records and kinds; the definition registry; native windows;
+// creation and disposal; visibility and drawing; values; titles, data and
+// styles; hit testing and tracking; keys and focus; the native window
+// procedure and notifications.
+#include "carbon/Controls.h"
+
+#include "foundation/Memory.h"
+#include "win/carbon/CarbonPrivate.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+
+// The record behind a ControlRef.
+struct VDRControl {
+  VDRControl *next;             // next control of the window (newest first)
+  VDRWindow *window;            // the owning window
+  HWND hwnd;                    // the native window, null for a custom control
+  ControlDefProcPtr definition; // a custom control's definition, null none
+  WNDPROC oldProc;              // native: the class procedure the subclass replaced
+  Handle data;                  // custom: the definition's data handle
+  SInt16 hilite;                // custom: the highlighted part, 0 none
+  Point lastOrigin;             // native: where the window was last placed (parent client)
+  ControlFontStyleRec fontStyle; // the style as last set
+  Rect bounds;                  // in the owning window's port coordinates
+  ControlActionUPP action;      // the control's own action procedure
+  VDREventTarget target;        // class "cntl", object this record
+  SRefCon refCon;               // the caller's reference value
+  SInt16 variant;               // procID & 15
+  UInt8 flags;                  // kControl... flag bits
+  UInt8 kind;                   // kKind...
+  SInt32 minimum;               // custom controls; the check box's maximum (1 or 2)
+  SInt32 maximum;
+  SInt32 value;
+  HFONT font;                   // the font the native window uses, null none
+  Handle properties;            // tagged properties (SetControlProperty)
+};
+
+namespace {
+
+// Control kinds.
+enum : UInt8 {
+  kKindPushButton = 0,
+  kKindRadioButton = 1,
+  kKindCheckBox = 2,
+  kKindScrollBar = 3,
+  kKindStaticText = 4,
+  kKindGroupBox = 7,
+  kKindTabs = 9,
+  kKindProgressBar = 11,
+  kKindCustom = 12,
+};
+
+// Control flags.
+enum : UInt8 {
+  kFlagVisible = 0x01,
+  kFlagActive = 0x02,
+  kFlagNative = 0x04,
+  kFlagNoFocusStop = 0x10,  // set on radio buttons that are off
+  kFlagScrollDisabled = 0x20, // a scroll bar whose range is empty
+};
+
+constexpr int kNativeControlId = 0x63;
+constexpr SInt16 kPartButton = 10;
+constexpr SInt16 kPartCheck = 11;
+constexpr SInt16 kPartIndicator = 129;
+constexpr SInt16 kPartNativeTracks = 253;
+constexpr SInt16 kPartInactive = 255;
+constexpr ResType kTagDefault = 0x64666C74; // 'dflt'
+
+ControlRef refOf(VDRControl *c) { return reinterpret_cast<ControlRef>(c); }
+
+// The one check of a ControlRef: a control in its live window's list.
+VDRControl *lookup(ControlRef control) {
+  auto *c = reinterpret_cast<VDRControl *>(control);
+  if (!c || !VDRLookupWindow(VDRWinRef(c->window)))
+    return nullptr;
+  for (VDRControl *k = c->window->controls; k; k = k->next)
+    if (k == c)
+      return c;
+  return nullptr;
+}
+
+bool isNative(const VDRControl *c) { return (c->flags & kFlagNative) != 0; }
+bool isButtonKind(const VDRControl *c) { return c->kind <= kKindCheckBox; }
+
+// Makes the control's window the current port while it lives.
+class ControlPortGuard {
+public:
+  explicit ControlPortGuard(const VDRControl *c) {
+    GetPort(&saved_);
+    SetPort(VDRPortRef(&c->window->port));
+  }
+  ~ControlPortGuard() { SetPort(saved_); }
+  ControlPortGuard(const ControlPortGuard &) = delete;
+  ControlPortGuard &operator=(const ControlPortGuard &) = delete;
+
+private:
+  GrafPtr saved_ = nullptr;
+};
+
+} // namespace
+
+// --- The definition registry ----------------------------------------------------------------
+
+namespace {
+
+struct RegisteredDefinition {
+  RegisteredDefinition *next;   // older registrations
+  ControlDefProcPtr definition;
+  SInt16 id;                    // procID / 16
+};
+
+RegisteredDefinition *gDefinitions = nullptr;
+
+} // namespace
+
+// VDRRegisterControlDefinition: records are never removed.
+void VDRRegisterControlDefinition(SInt16 id, ControlDefProcPtr definition) {
+  auto *r = reinterpret_cast<RegisteredDefinition *>(AllocPtrClear(nullptr, int32_t(sizeof(RegisteredDefinition))));
+  if (!r)
+    return;
+  *r = RegisteredDefinition{gDefinitions, definition, id};
+  gDefinitions = r;
+}
+
+ControlDefProcPtr VDRFindControlDefinition(SInt16 id) {
+  for (RegisteredDefinition *r = gDefinitions; r; r = r->next)
+    if (r->id == id)
+      return r->definition;
+  return nullptr;
+}
+
+// VDRControlKindFromProcID: the kind of a procID, its variant, and a custom
+// control's definition (null: none).
+UInt8 VDRControlKindFromProcID(SInt16 procID, SInt16 *outVariant, ControlDefProcPtr *outDefinition) {
+  *outVariant = SInt16(procID & 15);
+  *outDefinition = nullptr;
+  int group = procID >= 0 && procID < 416 ? procID / 16 : -1;
+  switch (group) {
+  case 0:
+  case 23:
+    return *outVariant == 1 ? kKindCheckBox : *outVariant == 2 ? kKindRadioButton : kKindPushButton;
+  case 1:
+  case 24:
+    return kKindScrollBar;
+  case 5:
+    return kKindProgressBar;
+  case 8:
+    return kKindTabs;
+  case 10:
+    return kKindGroupBox;
+  case 16:
+    *outDefinition = VDRUserPaneDef;
+    return kKindCustom;
+  case 18:
+    return kKindStaticText;
+  case 2:
+    *outDefinition = VDRBevelButtonDef;
+    return kKindCustom;
+  case 4:
+    *outDefinition = VDRDisclosureDef;
+    return kKindCustom;
+  case 20:
+    *outDefinition = VDRIconControlDef;
+    return kKindCustom;
+  case 25:
+    *outDefinition = VDRPopupButtonDef;
+    return kKindCustom;
+  default:
+    *outDefinition = VDRFindControlDefinition(SInt16(procID / 16));
+    return kKindCustom;
+  }
+}
+
+// VDRGetControlClassInfo: the native class and style of a kind; whether it
+// takes a title and a font. False for a custom kind.
+bool VDRGetControlClassInfo(UInt8 kind, SInt32 maximum, const Rect *bounds, const char **outClass,
+                            DWORD *outStyle, bool *outTitled) {
+  static const struct {
+    UInt8 kind;
+    const char *className;
+    DWORD style;
+    bool titled;
+  } kClasses[] = {
+      {kKindPushButton, "Button", 0x2300, true},    {kKindRadioButton, "Button", 0x12004, true},
+      {kKindCheckBox, "Button", 0x12002, true},     {kKindScrollBar, "Scrollbar", 0, false},
+      {kKindStaticText, "Static", 0, true},         {kKindGroupBox, "Button", 7, true},
+      {kKindTabs, "SysTabControl32", 0x8000, true}, {kKindProgressBar, "msctls_progress32", 1, false},
+  };
+  for (const auto &k : kClasses) {
+    if (k.kind != kind)
+      continue;
+    *outClass = k.className;
+    *outStyle = k.style;
+    if (kind == kKindCheckBox && maximum >= 2)
+      *outStyle = 0x12005; // three-state
+    if (kind == kKindScrollBar)
+      *outStyle = bounds->bottom - bounds->top >= bounds->right - bounds->left ? SBS_VERT : SBS_HORZ;
+    *outTitled = k.titled;
+    return true;
+  }
+  return false;
+}
+
+// --- Native windows ---------------------------------------------------------------------------
+
+namespace {
+
+bool nativeVisible(const VDRControl *c) { return c->hwnd && IsWindowVisible(c->hwnd); }
+
+HWND createNativeWindow(VDRControl *c, const char *title, SInt32 maximum) {
+  const char *className = nullptr;
+  DWORD style = 0;
+  bool titled = false;
+  if (!VDRGetControlClassInfo(c->kind, maximum, &c->bounds, &className, &style, &titled))
+    return nullptr;
+  HWND hwnd = CreateWindowExA(0, className, titled ? title : "",
+                              style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
+                              c->bounds.right - c->bounds.left, c->bounds.bottom - c->bounds.top,
+                              VDRHwndOf(c->window), HMENU(intptr_t(kNativeControlId)),
+                              VDRGetInstance(), nullptr);
+  if (!hwnd)
+    return nullptr;
+  SetPropA(hwnd, kVDRPropControl, HANDLE(c));
+  c->oldProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(VDRControlSubclassProc)));
+  return hwnd;
+}
+
+} // namespace
+
+VDRControl *VDRGetControlFromHWND(HWND hwnd) {
+  return hwnd ? static_cast<VDRControl *>(GetPropA(hwnd, kVDRPropControl)) : nullptr;
+}
+
+// VDRPlaceControlWindow: the bounds' top-left less the port's origin, in
+// the parent's client coordinates; unless forced, only when it moved.
+void VDRPlaceControlWindow(VDRControl *c, bool force) {
+  if (!c->hwnd)
+    return;
+  Point at = {SInt16(c->bounds.top - c->window->port.originV),
+              SInt16(c->bounds.left - c->window->port.originH)};
+  if (!force && at.v == c->lastOrigin.v && at.h == c->lastOrigin.h)
+    return;
+  c->lastOrigin = at;
+  SetWindowPos(c->hwnd, nullptr, at.h, at.v, 0, 0,
+               SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER);
+}
+
+// VDRShowControlWindow: shows the native window for the moment (clipped to
+// what of the control can be seen) or hides it again without redrawing;
+// answers whether it was visible.
+bool VDRShowControlWindow(VDRControl *c, bool show, bool update) {
+  bool was = nativeVisible(c);
+  if (!c->hwnd || was == show)
+    return was;
+  constexpr UINT kFlags = SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
+  HRGN windowRegion = nullptr;
+  bool regionMade = false;
+  if (show) {
+    VDRWindow *w = c->window;
+    if (w->port.state.penVisibility < 0 || !IsWindowVisible(VDRHwndOf(w)))
+      return was;
+    VDRPlaceControlWindow(c, false);
+    Rect portBounds;
+    GetPortBounds(VDRPortRef(&w->port), &portBounds);
+    Rect visible;
+    if (!SectRect(&c->bounds, &portBounds, &visible))
+      return was;
+    HRGN region = CreateRectRgn(visible.left, visible.top, visible.right, visible.bottom);
+    HRGN whole = CreateRectRgn(visible.left, visible.top, visible.right, visible.bottom);
+    if (HRGN clip = VDRHRGN(w->port.clip))
+      CombineRgn(region, region, clip, RGN_AND);
+    if (HRGN updating = VDRHRGN(w->updateClip))
+      CombineRgn(region, region, updating, RGN_AND);
+    RECT box;
+    bool empty = GetRgnBox(region, &box) == NULLREGION;
+    bool wholeVisible = !empty && EqualRgn(region, whole) &&
+                        visible.top == c->bounds.top && visible.left == c->bounds.left &&
+                        visible.bottom == c->bounds.bottom && visible.right == c->bounds.right;
+    DeleteObject(whole);
+    if (empty) {
+      DeleteObject(region);
+      return was;
+    }
+    if (!wholeVisible) {
+      OffsetRgn(region, -c->bounds.left, -c->bounds.top);
+      windowRegion = region;
+      regionMade = true;
+    } else {
+      DeleteObject(region);
+    }
+    SetWindowPos(c->hwnd, nullptr, 0, 0, 0, 0, kFlags | SWP_SHOWWINDOW);
+  } else {
+    if (update)
+      UpdateWindow(c->hwnd);
+    SetWindowPos(c->hwnd, nullptr, 0, 0, 0, 0, kFlags | SWP_HIDEWINDOW);
+  }
+  if (was || regionMade)
+    SetWindowRgn(c->hwnd, windowRegion, FALSE); // the window owns the region now
+  return was;
+}
+
+// Shows a visible control's native window while it lives, then returns it
+// to its previous state (with update).
+class NativeShowGuard {
+public:
+  explicit NativeShowGuard(VDRControl *c, bool onlyWhenVisible = true)
+      : c_(c), was_(nativeVisible(c)) {
+    if (c->hwnd && (!onlyWhenVisible || (c->flags & kFlagVisible)))
+      was_ = VDRShowControlWindow(c, true, false);
+  }
+  ~NativeShowGuard() {
+    if (c_->hwnd)
+      VDRShowControlWindow(c_, was_, true);
+  }
+  NativeShowGuard(const NativeShowGuard &) = delete;
+  NativeShowGuard &operator=(const NativeShowGuard &) = delete;
+
+private:
+  VDRControl *c_;
+  bool was_;
+};
+
+void VDRRedrawControlWindow(VDRControl *c) {
+  bool was = VDRShowControlWindow(c, true, false);
+  RedrawWindow(c->hwnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
+  VDRShowControlWindow(c, was, true);
+}
+
+// VDRCallControlDef: with the control's window as the current port; 0 for
+// native controls and custom ones without a definition.
+SInt32 VDRCallControlDef(VDRControl *c, SInt16 message, intptr_t param) {
+  if (isNative(c) || !c->definition)
+    return 0;
+  ControlPortGuard port(c);
+  return c->definition(c->variant, refOf(c), message, param);
+}
+
+namespace {
+
+// The layer's shared region for definition message 10.
+RgnHandle sharedRegion() {
+  static RgnHandle region = NewRgn();
+  return region;
+}
+
+UInt32 featuresOf(VDRControl *c) {
+  if (isNative(c))
+    return isButtonKind(c) && !(c->flags & kFlagNoFocusStop) ? 0x104 : 0;
+  return UInt32(VDRCallControlDef(c, kControlMsgGetFeatures, 0));
+}
+
+} // namespace
+
+// --- Values of native controls ---------------------------------------------------------------
+
+namespace {
+
+// A scroll bar's values in Carbon terms: the Win32 maximum is maximum +
+// page and its page is page + 1 (for a page other than 0).
+struct ScrollValues {
+  SInt32 minimum, maximum, page, position;
+};
+
+ScrollValues readScroll(const VDRControl *c) {
+  SCROLLINFO si = {};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  GetScrollInfo(c->hwnd, SB_CTL, &si);
+  SInt32 page = si.nPage ? SInt32(si.nPage) - 1 : 0;
+  return ScrollValues{si.nMin, si.nMax - page, page, si.nPos};
+}
+
+} // namespace
+
+// VDRGetScrollInfo: the scroll bar's range, page and position in Carbon terms.
+void VDRGetScrollInfo(VDRControl *c, SInt32 *minimum, SInt32 *maximum, SInt32 *page, SInt32 *position) {
+  ScrollValues v = readScroll(c);
+  *minimum = v.minimum;
+  *maximum = v.maximum;
+  *page = v.page;
+  *position = v.position;
+}
+
+// VDRSetScrollInfo: mask takes SIF_RANGE, SIF_PAGE and SIF_POS of the
+// Carbon values. An empty range disables the scroll bar; a range that
+// becomes scrollable again makes the native window anew.
+void VDRSetScrollInfo(VDRControl *c, UINT mask, ScrollValues v, bool redraw) {
+  ScrollValues now = readScroll(c);
+  if (!(mask & SIF_RANGE)) {
+    v.minimum = now.minimum;
+    v.maximum = now.maximum;
+  }
+  if (!(mask & SIF_PAGE))
+    v.page = now.page;
+  if (!(mask & SIF_POS))
+    v.position = now.position;
+  bool empty = v.minimum >= v.maximum; // the Win32 range holds no more than one page
+  bool wasDisabled = (c->flags & kFlagScrollDisabled) != 0;
+  bool recreated = false;
+  if (empty) {
+    if (wasDisabled)
+      redraw = false;
+    c->flags |= kFlagScrollDisabled;
+  } else if (wasDisabled) {
+    c->flags &= UInt8(~kFlagScrollDisabled);
+    HWND old = c->hwnd;
+    SetPropA(old, kVDRPropControl, nullptr);
+    DestroyWindow(old);
+    c->hwnd = createNativeWindow(c, "", 0);
+    c->lastOrigin = Point{-32768, -32768};
+    VDRPlaceControlWindow(c, true);
+    recreated = true;
+  }
+  if (!c->hwnd)
+    return;
+  bool drawing = redraw && (c->flags & kFlagVisible);
+  bool was = drawing ? VDRShowControlWindow(c, true, false) : nativeVisible(c);
+  SCROLLINFO si = {};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  si.nMin = v.minimum;
+  si.nMax = v.maximum + v.page;
+  si.nPage = v.page ? UINT(v.page + 1) : 0;
+  si.nPos = v.position;
+  SetScrollInfo(c->hwnd, SB_CTL, &si, drawing);
+  if (empty) {
+    EnableScrollBar(c->hwnd, SB_CTL, ESB_DISABLE_BOTH);
+    drawing = drawing || (redraw && (c->flags & kFlagVisible));
+  } else if (recreated || IsControlActive(refOf(c))) {
+    EnableWindow(c->hwnd, (c->flags & kFlagActive) != 0);
+  }
+  if (drawing || (recreated && (c->flags & kFlagVisible))) {
+    Draw1Control(refOf(c));
+    VDRShowControlWindow(c, was, true);
+  }
+}
+
+// --- Creation and disposal ----------------------------------------------------------------------
+
+namespace {
+
+void pascalToC(ConstStr255Param title, char *out) {
+  size_t n = title ? title[0] : 0;
+  std::memcpy(out, title ? title + 1 : reinterpret_cast<const UInt8 *>(""), n);
+  out[n] = 0;
+}
+
+bool takesFont(const VDRControl *c) {
+  return c->kind == kKindPushButton || c->kind == kKindRadioButton || c->kind == kKindCheckBox ||
+         c->kind == kKindStaticText || c->kind == kKindGroupBox || c->kind == kKindTabs;
+}
+
+void unlink(VDRControl *c) {
+  for (VDRControl **link = &c->window->controls; *link; link = &(*link)->next)
+    if (*link == c) {
+      *link = c->next;
+      return;
+    }
+}
+
+void destroy(VDRControl *c) {
+  (void)SetControlVisibility(refOf(c), false, true);
+  if (c->window->focusControl == c)
+    (void)SetKeyboardFocus(VDRWinRef(c->window), nullptr, kControlFocusNoPart);
+  unlink(c);
+  if (isNative(c)) {
+    if (c->font)
+      VDRReleaseCachedFont(c->font);
+    if (c->hwnd)
+      DestroyWindow(c->hwnd);
+  } else {
+    (void)VDRCallControlDef(c, dispCntl, 0);
+  }
+  if (c->properties)
+    MemFree(c->properties);
+  VDRDisposeEventTarget(&c->target);
+  MemFreePtr(c);
+}
+
+} // namespace
+
+// NewControl: null when memory runs out, with nothing linked.
+ControlRef NewControl(WindowRef owningWindow, const Rect *boundsRect, ConstStr255Param controlTitle,
+                      Boolean initiallyVisible, SInt16 initialValue, SInt16 minimumValue,
+                      SInt16 maximumValue, SInt16 procID, SRefCon controlReference) {
+  VDRWindow *w = VDRLookupWindow(owningWindow);
+  if (!w || !boundsRect)
+    return nullptr;
+  char title[256];
+  pascalToC(controlTitle, title);
+  auto *c = reinterpret_cast<VDRControl *>(AllocPtrClear(nullptr, int32_t(sizeof(VDRControl))));
+  if (!c)
+    return nullptr;
+  c->window = w;
+  c->bounds = *boundsRect;
+  c->flags = kFlagActive;
+  c->refCon = controlReference;
+  c->lastOrigin = Point{-32768, -32768};
+  c->kind = VDRControlKindFromProcID(procID, &c->variant, &c->definition);
+  VDRInitEventTarget(&c->target, kVDRTargetControl, c, &w->target);
+  if (c->kind != kKindCustom) {
+    c->hwnd = createNativeWindow(c, title, maximumValue);
+    if (!c->hwnd) {
+      VDRDisposeEventTarget(&c->target);
+      MemFreePtr(c);
+      return nullptr;
+    }
+  }
+  c->next = w->controls;
+  w->controls = c;
+  ControlRef ref = refOf(c);
+  if (c->kind == kKindCustom) {
+    (void)sharedRegion();
+    c->minimum = minimumValue;
+    c->maximum = maximumValue;
+    c->value = initialValue;
+    (void)VDRCallControlDef(c, initCntl, 0);
+  } else {
+    c->flags |= kFlagNative;
+    VDRPlaceControlWindow(c, true);
+    switch (c->kind) {
+    case kKindCheckBox:
+      c->maximum = std::clamp<SInt32>(maximumValue, 1, 2);
+      SetControl32BitValue(ref, initialValue);
+      break;
+    case kKindRadioButton:
+      SetControl32BitValue(ref, initialValue);
+      break;
+    case kKindScrollBar:
+      VDRSetScrollInfo(c, SIF_RANGE | SIF_PAGE | SIF_POS,
+                       ScrollValues{minimumValue, maximumValue, 0, initialValue}, false);
+      break;
+    case kKindProgressBar:
+      SendMessageA(c->hwnd, PBM_SETRANGE32, WPARAM(minimumValue), LPARAM(maximumValue));
+      SendMessageA(c->hwnd, PBM_SETPOS, WPARAM(initialValue), 0);
+      break;
+    default:
+      break;
+    }
+  }
+  if (c->kind == kKindCustom || takesFont(c)) {
+    ControlFontStyleRec none = {};
+    (void)SetControlFontStyle(ref, &none);
+  }
+  if (initiallyVisible)
+    (void)SetControlVisibility(ref, true, true);
+  return ref;
+}
+
+// CreateCustomControl: a custom control of a definition procedure, invisible
+// with all values 0.
+// FIXME: initial values from a collection need the Collection Manager, which
+// the Windows layer does not have; a collection is refused (kVDRParamErr).
+OSStatus CreateCustomControl(WindowRef owningWindow, const Rect *contBounds,
+                             const ControlDefSpec *def, Collection initData, ControlRef *outControl) {
+  if (outControl)
+    *outControl = nullptr;
+  if (!def || def->defType != kControlDefProcPtr || !def->u.defProc || initData)
+    return kVDRParamErr;
+  // A procID no kind or registration uses, so that the control starts
+  // custom without a definition; the definition is put in before init.
+  ControlRef ref = NewControl(owningWindow, contBounds, nullptr, false, 0, 0, 0, SInt16(0x7FF0), nullptr);
+  VDRControl *c = lookup(ref);
+  if (!c)
+    return VDRLookupWindow(owningWindow) ? kVDRNoMemory : kVDRParamErr;
+  c->definition = def->u.defProc;
+  (void)VDRCallControlDef(c, initCntl, 0);
+  if (outControl)
+    *outControl = ref;
+  return noErr;
+}
+
+void DisposeControl(ControlRef theControl) {
+  if (VDRControl *c = lookup(theControl))
+    destroy(c);
+}
+
+void KillControls(WindowRef theWindow) {
+  VDRWindow *w = VDRLookupWindow(theWindow);
+  while (w && w->controls)
+    destroy(w->controls);
+}
+
+Boolean IsValidControlHandle(ControlRef theControl) { return lookup(theControl) != nullptr; }
+
+WindowRef GetControlOwner(ControlRef control) {
+  VDRControl *c = lookup(control);
+  return c ? VDRWinRef(c->window) : nullptr;
+}
+
+// --- Visibility and drawing ---------------------------------------------------------------------
+
+OSErr SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean inDoDraw) {
+  VDRControl *c = lookup(inControl);
+  if (!c)
+    return OSErr(kVDRParamErr);
+  bool visible = (c->flags & kFlagVisible) != 0;
+  if (visible == bool(inIsVisible))
+    return noErr;
+  c->flags = inIsVisible ? UInt8(c->flags | kFlagVisible) : UInt8(c->flags & ~kFlagVisible);
+  if (!inDoDraw)
+    return noErr;
+  if (inIsVisible) {
+    Draw1Control(inControl);
+    return noErr;
+  }
+  ControlPortGuard port(c);
+  if (isNative(c)) {
+    (void)VDRShowControlWindow(c, false, false);
+    EraseRect(&c->bounds);
+  } else {
+    RectRgn(sharedRegion(), &c->bounds);
+    (void)VDRCallControlDef(c, calcCntlRgn, reinterpret_cast<intptr_t>(sharedRegion()));
+    EraseRgn(sharedRegion());
+  }
+  (void)InvalWindowRect(VDRWinRef(c->window), &c->bounds);
+  return noErr;
+}
+
+Boolean IsControlVisible(ControlRef inControl) {
+  VDRControl *c = lookup(inControl);
+  return c && (c->flags & kFlagVisible);
+}
+
+void ShowControl(ControlRef theControl) { (void)SetControlVisibility(theControl, true, true); }
+void HideControl(ControlRef theControl) { (void)SetControlVisibility(theControl, false, true); }
+
+void Draw1Control(ControlRef theControl) {
+  VDRControl *c = lookup(theControl);
+  if (!c || !(c->flags & kFlagVisible))
+    return;
+  if (isNative(c))
+    VDRRedrawControlWindow(c);
+  else
+    (void)VDRCallControlDef(c, drawCntl, 0);
+}
+
+// DrawControls: the oldest control first, so that newer ones lie on top.
+void DrawControls(WindowRef theWindow) {
+  VDRWindow *w = VDRLookupWindow(theWindow);
+  if (!w)
+    return;
+  int count = 0;
+  for (VDRControl *c = w->controls; c; c = c->next)
+    ++count;
+  for (int n = count - 1; n >= 0; --n) {
+    VDRControl *c = w->controls;
+    for (int k = 0; k < n && c; ++k)
+      c = c->next;
+    if (c)
+      Draw1Control(refOf(c));
+  }
+}
+
+void UpdateControls(WindowRef inWindow, RgnHandle) { DrawControls(inWindow); }
+
+// --- Geometry ---------------------------------------------------------------------------------------
+
+Rect *GetControlBounds(ControlRef control, Rect *bounds) {
+  VDRControl *c = lookup(control);
+  if (bounds)
+    *bounds = c ? c->bounds : Rect{0, 0, 0, 0};
+  return bounds;
+}
+
+void SetControlBounds(ControlRef control, const Rect *bounds) {
+  if (!bounds)
+    return;
+  MoveControl(control, bounds->left, bounds->top);
+  SizeControl(control, SInt16(bounds->right - bounds->left), SInt16(bounds->bottom - bounds->top));
+}
+
+void MoveControl(ControlRef theControl, SInt16 h, SInt16 v) {
+  VDRControl *c = lookup(theControl);
+  if (!c || (c->bounds.left == h && c->bounds.top == v))
+    return;
+  bool visible = (c->flags & kFlagVisible) != 0;
+  if (visible)
+    HideControl(theControl);
+  OffsetRect(&c->bounds, SInt16(h - c->bounds.left), SInt16(v - c->bounds.top));
+  VDRPlaceControlWindow(c, true);
+  if (visible)
+    ShowControl(theControl);
+}
+
+// SizeControl: a scroll bar whose orientation no longer fits its bounds is
+// made anew with the other orientation, its values kept.
+void SizeControl(ControlRef theControl, SInt16 w, SInt16 h) {
+  VDRControl *c = lookup(theControl);
+  if (!c || (c->bounds.right - c->bounds.left == w && c->bounds.bottom - c->bounds.top == h))
+    return;
+  bool visible = (c->flags & kFlagVisible) != 0;
+  if (visible)
+    HideControl(theControl);
+  c->bounds.bottom = SInt16(c->bounds.top + h);
+  c->bounds.right = SInt16(c->bounds.left + w);
+  if (!isNative(c)) {
+    RectRgn(sharedRegion(), &c->bounds);
+    (void)VDRCallControlDef(c, calcCntlRgn, reinterpret_cast<intptr_t>(sharedRegion()));
+  } else {
+    bool vertical = (GetWindowLongA(c->hwnd, GWL_STYLE) & SBS_VERT) != 0;
+    if (c->kind == kKindScrollBar && vertical != (h >= w)) {
+      ScrollValues v = readScroll(c);
+      bool disabled = (c->flags & kFlagScrollDisabled) != 0;
+      SetPropA(c->hwnd, kVDRPropControl, nullptr);
+      DestroyWindow(c->hwnd);
+      c->hwnd = createNativeWindow(c, "", 0);
+      c->lastOrigin = Point{-32768, -32768};
+      VDRPlaceControlWindow(c, true);
+      c->flags &= UInt8(~kFlagScrollDisabled);
+      VDRSetScrollInfo(c, SIF_RANGE | SIF_PAGE | SIF_POS, v, false);
+      if (disabled)
+        c->flags |= kFlagScrollDisabled;
+    }
+    if (c->hwnd)
+      SetWindowPos(c->hwnd, nullptr, 0, 0, w, h,
+                   SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER);
+  }
+  if (visible)
+    ShowControl(theControl);
+}
+
+OSStatus GetControlRegion(ControlRef inControl, ControlPartCode, RgnHandle outRegion) {
+  VDRControl *c = lookup(inControl);
+  if (!c || !outRegion)
+    return kVDRParamErr;
+  RectRgn(outRegion, &c->bounds);
+  return noErr;
+}
+
+// --- Activation and highlighting ---------------------------------------------------------------------
+
+// IsControlActive: a scroll bar with an empty range is inactive.
+Boolean IsControlActive(ControlRef inControl) {
+  VDRControl *c = lookup(inControl);
+  return c && (c->flags & kFlagActive) && !(c->flags & kFlagScrollDisabled);
+}
+
+namespace {
+
+OSErr setActive(ControlRef control, bool active) {
+  VDRControl *c = lookup(control);
+  if (!c)
+    return OSErr(kVDRParamErr);
+  if (bool(IsControlActive(control)) == active && bool(c->flags & kFlagActive) == active)
+    return noErr;
+  c->flags = active ? UInt8(c->flags | kFlagActive) : UInt8(c->flags & ~kFlagActive);
+  if (isNative(c))
+    EnableWindow(c->hwnd, active && !(c->flags & kFlagScrollDisabled));
+  else if (featuresOf(c) & kControlWantsActivate)
+    (void)VDRCallControlDef(c, kControlMsgActivate, active ? 1 : 0);
+  Draw1Control(control);
+  return noErr;
+}
+
+} // namespace
+
+OSErr ActivateControl(ControlRef inControl) { return setActive(inControl, true); }
+OSErr DeactivateControl(ControlRef inControl) { return setActive(inControl, false); }
+
+// HiliteControl: part 255 of a custom control deactivates it; part 0 after
+// that activates it again.
+void HiliteControl(ControlRef theControl, ControlPartCode hiliteState) {
+  VDRControl *c = lookup(theControl);
+  if (!c)
+    return;
+  if (c->kind == kKindPushButton) {
+    SendMessageA(c->hwnd, BM_SETSTATE, hiliteState == kPartButton, 0);
+    Draw1Control(theControl);
+    return;
+  }
+  if (isNative(c))
+    return;
+  if (hiliteState == kPartInactive) {
+    c->hilite = 0;
+    (void)DeactivateControl(theControl);
+  } else if (hiliteState != 0) {
+    if (!IsControlActive(theControl))
+      return;
+    c->hilite = hiliteState;
+    (void)VDRCallControlDef(c, drawCntl, hiliteState);
+  } else if (c->hilite == 0) {
+    (void)ActivateControl(theControl);
+  } else {
+    SInt16 old = c->hilite;
+    c->hilite = 0;
+    (void)VDRCallControlDef(c, drawCntl, old);
+  }
+}
+
+ControlPartCode GetControlHilite(ControlRef inControl) {
+  VDRControl *c = lookup(inControl);
+  if (!c)
+    return 0;
+  if (c->kind == kKindPushButton)
+    return (SendMessageA(c->hwnd, BM_GETSTATE, 0, 0) & BST_PUSHED) ? kPartButton : 0;
+  return isNative(c) ? 0 : c->hilite;
+}
+
+Boolean IsControlHilited(ControlRef inControl) { return GetControlHilite(inControl) != 0; }
+
+// --- Values --------------------------------------------------------------------------------------
+
+SInt32 GetControl32BitValue(ControlRef theControl) {
+  VDRControl *c = lookup(theControl);
+  if (!c)
+    return 0;
+  switch (c->kind) {
+  case kKindPushButton:
+    return (SendMessageA(c->hwnd, BM_GETSTATE, 0, 0) & BST_PUSHED) ? 1 : 0;
+  case kKindRadioButton:
+  case kKindCheckBox:
+    return SInt32(SendMessageA(c->hwnd, BM_GETCHECK, 0, 0));
+  case kKindScrollBar:
+    return readScroll(c).position;
+  case kKindTabs:
+    return SInt32(SendMessageA(c->hwnd, TCM_GETCURSEL, 0, 0)) + 1;
+  case kKindProgressBar:
+    return SInt32(SendMessageA(c->hwnd, PBM_GETPOS, 0, 0));
+  case kKindCustom:
+    return c->value;
+  default:
+    return 0;
+  }
+}
+
+SInt32 GetControl32BitMinimum(ControlRef theControl) {
+  VDRControl *c = lookup(theControl);
+  if (!c)
+    return 0;
+  switch (c->kind) {
+  case kKindScrollBar:
+    return readScroll(c).minimum;
+  case kKindTabs:
+    return SendMessageA(c->hwnd, TCM_GETITEMCOUNT, 0, 0) > 0 ? 1 : 0;
+  case kKindProgressBar:
+    return SInt32(SendMessageA(c->hwnd, PBM_GETRANGE, TRUE, 0));
+  case kKindCustom:
+    return c->minimum;
+  default:
+    return 0;
+  }
+}
+
+SInt32 GetControl32BitMaximum(ControlRef theControl) {
+  VDRControl *c = lookup(theControl);
+  if (!c)
+    return 0;
+  switch (c->kind) {
+  case kKindRadioButton:
+    return 1;
+  case kKindCheckBox:
+    return c->maximum;
+  case kKindScrollBar:
+    return readScroll(c).maximum;
+  case kKindTabs:
+    return SInt32(SendMessageA(c->hwnd, TCM_GETITEMCOUNT, 0, 0));
+  case kKindProgressBar:
+    return SInt32(SendMessageA(c->hwnd, PBM_GETRANGE, FALSE, 0));
+  case kKindCustom:
+    return c->maximum;
+  default:
+    return 0;
+  }
+}
+
+void SetControl32BitValue(ControlRef theControl, SInt32 newValue) {
+  VDRControl *c = lookup(theControl);
+  if (!c)
+    return;
+  switch (c->kind) {
+  case kKindPushButton:
+    SendMessageA(c->hwnd, BM_SETSTATE, std::clamp<SInt32>(newValue, 0, 1), 0);
+    break;
+  case kKindRadioButton:
+    SendMessageA(c->hwnd, BM_SETCHECK, WPARAM(std::clamp<SInt32>(newValue, 0, 1)), 0);
+    break;
+  case kKindCheckBox:
+    SendMessageA(c->hwnd, BM_SETCHECK, WPARAM(std::clamp<SInt32>(newValue, 0, c->maximum)), 0);
+    break;
+  case kKindScrollBar:
+    VDRSetScrollInfo(c, SIF_POS, ScrollValues{0, 0, 0, newValue}, true);
+    return;
+  case kKindTabs:
+    if (nativeVisible(c) || (c->flags & kFlagVisible)) {
+      NativeShowGuard shown(c);
+      SendMessageA(c->hwnd, TCM_SETCURSEL, WPARAM(newValue - 1), 0);
+    } else {
+      SendMessageA(c->hwnd, TCM_SETCURSEL, WPARAM(newValue - 1), 0);
+    }
+    return;
+  case kKindProgressBar:
+    SendMessageA(c->hwnd, PBM_SETPOS, WPARAM(newValue), 0);
+    break;
+  case kKindCustom:
+    c->value = std::max(std::min(newValue, c->maximum), c->minimum);
+    break;
+  default:
+    return;
+  }
+  Draw1Control(theControl);
+}
+
+void SetControl32BitMinimum(ControlRef theControl, SInt32 newMinimum) {
+  VDRControl *c = lookup(theControl);
+  if (!c)
+    return;
+  switch (c->kind) {
+  case kKindScrollBar: {
+    ScrollValues v = readScroll(c);
+    v.minimum = newMinimum;
+    VDRSetScrollInfo(c, SIF_RANGE, v, true);
+    return;
+  }
+  case kKindProgressBar:
+    SendMessageA(c->hwnd, PBM_SETRANGE32, WPARAM(newMinimum),
+                 LPARAM(SendMessageA(c->hwnd, PBM_GETRANGE, FALSE, 0)));
+    break;
+  case kKindCustom:
+    c->minimum = newMinimum;
+    c->value = std::max(c->value, newMinimum);
+    break;
+  default:
+    return;
+  }
+  Draw1Control(theControl);
+}
+
+// SetControl32BitMaximum: a check box's maximum stays 1 or 2 and switches
+// its style; a mixed value becomes on when the maximum becomes 1.
+void SetControl32BitMaximum(ControlRef theControl, SInt32 newMaximum) {
+  VDRControl *c = lookup(theControl);
+  if (!c)
+    return;
+  switch (c->kind) {
+  case kKindCheckBox:
+    c->maximum = std::clamp<SInt32>(newMaximum, 1, 2);
+    if (c->maximum == 1 && SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_INDETERMINATE)
+      SendMessageA(c->hwnd, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(c->hwnd, BM_SETSTYLE, c->maximum == 2 ? BS_3STATE : BS_CHECKBOX, FALSE);
+    break;
+  case kKindScrollBar: {
+    ScrollValues v = readScroll(c);
+    v.maximum = newMaximum;
+    VDRSetScrollInfo(c, SIF_RANGE, v, true);
+    return;
+  }
+  case kKindProgressBar:
+    SendMessageA(c->hwnd, PBM_SETRANGE32, WPARAM(SendMessageA(c->hwnd, PBM_GETRANGE, TRUE, 0)),
+                 LPARAM(newMaximum));
+    break;
+  case kKindCustom:
+    c->maximum = newMaximum;
+    c->value = std::min(c->value, newMaximum);
+    break;
+  default:
+    return;
+  }
+  Draw1Control(theControl);
+}
+
+SInt32 GetControlViewSize(ControlRef theControl) {
+  VDRControl *c = lookup(theControl);
+  return c && c->kind == kKindScrollBar ? readScroll(c).page : 0;
+}
+
+void SetControlViewSize(ControlRef theControl, SInt32 newViewSize) {
+  VDRControl *c = lookup(theControl);
+  if (c && c->kind == kKindScrollBar)
+    VDRSetScrollInfo(c, SIF_PAGE, ScrollValues{0, 0, std::max<SInt32>(newViewSize, 0), 0}, true);
+}
+
+namespace {
+
+SInt16 clamp16(SInt32 v) { return SInt16(std::clamp<SInt32>(v, -32768, 32767)); }
+
+} // namespace
+
+SInt16 GetControlValue(ControlRef c) { return clamp16(GetControl32BitValue(c)); }
+void SetControlValue(ControlRef c, SInt16 v) { SetControl32BitValue(c, v); }
+SInt16 GetControlMinimum(ControlRef c) { return clamp16(GetControl32BitMinimum(c)); }
+void SetControlMinimum(ControlRef c, SInt16 v) { SetControl32BitMinimum(c, v); }
+SInt16 GetControlMaximum(ControlRef c) { return clamp16(GetControl32BitMaximum(c)); }
+void SetControlMaximum(ControlRef c, SInt16 v) { SetControl32BitMaximum(c, v); }
+
+// --- Titles, data and styles -----------------------------------------------------------------------
+
+void GetControlTitle(ControlRef theControl, Str255 title) {
+  title[0] = 0;
+  VDRControl *c = lookup(theControl);
+  if (!c || !isNative(c) || c->kind == kKindStaticText)
+    return;
+  char text[256] = {};
+  int n = GetWindowTextA(c->hwnd, text, sizeof text);
+  title[0] = UInt8(std::clamp(n, 0, 255));
+  std::memcpy(title + 1, text, title[0]);
+}
+
+void SetControlTitle(ControlRef theControl, ConstStr255Param title) {
+  VDRControl *c = lookup(theControl);
+  if (!c || !isNative(c) || c->kind == kKindStaticText)
+    return;
+  Str255 now;
+  GetControlTitle(theControl, now);
+  if (title && now[0] == title[0] && std::memcmp(now + 1, title + 1, now[0]) == 0)
+    return;
+  char text[256];
+  pascalToC(title, text);
+  SetWindowTextA(c->hwnd, text);
+  Draw1Control(theControl);
+}
+
+void SetControlReference(ControlRef theControl, SRefCon data) {
+  if (VDRControl *c = lookup(theControl))
+    c->refCon = data;
+}
+
+SRefCon GetControlReference(ControlRef theControl) {
+  VDRControl *c = lookup(theControl);
+  return c ? c->refCon : nullptr;
+}
+
+void SetControlAction(ControlRef theControl, ControlActionUPP actionProc) {
+  if (VDRControl *c = lookup(theControl))
+    c->action = actionProc;
+}
+
+ControlActionUPP GetControlAction(ControlRef theControl) {
+  VDRControl *c = lookup(theControl);
+  return c ? c->action : nullptr;
+}
+
+SInt16 GetControlVariant(ControlRef theControl) {
+  VDRControl *c = lookup(theControl);
+  return c ? c->variant : 0;
+}
+
+// SetControlDataHandle: custom controls only.
+void SetControlDataHandle(ControlRef inControl, Handle inHandle) {
+  if (VDRControl *c = lookup(inControl); c && !isNative(c))
+    c->data = inHandle;
+}
+
+Handle GetControlDataHandle(ControlRef inControl) {
+  VDRControl *c = lookup(inControl);
+  return c && !isNative(c) ? c->data : nullptr;
+}
+
+// SetControlColorProc: the system colours the native controls; custom
+// definitions draw in the system colours too.
+OSStatus SetControlColorProc(ControlRef inControl, ControlColorUPP) {
+  return lookup(inControl) ? OSStatus(noErr) : kVDRParamErr;
+}
+
+OSErr GetControlFeatures(ControlRef inControl, UInt32 *outFeatures) {
+  VDRControl *c = lookup(inControl);
+  if (outFeatures)
+    *outFeatures = c ? featuresOf(c) : 0;
+  return noErr;
+}
+
+namespace {
+
+// A definition's data message with the record {tag, part, size, data}.
+OSErr definitionData(VDRControl *c, SInt16 message, ControlPartCode part, ResType tag, Size size,
+                     void *data, Size *actual) {
+  if (!(featuresOf(c) & kControlSupportsDataAccess))
+    return errDataNotSupported;
+  ControlDataAccessRec rec = {tag, ResType(part), size, static_cast<Ptr>(data)};
+  OSErr err = OSErr(VDRCallControlDef(c, message, reinterpret_cast<intptr_t>(&rec)));
+  if (actual)
+    *actual = rec.size;
+  if (err == noErr && message == kControlMsgGetData && data && rec.size > size)
+    return errDataSizeMismatch;
+  return err;
+}
+
+} // namespace
+
+OSErr GetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTagName,
+                     Size inBufferSize, void *inBuffer, Size *outActualSize) {
+  VDRControl *c = lookup(inControl);
+  if (outActualSize)
+    *outActualSize = 0;
+  if (!c)
+    return OSErr(kVDRParamErr);
+  if (!isNative(c))
+    return definitionData(c, kControlMsgGetData, inPart, inTagName, inBufferSize, inBuffer,
+                          outActualSize);
+  auto answer = [&](Size size, const void *data) -> OSErr {
+    if (outActualSize)
+      *outActualSize = size;
+    if (inBuffer && inBufferSize < size)
+      return errDataSizeMismatch;
+    if (inBuffer && data)
+      std::memcpy(inBuffer, data, size_t(size));
+    return noErr;
+  };
+  if (inTagName == kControlFontStyleTag && takesFont(c))
+    return answer(Size(sizeof c->fontStyle), &c->fontStyle);
+  if (inTagName == kControlStaticTextTextTag && c->kind == kKindStaticText) {
+    Size length = GetWindowTextLengthA(c->hwnd);
+    if (inBuffer && inBufferSize < length)
+      return answer(length, nullptr);
+    Ptr text = AllocPtr(nullptr, int32_t(length + 1));
+    if (!text)
+      return OSErr(kVDRNoMemory);
+    GetWindowTextA(c->hwnd, text, int(length + 1));
+    OSErr err = answer(length, text);
+    MemFreePtr(text);
+    return err;
+  }
+  if (inTagName == kControlTabContentRectTag && c->kind == kKindTabs) {
+    RECT r = {c->bounds.left, c->bounds.top, c->bounds.right, c->bounds.bottom};
+    SendMessageA(c->hwnd, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+    Rect content = {SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)};
+    return answer(Size(sizeof content), &content);
+  }
+  if (inTagName == kControlTabInfoTag && c->kind == kKindTabs) {
+    constexpr Size kTabInfoSize = 260;
+    if (outActualSize)
+      *outActualSize = kTabInfoSize;
+    if (!inBuffer || inBufferSize < kTabInfoSize)
+      return inBuffer ? errDataSizeMismatch : noErr;
+    std::memset(inBuffer, 0, size_t(kTabInfoSize));
+    char name[256] = {};
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = name;
+    item.cchTextMax = sizeof name - 1;
+    SendMessageA(c->hwnd, TCM_GETITEMA, WPARAM(inPart - 1), reinterpret_cast<LPARAM>(&item));
+    auto *p = static_cast<UInt8 *>(inBuffer); // {i16 version 0, i16 icon suite 0, name}
+    p[4] = UInt8(std::min<size_t>(std::strlen(name), 255));
+    std::memcpy(p + 5, name, p[4]);
+    return noErr;
+  }
+  return errDataNotSupported;
+}
+
+OSErr GetControlDataSize(ControlRef inControl, ControlPartCode inPart, ResType inTagName,
+                         Size *outMaxSize) {
+  return GetControlData(inControl, inPart, inTagName, 0, nullptr, outMaxSize);
+}
+
+OSErr SetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTagName, Size inSize,
+                     const void *inData) {
+  VDRControl *c = lookup(inControl);
+  if (!c)
+    return OSErr(kVDRParamErr);
+  if (!isNative(c))
+    return definitionData(c, kControlMsgSetData, inPart, inTagName, inSize,
+                          const_cast<void *>(inData), nullptr);
+  if (inTagName == kControlFontStyleTag) {
+    if (inSize < Size(sizeof(ControlFontStyleRec)) || !inData)
+      return errDataSizeMismatch;
+    return SetControlFontStyle(inControl, static_cast<const ControlFontStyleRec *>(inData));
+  }
+  NativeShowGuard shown(c);
+  if (inTagName == kControlStaticTextTextTag && c->kind == kKindStaticText) {
+    char stackText[256];
+    char *text = inSize < 256 ? stackText : AllocPtr(nullptr, int32_t(inSize + 1));
+    if (!text)
+      return OSErr(kVDRNoMemory);
+    if (inSize > 0 && inData)
+      std::memcpy(text, inData, size_t(inSize));
+    text[std::max<Size>(inSize, 0)] = 0;
+    SendMessageA(c->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    if (text != stackText)
+      MemFreePtr(text);
+    return noErr;
+  }
+  if (inTagName == kTagDefault && c->kind == kKindPushButton) {
+    if (inSize < 1 || !inData)
+      return errDataSizeMismatch;
+    bool isDefault = *static_cast<const UInt8 *>(inData) != 0;
+    SendMessageA(c->hwnd, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
+                 (c->flags & kFlagVisible) ? TRUE : FALSE);
+    return noErr;
+  }
+  return errDataNotSupported;
+}
+
+// SetControlFontStyle: native controls get the font of the style's family,
+// size and face (the default font's where the flags leave them) at the
+// window's resolution; custom controls get the style as 'font' data.
+OSErr SetControlFontStyle(ControlRef inControl, const ControlFontStyleRec *inStyle) {
+  VDRControl *c = lookup(inControl);
+  if (!c || !inStyle)
+    return OSErr(kVDRParamErr);
+  OSErr err = noErr;
+  if (!isNative(c)) {
+    err = SetControlData(inControl, 0, kControlFontStyleTag, sizeof *inStyle, inStyle);
+  } else if (!takesFont(c)) {
+    return errDataNotSupported;
+  } else {
+    c->fontStyle = *inStyle;
+    SInt16 family = 0, size = 0, face = 0;
+    VDRGetDefaultFont(&family, &size, &face);
+    if (inStyle->flags & kControlUseFontMask)
+      family = inStyle->font;
+    if (inStyle->flags & kControlUseSizeMask)
+      size = inStyle->size;
+    if (inStyle->flags & kControlUseFaceMask)
+      face = inStyle->style;
+    c->fontStyle.just = 0;
+    if (c->kind == kKindStaticText && (inStyle->flags & kControlUseJustMask)) {
+      c->fontStyle.just = inStyle->just;
+      LONG style = GetWindowLongA(c->hwnd, GWL_STYLE) & ~LONG(SS_TYPEMASK);
+      style |= inStyle->just == teFlushRight ? SS_RIGHT : inStyle->just == teCenter ? SS_CENTER : SS_LEFT;
+      SetWindowLongA(c->hwnd, GWL_STYLE, style);
+    }
+    SInt16 resolution = c->window->port.state.textResolution;
+    HFONT font = VDRGetCachedFont(family, size, face, resolution ? resolution : 96);
+    if (c->font)
+      VDRReleaseCachedFont(c->font);
+    c->font = font;
+    SendMessageA(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  if (err == noErr && (c->flags & kFlagVisible))
+    (void)InvalWindowRect(VDRWinRef(c->window), &c->bounds);
+  return err;
+}
+
+// --- Properties ------------------------------------------------------------------------------------
+
+OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                            UInt32 propertySize, const void *propertyData) {
+  VDRControl *c = lookup(control);
+  return c ? VDRSetProperty(&c->properties, propertyCreator, propertyTag, propertySize, propertyData)
+           : errUnknownControl;
+}
+
+OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                            UInt32 bufferSize, UInt32 *actualSize, void *propertyBuffer) {
+  if (actualSize)
+    *actualSize = 0;
+  VDRControl *c = lookup(control);
+  if (!c)
+    return errUnknownControl;
+  size_t actual = 0;
+  // A larger buffer than the stored data is fine: the data are copied.
+  OSStatus err = VDRGetProperty(c->properties, propertyCreator, propertyTag, 0, &actual, nullptr,
+                                controlPropertyNotFoundErr);
+  if (actualSize)
+    *actualSize = UInt32(actual);
+  if (err != noErr || !propertyBuffer)
+    return err;
+  if (bufferSize < actual)
+    return errDataSizeMismatch;
+  return VDRGetProperty(c->properties, propertyCreator, propertyTag, actual, &actual,
+                        propertyBuffer, controlPropertyNotFoundErr);
+}
+
+OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                                UInt32 *size) {
+  return GetControlProperty(control, propertyCreator, propertyTag, 0, size, nullptr);
+}
+
+OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag) {
+  VDRControl *c = lookup(control);
+  return c ? VDRRemoveProperty(c->properties, propertyCreator, propertyTag, controlPropertyNotFoundErr)
+           : errUnknownControl;
+}
+
+// --- Embedding --------------------------------------------------------------------------------------
+//
+// Controls of this layer lie side by side in their window: none embeds
+// another, so every embedding call answers errControlIsNotEmbedder.
+
+OSErr CreateRootControl(WindowRef, ControlRef *outControl) {
+  if (outControl)
+    *outControl = nullptr;
+  return OSErr(errControlIsNotEmbedder);
+}
+
+OSErr GetRootControl(WindowRef, ControlRef *outControl) {
+  if (outControl)
+    *outControl = nullptr;
+  return OSErr(errNoRootControl);
+}
+
+OSErr EmbedControl(ControlRef, ControlRef) { return OSErr(errControlIsNotEmbedder); }
+OSErr AutoEmbedControl(ControlRef, WindowRef) { return OSErr(errControlIsNotEmbedder); }
+
+OSErr GetSuperControl(ControlRef, ControlRef *outParent) {
+  if (outParent)
+    *outParent = nullptr;
+  return OSErr(errControlIsNotEmbedder);
+}
+
+OSErr CountSubControls(ControlRef, UInt16 *outNumChildren) {
+  if (outNumChildren)
+    *outNumChildren = 0;
+  return OSErr(errControlIsNotEmbedder);
+}
+
+OSErr GetIndexedSubControl(ControlRef, UInt16, ControlRef *outSubControl) {
+  if (outSubControl)
+    *outSubControl = nullptr;
+  return OSErr(errControlIsNotEmbedder);
+}
+
+// --- Hit testing and tracking ------------------------------------------------------------------------
+
+namespace {
+
+struct Tracking {
+  VDRControl *control;    // the native control being tracked, null none
+  ControlActionUPP action; // the action given for it
+  SInt16 result;          // the part the tracking ended in
+} gTracking = {nullptr, nullptr, 0};
+
+bool inBounds(const VDRControl *c, Point pt) {
+  return pt.v >= c->bounds.top && pt.v < c->bounds.bottom && pt.h >= c->bounds.left &&
+         pt.h < c->bounds.right;
+}
+
+intptr_t pointParam(Point pt) { return intptr_t(UInt32(UInt16(pt.v)) << 16 | UInt16(pt.h)); }
+
+} // namespace
+
+SInt16 VDRNativeControlPart(const VDRControl *c) {
+  switch (c->kind) {
+  case kKindPushButton:
+    return kPartButton;
+  case kKindRadioButton:
+  case kKindCheckBox:
+    return kPartCheck;
+  case kKindScrollBar:
+  case kKindTabs:
+    return kPartNativeTracks;
+  case kKindProgressBar:
+    return 1;
+  default:
+    return 0;
+  }
+}
+
+// TestControl: bottom and right lie outside; 0 for an invisible or inactive control.
+ControlPartCode TestControl(ControlRef theControl, Point testPoint) {
+  VDRControl *c = lookup(theControl);
+  if (!c || !inBounds(c, testPoint) || !(c->flags & kFlagVisible) || !IsControlActive(theControl))
+    return 0;
+  if (c->kind == kKindTabs) {
+    POINT pt = {testPoint.h - c->window->port.originH, testPoint.v - c->window->port.originV};
+    MapWindowPoints(VDRHwndOf(c->window), c->hwnd, &pt, 1);
+    TCHITTESTINFO hit = {pt, 0};
+    int index = int(SendMessageA(c->hwnd, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    return index >= 0 && index < 0x7FFF && (hit.flags & (TCHT_ONITEMICON | TCHT_ONITEMLABEL))
+               ? ControlPartCode(index + 1)
+               : 0;
+  }
+  if (!isNative(c))
+    return ControlPartCode(VDRCallControlDef(c, testCntl, pointParam(testPoint)));
+  return VDRNativeControlPart(c);
+}
+
+// FindControlUnderMouse: a custom control that is hit wins; among native
+// controls the topmost child window under the point.
+ControlRef FindControlUnderMouse(Point inWhere, WindowRef inWindow, ControlPartCode *outPart) {
+  if (outPart)
+    *outPart = 0;
+  VDRWindow *w = VDRLookupWindow(inWindow);
+  if (!w)
+    return nullptr;
+  VDRControl *found = nullptr;
+  bool shownAny = false;
+  for (VDRControl *c = w->controls; c && !found; c = c->next) {
+    if (!TestControl(refOf(c), inWhere))
+      continue;
+    if (!isNative(c)) {
+      found = c;
+    } else {
+      (void)VDRShowControlWindow(c, true, false);
+      shownAny = true;
+    }
+  }
+  if (shownAny && !found) {
+    POINT pt = {inWhere.h - w->port.originH, inWhere.v - w->port.originV};
+    HWND child = ChildWindowFromPointEx(VDRHwndOf(w), pt, CWP_SKIPDISABLED | CWP_SKIPINVISIBLE);
+    if (child && child != VDRHwndOf(w))
+      found = VDRGetControlFromHWND(child);
+  }
+  for (VDRControl *c = w->controls; c && shownAny; c = c->next)
+    if (isNative(c) && inBounds(c, inWhere))
+      (void)VDRShowControlWindow(c, false, false);
+  if (!found)
+    return nullptr;
+  ControlPartCode part = TestControl(refOf(found), inWhere);
+  if (outPart)
+    *outPart = part;
+  return part ? refOf(found) : nullptr;
+}
+
+ControlPartCode FindControl(Point testPoint, WindowRef theWindow, ControlRef *theControl) {
+  ControlPartCode part = 0;
+  ControlRef control = FindControlUnderMouse(testPoint, theWindow, &part);
+  if (theControl)
+    *theControl = control;
+  return part;
+}
+
+// VDRCallControlAction: -1 is the control's own action procedure; except
+// for the thumb, the mouse must still be on the control.
+void VDRCallControlAction(VDRControl *c, SInt16 part, ControlActionUPP action) {
+  if (part == 0)
+    return;
+  if (action == reinterpret_cast<ControlActionUPP>(intptr_t(-1)))
+    action = c->action;
+  if (!action)
+    return;
+  if (part != kPartIndicator) {
+    Point mouse;
+    GetMouse(&mouse);
+    if (!TestControl(refOf(c), mouse))
+      return;
+  }
+  if (c->action == reinterpret_cast<ControlActionUPP>(intptr_t(-1)))
+    (void)VDRCallControlDef(c, autoTrack, part);
+  else
+    action(refOf(c), part);
+}
+
+// HandleControlClick: the part in which the mouse was released, 0 when the
+// click came to nothing. Native controls track the click themselves and
+// report through their parent's notifications.
+ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventModifiers,
+                                   ControlActionUPP inAction) {
+  VDRControl *c = lookup(inControl);
+  ControlPartCode part = c ? TestControl(inControl, inWhere) : 0;
+  if (!part)
+    return 0;
+  ControlPortGuard port(c);
+  if (isNative(c)) {
+    Point32 global = {inWhere.v, inWhere.h};
+    VDRLocalToGlobal32(&global);
+    POINT client = {global.h, global.v};
+    MapWindowPoints(VDRGetMDIClient(), c->hwnd, &client, 1);
+    POINT screen = client;
+    ClientToScreen(c->hwnd, &screen);
+    gTracking = Tracking{c, inAction, 0};
+    bool was = VDRShowControlWindow(c, true, false);
+    if (SendMessageA(c->hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTCLIENT) {
+      ReleaseCapture();
+      SendMessageA(c->hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(client.x, client.y));
+      if (c->kind != kKindScrollBar && c->kind != kKindTabs) {
+        while (VDRStillDown(0)) {
+          WaitMessage();
+          VDRPumpMessages();
+          VDRCallControlAction(c, VDRNativeControlPart(c), inAction);
+        }
+        VDRPumpMessages(); // the release the native button reports
+      }
+    }
+    part = gTracking.result;
+    gTracking = Tracking{nullptr, nullptr, 0};
+    if (lookup(inControl))
+      (void)VDRShowControlWindow(c, was, true);
+    return part;
+  }
+  if (featuresOf(c) & kControlHandlesTracking) {
+    ControlTrackingRec rec = {inWhere, 0, inAction};
+    return ControlPartCode(VDRCallControlDef(c, kControlMsgHandleTracking, reinterpret_cast<intptr_t>(&rec)));
+  }
+  // The classic highlight loop.
+  SInt16 under = part;
+  HiliteControl(inControl, part);
+  while (VDRStillDown(0)) {
+    if (part != kPartIndicator) {
+      Point mouse;
+      GetMouse(&mouse);
+      SInt16 now = TestControl(inControl, mouse);
+      if (now != under) {
+        HiliteControl(inControl, now == part ? part : 0);
+        under = now;
+      }
+    }
+    if (under == part)
+      VDRCallControlAction(c, part, inAction);
+    WaitMessage();
+    VDRPumpMessages();
+  }
+  HiliteControl(inControl, 0);
+  return part != kPartIndicator && under != part ? 0 : part;
+}
+
+ControlPartCode TrackControl(ControlRef theControl, Point startPoint, ControlActionUPP actionProc) {
+  return HandleControlClick(theControl, startPoint, 0, actionProc);
+}
+
+void IdleControls(WindowRef inWindow) {
+  VDRWindow *w = VDRLookupWindow(inWindow);
+  for (VDRControl *c = w ? w->controls : nullptr; c; c = c->next)
+    if (!isNative(c) && (featuresOf(c) & kControlWantsIdle))
+      (void)VDRCallControlDef(c, kControlMsgIdle, 0);
+}
+
+// VDRControlNotification: a native control's report through its parent
+// (WM_COMMAND, WM_NOTIFY, WM_HSCROLL, WM_VSCROLL); answers the window
+// procedure's result.
+LRESULT VDRControlNotification(VDRControl *c, int code) {
+  if (!c)
+    return 0;
+  if (c != gTracking.control) {
+    if (isButtonKind(c) && code == BN_CLICKED) {
+      // A click that no tracking saw (the space bar on a focused button).
+      (void)PostEvent(keyDown, 0x2020);
+      (void)PostEvent(keyUp, 0x2020);
+      return 1;
+    }
+    return 0;
+  }
+  SInt16 part = gTracking.result;
+  switch (c->kind) {
+  case kKindPushButton:
+  case kKindRadioButton:
+  case kKindCheckBox:
+    if (code == BN_CLICKED)
+      gTracking.result = VDRNativeControlPart(c);
+    return 0;
+  case kKindScrollBar:
+    switch (code) {
+    case SB_LINEUP:
+      part = kControlUpButtonPart;
+      break;
+    case SB_LINEDOWN:
+      part = kControlDownButtonPart;
+      break;
+    case SB_PAGEUP:
+      part = kControlPageUpPart;
+      break;
+    case SB_PAGEDOWN:
+      part = kControlPageDownPart;
+      break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: {
+      if (code == SB_THUMBTRACK && !gTracking.action) {
+        part = 0;
+        break;
+      }
+      SCROLLINFO si = {};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_TRACKPOS;
+      GetScrollInfo(c->hwnd, SB_CTL, &si);
+      VDRSetScrollInfo(c, SIF_POS, ScrollValues{0, 0, 0, si.nTrackPos}, false);
+      part = kPartIndicator;
+      break;
+    }
+    case SB_ENDSCROLL:
+      return 1;
+    default:
+      part = 0;
+      break;
+    }
+    gTracking.result = part;
+    VDRCallControlAction(c, part, gTracking.action);
+    return 0;
+  case kKindTabs:
+    if (code == int(TCN_SELCHANGE))
+      gTracking.result = SInt16(SendMessageA(c->hwnd, TCM_GETCURSEL, 0, 0) + 1);
+    return 0;
+  default:
+    gTracking.result = VDRNativeControlPart(c);
+    return 0;
+  }
+}
+
+// --- Keys and focus ------------------------------------------------------------------------------
+
+namespace {
+
+// Gives the Win32 focus to a window with key events masked, so that the
+// change posts no key events; only while the owning window is active.
+void setNativeFocus(VDRWindow *w, VDRControl *c) {
+  if (!IsWindowActive(VDRWinRef(w)))
+    return;
+  HWND target = c && isNative(c) ? c->hwnd : VDRHwndOf(w);
+  EventMask mask = GetEventMask();
+  SetEventMask(mask & ~EventMask(keyDownMask | keyUpMask));
+  SetFocus(target);
+  SetEventMask(mask);
+}
+
+bool focusCandidate(VDRControl *c) {
+  return (c->flags & kFlagVisible) && IsControlActive(refOf(c)) &&
+         (featuresOf(c) & kControlSupportsFocus);
+}
+
+} // namespace
+
+// HandleControlKey: buttons take no key message (the framework counts the
+// part as a press); other native controls get the character, or without
+// one (a control character other than backspace, tab and return) the key.
+ControlPartCode HandleControlKey(ControlRef inControl, SInt16 inKeyCode, SInt16 inCharCode,
+                                 EventModifiers inModifiers) {
+  VDRControl *c = lookup(inControl);
+  if (!c)
+    return 0;
+  if (!isNative(c)) {
+    if (!(featuresOf(c) & kControlSupportsFocus))
+      return 0;
+    ControlKeyDownRec rec = {inModifiers, inKeyCode, inCharCode};
+    return ControlPartCode(VDRCallControlDef(c, kControlMsgKeyDown, reinterpret_cast<intptr_t>(&rec)));
+  }
+  HWND previous = GetFocus();
+  if (previous != c->hwnd)
+    SetFocus(c->hwnd);
+  SInt16 part = 0;
+  {
+    NativeShowGuard shown(c);
+    SInt16 character = inCharCode;
+    if (character < 32 && character != 8 && character != 9 && character != 13)
+      character = 0;
+    if (character || inKeyCode) {
+      if (!isButtonKind(c)) {
+        if (character)
+          SendMessageA(c->hwnd, WM_CHAR, WPARAM(UInt8(character)), 1);
+        else
+          SendMessageA(c->hwnd, WM_KEYDOWN, WPARAM(inKeyCode), 1);
+      }
+      part = VDRNativeControlPart(c);
+    }
+  }
+  if (previous != c->hwnd && IsWindow(previous))
+    SetFocus(previous);
+  return part;
+}
+
+OSErr GetKeyboardFocus(WindowRef inWindow, ControlRef *outControl) {
+  VDRWindow *w = VDRLookupWindow(inWindow);
+  if (outControl)
+    *outControl = w && w->focusControl ? refOf(w->focusControl) : nullptr;
+  return noErr;
+}
+
+// ClearKeyboardFocus: a custom focus control's answer to losing the focus.
+OSErr ClearKeyboardFocus(WindowRef inWindow) {
+  VDRWindow *w = VDRLookupWindow(inWindow);
+  if (!w)
+    return OSErr(kVDRParamErr);
+  OSErr err = noErr;
+  VDRControl *c = w->focusControl;
+  w->focusControl = nullptr;
+  if (c && !isNative(c))
+    err = OSErr(VDRCallControlDef(c, kControlMsgFocus, kControlFocusNoPart));
+  else
+    setNativeFocus(w, nullptr);
+  return err;
+}
+
+// SetKeyboardFocus: part 0 clears the focus; answers noErr.
+OSErr SetKeyboardFocus(WindowRef inWindow, ControlRef inControl, ControlFocusPart inPart) {
+  VDRWindow *w = VDRLookupWindow(inWindow);
+  VDRControl *c = lookup(inControl);
+  if (!w)
+    return OSErr(kVDRParamErr);
+  if (inPart == kControlFocusNoPart || !c) {
+    (void)ClearKeyboardFocus(inWindow);
+    return noErr;
+  }
+  SInt32 answer = inPart;
+  if (!isNative(c)) {
+    setNativeFocus(w, nullptr);
+    answer = featuresOf(c) & kControlSupportsFocus
+                 ? VDRCallControlDef(c, kControlMsgFocus, inPart)
+                 : SInt32(errControlDoesntSupportFocus);
+  } else {
+    setNativeFocus(w, c);
+  }
+  if (answer > 0 || (isNative(c) && answer != 0))
+    w->focusControl = c;
+  return noErr;
+}
+
+// VDRFindNextFocusControl: the control that advancing (-1) or reversing
+// (-2) the focus would reach, in creation order, wrapping around. A custom
+// focus control first moves the focus among its own parts.
+OSErr VDRFindNextFocusControl(WindowRef window, ControlFocusPart direction, ControlRef *outControl) {
+  *outControl = nullptr;
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w)
+    return OSErr(kVDRParamErr);
+  VDRControl *focus = w->focusControl;
+  if (focus && !isNative(focus)) {
+    SInt32 answer = VDRCallControlDef(focus, kControlMsgFocus, direction);
+    if (answer < 0)
+      return OSErr(answer);
+    if (answer > 0) {
+      *outControl = refOf(focus);
+      return noErr;
+    }
+  }
+  setNativeFocus(w, nullptr);
+  // The list holds the newest control first: walking it forwards goes back
+  // in creation order.
+  VDRControl *found = nullptr;
+  VDRControl *start = focus ? focus->next : w->controls;
+  for (VDRControl *c = start;;) {
+    if (!c) {
+      if (!focus)
+        break;
+      c = w->controls; // wrap to the head
+    }
+    if (c == focus)
+      break;
+    if (focusCandidate(c)) {
+      found = c;
+      if (direction == kControlFocusPrevPart)
+        break;
+    }
+    c = c->next;
+  }
+  if (!found && focus && focusCandidate(focus))
+    found = focus;
+  *outControl = found ? refOf(found) : nullptr;
+  return noErr;
+}
+
+namespace {
+
+OSErr moveFocus(WindowRef window, ControlFocusPart direction) {
+  ControlRef next = nullptr;
+  if (OSErr err = VDRFindNextFocusControl(window, direction, &next); err != noErr)
+    return err;
+  return next ? SetKeyboardFocus(window, next, direction) : OSErr(noErr);
+}
+
+} // namespace
+
+OSErr AdvanceKeyboardFocus(WindowRef inWindow) { return moveFocus(inWindow, kControlFocusNextPart); }
+OSErr ReverseKeyboardFocus(WindowRef inWindow) { return moveFocus(inWindow, kControlFocusPrevPart); }
+
+// --- The native window procedure ---------------------------------------------------------------------
+
+LRESULT CALLBACK VDRControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  VDRControl *c = VDRGetControlFromHWND(hwnd);
+  WNDPROC old = c ? c->oldProc : nullptr;
+  if (!c || !old)
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  switch (message) {
+  case WM_DESTROY:
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+    RemovePropA(hwnd, kVDRPropControl);
+    return CallWindowProcA(old, hwnd, message, wParam, lParam);
+  case WM_SETFOCUS:
+  case WM_KILLFOCUS: {
+    if (message == WM_SETFOCUS && c->window->focusControl && !isNative(c->window->focusControl))
+      (void)ClearKeyboardFocus(VDRWinRef(c->window));
+    LRESULT result;
+    {
+      NativeShowGuard shown(c);
+      result = CallWindowProcA(old, hwnd, message, wParam, lParam);
+    }
+    if (message == WM_SETFOCUS)
+      c->window->focusControl = c;
+    else if (c->window->focusControl == c)
+      c->window->focusControl = nullptr;
+    return result;
+  }
+  case WM_SETCURSOR:
+    return SendMessageA(VDRHwndOf(c->window), message, wParam, lParam);
+  case WM_KEYDOWN:
+    if (c->kind == kKindRadioButton &&
+        (wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN)) {
+      bool up = wParam == VK_LEFT || wParam == VK_UP;
+      (void)PostEvent(keyDown, uintptr_t(up ? 0x2600 : 0x2800));
+      return 0;
+    }
+    break;
+  case WM_CHAR:
+    if (wParam == 9) {
+      (void)PostEvent(keyDown, 0x3009); // the Tab key: the focus walk takes it
+      return 0;
+    }
+    break;
+  default:
+    break;
+  }
+  switch (message) {
+  case WM_KEYDOWN:
+  case WM_KEYUP:
+  case WM_CHAR:
+  case WM_DEADCHAR:
+  case WM_SYSKEYDOWN:
+  case WM_SYSKEYUP:
+  case WM_SYSCHAR:
+  case WM_SYSDEADCHAR: {
+    NativeShowGuard shown(c);
+    return CallWindowProcA(old, hwnd, message, wParam, lParam);
+  }
+  default:
+    return CallWindowProcA(old, hwnd, message, wParam, lParam);
+  }
+}
+
+VDRControl *VDRNotifyingControl(UINT message, WPARAM, LPARAM lParam) {
+  if (!lParam)
+    return nullptr;
+  HWND from = message == WM_NOTIFY ? reinterpret_cast<const NMHDR *>(lParam)->hwndFrom
+                                   : reinterpret_cast<HWND>(lParam);
+  return VDRGetControlFromHWND(from);
+}
+
+int VDRNotificationCode(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+  case WM_COMMAND:
+    return HIWORD(wParam);
+  case WM_NOTIFY:
+    return int(reinterpret_cast<const NMHDR *>(lParam)->code);
+  default:
+    return LOWORD(wParam);
+  }
+}
+
+EventTargetRef VDRGetControlEventTarget(VDRControl *control) {
+  return control ? VDRTargetRef(&control->target) : nullptr;
+}

@@ -1,0 +1,1607 @@
+// Windows.cpp - the Window Manager over Win32: window records, classes, the frame, order, activation, bounds and updates.
+//
+// The program has one main frame window with an MDI client. Document
+// windows are MDI children of the client; dialog, alert, plain and floating
+// windows are top-level popups owned by the frame. "Global" coordinates are
+// client coordinates of the MDI client. A window record (VDRWindow) stands
+// behind every WindowRef; its HWND carries the record in the "VDRINDOW"
+// property and this process's id in "VDRPRCID".
+//
+// The window list is not stored: it is the Win32 Z order, front to back
+// first the process's top-level layer windows above the frame, then the MDI
+// children with a record.
+//
+// Each record keeps its own update region (client pixels). Invalidating and
+// validating change only that region; Win32's own invalid areas are moved
+// into it whenever the layer looks (VDRCollectUpdateRgn), and the event
+// source reports an update for the first window of the list that has one.
+//
+// Divisions: state; records and lookups; classes and the frame; creation
+// and disposal; class, attributes and features; title and colour; ports;
+// the window list; showing, ordering and activation; finding, dragging,
+// collapsing and zooming; geometry; updates; properties; modal states; the
+// event cores' hooks.
+#include "carbon/MacWindows.h"
+
+#include "win/carbon/CarbonPrivate.h"
+
+#include "carbon/MacErrors.h"
+#include "foundation/Memory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+int gVDRLayerChange = 0;
+UInt32 gVDRBoundsChangeReason = 0;
+WNDPROC gVDRMDIClientClassProc = nullptr;
+
+// One tagged datum of a window (SetWindowProperty).
+struct VDRWindowProperty {
+  VDRWindowProperty *next; // the window's next property
+  PropertyCreator creator;
+  PropertyTag tag;
+  ByteCount size;          // bytes of data that follow
+};
+
+namespace {
+
+// --- State -------------------------------------------------------------------------------------
+
+HWND gFrame = nullptr;                  // the main frame window
+HWND gMDIClient = nullptr;              // its MDI client
+UInt32 gNextFlags = 0;                  // VDRSetNextWindowFlags, for the next window only
+SInt16 gNextIcon = 0;                   // VDRSetNextWindowIcon
+std::vector<VDRWindow *> gLive;         // every live window record
+WindowRef gPendingActivate = nullptr;   // activation the event queue still has to report
+WindowRef gPendingDeactivate = nullptr; // deactivation it still has to report
+RgnHandle gUpdateScratch = nullptr;     // temporary of the update code
+
+constexpr char kFrameClass[] = "VDRMainWindowClass";
+constexpr char kDefaultTitle[] = "Veldra Application";
+constexpr UInt32 kNoGrowFlag = 1, kNoMinimizeFlag = 2, kNoSysMenuFlag = 4;
+
+RgnHandle updateScratch() {
+  if (!gUpdateScratch)
+    gUpdateScratch = NewRgn();
+  return gUpdateScratch;
+}
+
+// --- Records and lookups ---------------------------------------------------------------------
+
+bool isLive(const VDRWindow *w) { return std::find(gLive.begin(), gLive.end(), w) != gLive.end(); }
+
+HWND hwndOf(WindowRef window) {
+  VDRWindow *w = VDRLookupWindow(window);
+  return w ? VDRHwndOf(w) : nullptr;
+}
+
+LONG_PTR styleOf(HWND hwnd) { return GetWindowLongPtrA(hwnd, GWL_STYLE); }
+
+bool zoomed(HWND hwnd) { return hwnd && IsZoomed(hwnd); }
+
+} // namespace
+
+VDRWindow *VDRLookupWindow(WindowRef window) {
+  auto *w = VDRWin(window);
+  return w && isLive(w) && w->port.kind == kVDRPortWindow ? w : nullptr;
+}
+
+VDRWindow *VDRGetWindowFromHWND(HWND hwnd) {
+  return hwnd ? static_cast<VDRWindow *>(GetPropA(hwnd, kVDRPropWindow)) : nullptr;
+}
+
+Boolean VDRIsMDIChild(HWND hwnd) { return hwnd && gMDIClient && GetParent(hwnd) == gMDIClient; }
+
+Boolean VDRWindowActivates(WindowRef window) {
+  VDRWindow *w = VDRLookupWindow(window);
+  return w && !(w->attributes & kWindowNoActivatesAttribute);
+}
+
+Rect32 VDRContentBounds32(VDRWindow *w) {
+  HWND hwnd = VDRHwndOf(w);
+  RECT rc{0, 0, 0, 0};
+  GetClientRect(hwnd, &rc);
+  MapWindowPoints(hwnd, gMDIClient, reinterpret_cast<POINT *>(&rc), 2);
+  return Rect32{rc.top, rc.left, rc.bottom, rc.right};
+}
+
+// --- Classes and the frame ------------------------------------------------------------------------
+
+bool VDRGetWindowClassInfo(SInt16 procID, SInt16 iconId, Boolean goAway, VDRWindowClassInfo *info) {
+  int variant = procID;
+  if (procID == kVDRProcDocument)
+    variant = 4;
+  else if (procID >= 1025 && procID <= 1039)
+    variant = 8;
+  else if (procID == kVDRProcPlain)
+    variant = 2;
+  else if (procID == 1041 || procID == kVDRProcModal || procID == kVDRProcAlert)
+    variant = 1;
+  else if (procID == kVDRProcMovableModal || procID == kVDRProcMovableAlert)
+    variant = 5;
+  else if (!((procID >= 0 && procID <= 15) || procID == kVDRProcMovableModalGrow ||
+             (procID >= 1056 && procID <= 1071)))
+    return false;
+  *info = VDRWindowClassInfo{};
+  const char *suffix = goAway ? "" : "_no_close";
+  info->parent = gFrame;
+  info->proc = VDRPopupWindowProc;
+  switch (variant) {
+  case 0:
+  case 4:
+  case 8:
+  case 12:
+    std::snprintf(info->className, sizeof info->className, "vdr_MDIDocClass_%d%s", iconId, suffix);
+    info->parent = gMDIClient;
+    info->style = WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    if (variant != 4)
+      info->style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
+    info->exStyle = WS_EX_MDICHILD;
+    info->proc = VDRDocumentWindowProc;
+    info->document = true;
+    return true;
+  case 2:
+    info->style = WS_POPUP | WS_BORDER;
+    break;
+  case 1:
+  case 3:
+    info->style = WS_POPUP;
+    info->exStyle = WS_EX_DLGMODALFRAME;
+    break;
+  case 5:
+  case kVDRProcMovableModalGrow:
+    info->style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    if (variant == kVDRProcMovableModalGrow)
+      info->style |= WS_THICKFRAME;
+    info->exStyle = WS_EX_DLGMODALFRAME;
+    break;
+  case kVDRProcFloat:
+  case kVDRProcFloatGrow:
+  case 1069:
+  case 1071:
+    std::snprintf(info->className, sizeof info->className, "vdr_FloatClass%s", suffix);
+    info->style = WS_POPUP | WS_CAPTION | (goAway ? WS_SYSMENU : 0);
+    if (variant == kVDRProcFloatGrow || variant == 1071)
+      info->style |= WS_THICKFRAME;
+    info->exStyle = WS_EX_TOOLWINDOW;
+    return true;
+  default:
+    return false;
+  }
+  std::snprintf(info->className, sizeof info->className, "vdr_DialogClass%s", suffix);
+  return true;
+}
+
+bool VDRRegisterWindowClass(const char *name, WNDPROC proc, SInt16 iconId, Boolean goAway) {
+  WNDCLASSA known;
+  HINSTANCE instance = VDRGetInstance();
+  if (GetClassInfoA(instance, name, &known))
+    return true;
+  WNDCLASSA wc{};
+  wc.style = goAway ? 0 : CS_NOCLOSE;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursor(nullptr, IDC_CROSS);
+  if (iconId == -1)
+    wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  else if (iconId > 0 && iconId < 0x7F00)
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(iconId));
+  else if (iconId >= 0x7F00)
+    wc.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(iconId));
+  wc.lpszClassName = name;
+  return RegisterClassA(&wc) != 0;
+}
+
+HWND VDRCreateFrameWindow() {
+  if (gFrame)
+    return gFrame;
+  const VDRApplicationInfo &app = VDRGetApplicationInfo();
+  HINSTANCE instance = VDRGetInstance();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = VDRFrameWindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = app.iconId ? LoadIconA(instance, MAKEINTRESOURCEA(app.iconId))
+                        : LoadIconA(instance, "AppIcon");
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = HBRUSH(COLOR_APPWORKSPACE + 1);
+  wc.lpszClassName = kFrameClass;
+  WNDCLASSA known;
+  if (!GetClassInfoA(instance, kFrameClass, &known))
+    RegisterClassA(&wc);
+  gFrame = CreateWindowExA(0, kFrameClass, app.title[0] ? app.title : kDefaultTitle,
+                           WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, app.x, app.y,
+                           app.width, app.height, nullptr, nullptr, instance, nullptr);
+  if (!gFrame)
+    return nullptr;
+  RECT rc;
+  GetClientRect(gFrame, &rc);
+  CLIENTCREATESTRUCT ccs{nullptr, kVDRMDIFirstChildId};
+  gMDIClient = CreateWindowExA(0, "mdiclient", nullptr,
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
+                                   WS_VSCROLL | WS_HSCROLL | MDIS_ALLCHILDSTYLES,
+                               0, 0, rc.right, rc.bottom, gFrame, nullptr, instance, &ccs);
+  if (gMDIClient) {
+    SetPropA(gMDIClient, kVDRPropProcessId, HANDLE(uintptr_t(VDRGetProcessId())));
+    gVDRMDIClientClassProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(gMDIClient, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(VDRMDIClientProc)));
+  }
+  if (app.show)
+    ::ShowWindow(gFrame, SW_SHOWDEFAULT);
+  VDRPumpMessages();
+  return gFrame;
+}
+
+HWND VDRGetFrameWindow() { return gFrame; }
+HWND VDRGetMDIClient() { return gMDIClient; }
+
+// Called by the frame procedure on WM_DESTROY.
+void VDRForgetFrame() {
+  gFrame = nullptr;
+  gMDIClient = nullptr;
+}
+
+void VDRSetNextWindowFlags(UInt32 flags) { gNextFlags = flags; }
+void VDRSetNextWindowIcon(SInt16 iconId) { gNextIcon = iconId; }
+
+// --- Creation and disposal ----------------------------------------------------------------------------
+
+namespace {
+
+// Removes what the styles leave without purpose from the system menu.
+void trimSystemMenu(HWND hwnd, DWORD style) {
+  HMENU menu = GetSystemMenu(hwnd, FALSE);
+  if (!menu)
+    return;
+  for (int k = GetMenuItemCount(menu) - 1; k >= 0; --k) {
+    UINT id = GetMenuItemID(menu, k);
+    bool remove = (id == SC_SIZE && !(style & WS_THICKFRAME)) ||
+                  (id == SC_MINIMIZE && !(style & WS_MINIMIZEBOX)) ||
+                  (id == SC_MAXIMIZE && !(style & WS_MAXIMIZEBOX)) ||
+                  (id == SC_RESTORE && !(style & WS_MINIMIZEBOX) && !(style & WS_MAXIMIZEBOX));
+    if (remove) {
+      RemoveMenu(menu, UINT(k), MF_BYPOSITION);
+      continue;
+    }
+    // A separator that has become the last item goes too.
+    int count = GetMenuItemCount(menu);
+    if (k == count - 1 && (GetMenuState(menu, UINT(k), MF_BYPOSITION) & MF_SEPARATOR))
+      RemoveMenu(menu, UINT(k), MF_BYPOSITION);
+  }
+}
+
+void placeSizeGrip(VDRWindow *w) {
+  if (!w->sizeGrip)
+    return;
+  HWND hwnd = VDRHwndOf(w);
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  int size = GetSystemMetrics(SM_CXVSCROLL);
+  int x = rc.right - size + 1, y = rc.bottom - size + 1;
+  if (zoomed(hwnd))
+    x += 2 * size; // out of sight: a zoomed window does not show its grip
+  SetWindowPos(w->sizeGrip, nullptr, x, y, 0, 0,
+               SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOSIZE);
+}
+
+void removeVDRProps(HWND hwnd);
+
+} // namespace
+
+void VDRRepositionSizeGrip(VDRWindow *w) { placeSizeGrip(w); }
+
+WindowRef NewCWindow(void *storage, const Rect *bounds, ConstStr255Param title, Boolean visible,
+                     SInt16 procID, WindowRef behind, Boolean goAway, SRefCon refCon) {
+  UInt32 flags = gNextFlags;
+  SInt16 iconId = gNextIcon;
+  gNextFlags = 0;
+  gNextIcon = 0;
+  if (!bounds || !VDRCreateFrameWindow())
+    return nullptr;
+  auto *w = static_cast<VDRWindow *>(storage);
+  bool own = !w;
+  if (own && !(w = reinterpret_cast<VDRWindow *>(AllocPtr(nullptr, sizeof(VDRWindow)))))
+    return nullptr;
+  std::memset(w, 0, sizeof *w);
+  OpenCPort(VDRPortRef(&w->port));
+  w->windowKind = 8;
+  w->refCon = refCon;
+  w->ownStorage = own;
+  w->minSize = Point{-1, -1};
+  w->contentColor = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+  VDRInitEventTarget(&w->target, kVDRTargetWindow, w, nullptr);
+
+  // Popups take no icon; a document without one takes the application's.
+  VDRWindowClassInfo info;
+  bool known = VDRGetWindowClassInfo(procID, iconId, goAway, &info);
+  if (known) {
+    iconId = info.document ? (iconId ? iconId : SInt16(-1)) : SInt16(0);
+    VDRGetWindowClassInfo(procID, iconId, goAway, &info);
+    if (flags & kNoGrowFlag)
+      info.style &= ~DWORD(WS_MAXIMIZEBOX);
+    if (flags & kNoMinimizeFlag)
+      info.style &= ~DWORD(WS_MINIMIZEBOX);
+    if (flags & kNoSysMenuFlag)
+      info.style &= ~DWORD(WS_SYSMENU);
+    if (iconId == 0 && !goAway && !(info.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)))
+      info.style &= ~DWORD(WS_SYSMENU);
+  }
+  HWND hwnd = nullptr;
+  if (known && VDRRegisterWindowClass(info.className, info.proc, iconId, goAway)) {
+    RECT rc{bounds->left, bounds->top, bounds->right, bounds->bottom};
+    AdjustWindowRectEx(&rc, info.style, FALSE, info.exStyle);
+    gLive.push_back(w); // WM_CREATE looks the record up
+    hwnd = CreateWindowExA(info.exStyle, info.className, "", info.style, rc.left, rc.top,
+                           rc.right - rc.left, rc.bottom - rc.top, info.parent, nullptr,
+                           VDRGetInstance(), w);
+    if (!hwnd)
+      gLive.erase(std::remove(gLive.begin(), gLive.end(), w), gLive.end());
+  }
+  if (!hwnd) {
+    VDRDisposeEventTarget(&w->target);
+    CloseCPort(VDRPortRef(&w->port));
+    if (own)
+      MemFreePtr(w);
+    return nullptr;
+  }
+  WindowRef ref = VDRWinRef(w);
+  if (behind == reinterpret_cast<WindowRef>(intptr_t(-1)))
+    BringToFront(ref);
+  else
+    SendBehind(ref, behind);
+  DWORD style = DWORD(styleOf(hwnd));
+  if ((style & WS_SYSMENU) &&
+      (!(style & WS_THICKFRAME) || !(style & WS_MINIMIZEBOX) || !(style & WS_MAXIMIZEBOX)))
+    trimSystemMenu(hwnd, style);
+  if (style & WS_THICKFRAME)
+    VDRShowSizeGrip(ref, true);
+  SetWTitle(ref, title);
+  w->retainCount = 1;
+  w->previousBounds = VDRRect32To16(VDRContentBounds32(w));
+  if (visible)
+    vdr::ShowWindow(ref);
+  return ref;
+}
+
+WindowAttributes GetAvailableWindowAttributes(WindowClass inClass) {
+  switch (inClass) {
+  case kMovableModalWindowClass:
+    return 0x2030011;
+  case kFloatingWindowClass:
+    return 0x3030011;
+  case kDocumentWindowClass:
+    return 0x203001F;
+  default:
+    return 0x2030000;
+  }
+}
+
+namespace {
+
+SInt16 procIDFor(WindowClass windowClass, WindowAttributes attributes) {
+  bool resizable = attributes & kWindowResizableAttribute;
+  switch (windowClass) {
+  case kAlertWindowClass:
+    return kVDRProcAlert;
+  case kMovableAlertWindowClass:
+    return kVDRProcMovableAlert;
+  case kModalWindowClass:
+    return kVDRProcModal;
+  case kMovableModalWindowClass:
+    return resizable ? kVDRProcMovableModalGrow : kVDRProcMovableModal;
+  case kFloatingWindowClass:
+    return resizable ? kVDRProcFloatGrow : kVDRProcFloat;
+  case kDocumentWindowClass: {
+    UInt32 bits = attributes & (kWindowFullZoomAttribute | kWindowResizableAttribute);
+    if (bits == 0)
+      return kVDRProcDocument;
+    if (bits == kWindowResizableAttribute)
+      return kVDRProcDocumentGrow;
+    if (bits == kWindowFullZoomAttribute)
+      return kVDRProcDocumentZoom;
+    return kVDRProcDocumentFull;
+  }
+  case kHelpWindowClass:
+  case kPlainWindowClass:
+    return kVDRProcPlain;
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
+                         const Rect *contentBounds, WindowRef *outWindow) {
+  if (outWindow)
+    *outWindow = nullptr;
+  if (!contentBounds || !outWindow)
+    return kVDRParamErr;
+  attributes &= GetAvailableWindowAttributes(windowClass);
+  if (windowClass == kFloatingWindowClass || windowClass == kHelpWindowClass)
+    attributes |= kWindowNoActivatesAttribute;
+  SInt16 procID = procIDFor(windowClass, attributes);
+  if (procID == 0)
+    return errUnrecognizedWindowClass;
+  if (!VDRCreateFrameWindow())
+    return OSStatus(GetLastError() ? GetLastError() : ERROR_INVALID_WINDOW_HANDLE);
+  // Carbon bounds are global; popups are placed in screen coordinates.
+  Rect bounds = *contentBounds;
+  if (procID != kVDRProcDocument && procID != kVDRProcDocumentGrow &&
+      procID != kVDRProcDocumentZoom && procID != kVDRProcDocumentFull) {
+    POINT origin{0, 0};
+    ClientToScreen(gMDIClient, &origin);
+    OffsetRect(&bounds, SInt16(origin.x), SInt16(origin.y));
+  }
+  SetLastError(0);
+  WindowRef window = NewCWindow(nullptr, &bounds, reinterpret_cast<ConstStr255Param>(""), false,
+                                procID, reinterpret_cast<WindowRef>(intptr_t(-1)),
+                                (attributes & kWindowCloseBoxAttribute) != 0, nullptr);
+  if (!window) {
+    DWORD err = GetLastError();
+    return OSStatus(err ? err : ERROR_NOT_ENOUGH_MEMORY);
+  }
+  VDRWindow *w = VDRWin(window);
+  w->windowClass = windowClass;
+  w->attributes = attributes;
+  if (attributes & kWindowStandardHandlerAttribute)
+    InstallStandardEventHandler(GetWindowEventTarget(window));
+  if (windowClass == kFloatingWindowClass)
+    DefWindowProcA(VDRHwndOf(w), WM_NCACTIVATE, TRUE, 0);
+  *outWindow = window;
+  return noErr;
+}
+
+void DisposeWindow(WindowRef window) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w || --w->retainCount > 0)
+    return;
+  HideWindow(window);
+  KillControls(window);
+  VDRDisposeEventTarget(&w->target);
+  HWND hwnd = VDRHwndOf(w);
+  CloseCPort(VDRPortRef(&w->port));
+  DisposeRgn(w->updateClip);
+  DisposeRgn(w->updateRgn);
+  w->updateClip = w->updateRgn = nullptr;
+  for (VDRWindowProperty *p = w->properties; p;) {
+    VDRWindowProperty *next = p->next;
+    MemFreePtr(p);
+    p = next;
+  }
+  if (VDRIsMDIChild(hwnd))
+    SendMessageA(gMDIClient, WM_MDIDESTROY, WPARAM(hwnd), 0);
+  else
+    DestroyWindow(hwnd);
+  VDRForgetWindowActivation(window);
+  gLive.erase(std::remove(gLive.begin(), gLive.end(), w), gLive.end());
+  if (w->ownStorage)
+    MemFreePtr(w);
+}
+
+OSStatus RetainWindow(WindowRef window) {
+  if (VDRWindow *w = VDRLookupWindow(window))
+    ++w->retainCount;
+  return noErr;
+}
+
+OSStatus ReleaseWindow(WindowRef window) {
+  DisposeWindow(window);
+  return noErr;
+}
+
+ItemCount GetWindowRetainCount(WindowRef window) {
+  VDRWindow *w = VDRLookupWindow(window);
+  return w ? ItemCount(w->retainCount) : 0;
+}
+
+Boolean IsValidWindowPtr(WindowRef possibleWindow) {
+  return VDRLookupWindow(possibleWindow) != nullptr;
+}
+
+void VDRShowSizeGrip(WindowRef window, Boolean show) {
+  VDRWindow *w = VDRLookupWindow(window);
+  HWND parent = w ? VDRHwndOf(w) : gFrame;
+  if (!parent)
+    return;
+  HWND *grip = w ? &w->sizeGrip : nullptr;
+  static HWND frameGrip = nullptr;
+  if (!grip)
+    grip = &frameGrip;
+  if (!show) {
+    if (*grip)
+      DestroyWindow(*grip);
+    *grip = nullptr;
+    return;
+  }
+  if (*grip)
+    return;
+  int size = GetSystemMetrics(SM_CXVSCROLL);
+  *grip = CreateWindowExA(0, "Scrollbar", nullptr,
+                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SBS_SIZEGRIP |
+                              SBS_SIZEBOXBOTTOMRIGHTALIGN,
+                          0, 0, size, size, parent, HMENU(intptr_t(kVDRSizeGripId)),
+                          VDRGetInstance(), nullptr);
+  if (w)
+    placeSizeGrip(w);
+}
+
+void DrawGrowIcon(WindowRef window) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w || !w->sizeGrip)
+    return;
+  HWND hwnd = VDRHwndOf(w);
+  if (!zoomed(hwnd)) {
+    RedrawWindow(w->sizeGrip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    return;
+  }
+  int size = GetSystemMetrics(SM_CXVSCROLL);
+  Rect32 bounds;
+  VDRGetPortBounds32(VDRPortRef(&w->port), &bounds);
+  Rect32 corner{bounds.bottom - size, bounds.right - size, bounds.bottom, bounds.right};
+  GrafPtr saved = VDRPortRef(VDRCurrentPort());
+  SetPort(VDRPortRef(&w->port));
+  RGBColor face, oldFore;
+  VDRColorRefToRGB(GetSysColor(COLOR_BTNFACE), &face);
+  GetForeColor(&oldFore);
+  RGBForeColor(&face);
+  VDRRect32Verb(kQDGrafVerbPaint, &corner);
+  RGBForeColor(&oldFore);
+  SetPort(saved);
+}
+
+Boolean VDRNestedEnableWindow(HWND hwnd, Boolean enable) {
+  Boolean wasEnabled = IsWindowEnabled(hwnd) != 0;
+  auto count = reinterpret_cast<uintptr_t>(GetPropA(hwnd, kVDRPropDisabled));
+  if (enable) {
+    if (count == 0)
+      return wasEnabled;
+    if (--count == 0)
+      EnableWindow(hwnd, TRUE);
+  } else if (count++ == 0) {
+    EnableWindow(hwnd, FALSE);
+  }
+  if (count)
+    SetPropA(hwnd, kVDRPropDisabled, HANDLE(count));
+  else
+    RemovePropA(hwnd, kVDRPropDisabled);
+  return wasEnabled;
+}
+
+void VDRShowFocusCues(HWND hwnd) {
+  SendMessageA(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS), 0);
+}
+
+namespace {
+
+BOOL CALLBACK removeProp(HWND hwnd, LPSTR name, HANDLE, ULONG_PTR) {
+  // Atom-named properties have no text.
+  if (HIWORD(reinterpret_cast<uintptr_t>(name)) && std::strncmp(name, "VDR", 3) == 0)
+    RemovePropA(hwnd, name);
+  return TRUE;
+}
+
+void removeVDRProps(HWND hwnd) { EnumPropsExA(hwnd, removeProp, 0); }
+
+} // namespace
+
+void VDRRemoveWindowProps(HWND hwnd) { removeVDRProps(hwnd); }
+
+// --- Class, attributes and features --------------------------------------------------------------------
+
+OSStatus GetWindowClass(WindowRef window, WindowClass *outClass) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w)
+    return errInvalidWindowRef;
+  if (outClass)
+    *outClass = w->windowClass;
+  return noErr;
+}
+
+OSStatus GetWindowAttributes(WindowRef window, WindowAttributes *outAttributes) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w)
+    return errInvalidWindowRef;
+  if (outAttributes)
+    *outAttributes = w->attributes;
+  return noErr;
+}
+
+OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes setThese,
+                                WindowAttributes clearThese) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w)
+    return errInvalidWindowRef;
+  w->attributes = (w->attributes | setThese) & ~clearThese;
+  return noErr;
+}
+
+OSStatus GetWindowFeatures(WindowRef window, UInt32 *outFeatures) {
+  UInt32 features = 0;
+  if (HWND hwnd = hwndOf(window)) {
+    LONG_PTR style = styleOf(hwnd), ex = GetWindowLongPtrA(hwnd, GWL_EXSTYLE);
+    if (style & WS_THICKFRAME)
+      features |= kWindowCanGrow;
+    if (style & WS_MAXIMIZEBOX)
+      features |= kWindowCanZoom;
+    if (style & WS_MINIMIZEBOX)
+      features |= kWindowCanCollapse;
+    if (ex & WS_EX_DLGMODALFRAME)
+      features |= kWindowIsModal;
+    if ((style & WS_CAPTION) == WS_CAPTION)
+      features |= kWindowHasTitleBar;
+  }
+  if (outFeatures)
+    *outFeatures = features;
+  return noErr;
+}
+
+Boolean IsWindowCollapsable(WindowRef window) {
+  UInt32 features = 0;
+  GetWindowFeatures(window, &features);
+  return (features & kWindowCanCollapse) != 0;
+}
+
+// --- Title and colour ------------------------------------------------------------------------------------
+
+void SetWTitle(WindowRef window, ConstStr255Param title) {
+  HWND hwnd = hwndOf(window);
+  if (!hwnd || !title)
+    return;
+  char text[256];
+  std::memcpy(text, title + 1, title[0]);
+  text[title[0]] = 0;
+  SetWindowTextA(hwnd, text);
+}
+
+void GetWTitle(WindowRef window, Str255 title) {
+  if (!title)
+    return;
+  title[0] = 0;
+  if (HWND hwnd = hwndOf(window)) {
+    char text[256];
+    int n = GetWindowTextA(hwnd, text, sizeof text);
+    title[0] = UInt8(std::clamp(n, 0, 255));
+    std::memcpy(title + 1, text, title[0]);
+  }
+}
+
+void SetWRefCon(WindowRef window, SRefCon data) {
+  if (VDRWindow *w = VDRLookupWindow(window))
+    w->refCon = data;
+}
+
+SRefCon GetWRefCon(WindowRef window) {
+  VDRWindow *w = VDRLookupWindow(window);
+  return w ? w->refCon : nullptr;
+}
+
+OSStatus SetWindowContentColor(WindowRef window, const RGBColor *color) {
+  if (VDRWindow *w = VDRLookupWindow(window); w && color)
+    w->contentColor = *color;
+  return noErr;
+}
+
+OSStatus GetWindowContentColor(WindowRef window, RGBColor *color) {
+  if (VDRWindow *w = VDRLookupWindow(window); w && color)
+    *color = w->contentColor;
+  return noErr;
+}
+
+// --- Ports ---------------------------------------------------------------------------------------------------
+
+EventTargetRef GetWindowEventTarget(WindowRef inWindow) {
+  VDRWindow *w = VDRLookupWindow(inWindow);
+  return w ? VDRTargetRef(&w->target) : nullptr;
+}
+
+CGrafPtr GetWindowPort(WindowRef window) {
+  VDRWindow *w = VDRLookupWindow(window);
+  return w ? VDRPortRef(&w->port) : nullptr;
+}
+
+WindowRef GetWindowFromPort(CGrafPtr port) {
+  auto *w = reinterpret_cast<VDRWindow *>(port);
+  return VDRLookupWindow(VDRWinRef(w)) ? VDRWinRef(w) : nullptr;
+}
+
+Rect *GetWindowPortBounds(WindowRef window, Rect *bounds) {
+  if (VDRWindow *w = VDRLookupWindow(window))
+    return GetPortBounds(VDRPortRef(&w->port), bounds);
+  if (bounds)
+    *bounds = Rect{0, 0, 0, 0};
+  return bounds;
+}
+
+void SetPortWindowPort(WindowRef window) {
+  if (VDRWindow *w = VDRLookupWindow(window))
+    SetPort(VDRPortRef(&w->port));
+}
+
+// --- The window list ------------------------------------------------------------------------------------------
+
+namespace {
+
+bool ownTopLevel(HWND hwnd) {
+  return reinterpret_cast<uintptr_t>(GetPropA(hwnd, kVDRPropProcessId)) == VDRGetProcessId() &&
+         VDRGetWindowFromHWND(hwnd);
+}
+
+// The first layer window at or behind hwnd in the top-level group (before
+// the frame), or null.
+HWND topLevelFrom(HWND hwnd) {
+  for (; hwnd && hwnd != gFrame; hwnd = GetWindow(hwnd, GW_HWNDNEXT))
+    if (ownTopLevel(hwnd))
+      return hwnd;
+  return nullptr;
+}
+
+HWND childFrom(HWND hwnd) {
+  for (; hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT))
+    if (VDRGetWindowFromHWND(hwnd))
+      return hwnd;
+  return nullptr;
+}
+
+HWND firstChild() { return gMDIClient ? childFrom(GetWindow(gMDIClient, GW_CHILD)) : nullptr; }
+
+WindowRef recordOf(HWND hwnd) {
+  VDRWindow *w = VDRGetWindowFromHWND(hwnd);
+  return w && isLive(w) ? VDRWinRef(w) : nullptr;
+}
+
+bool classMatches(WindowRef window, WindowClass windowClass, bool visibleOnly) {
+  VDRWindow *w = VDRWin(window);
+  if (windowClass != kAllWindowClasses && w->windowClass != windowClass)
+    return false;
+  return !visibleOnly || vdr::IsWindowVisible(window);
+}
+
+bool floatingClass(const VDRWindow *w) {
+  return w->windowClass == kFloatingWindowClass || w->windowClass == kHelpWindowClass;
+}
+
+} // namespace
+
+WindowRef GetWindowList() {
+  if (!gFrame)
+    return nullptr;
+  HWND top = topLevelFrom(GetWindow(gFrame, GW_HWNDFIRST));
+  return recordOf(top ? top : firstChild());
+}
+
+WindowRef vdr::GetNextWindow(WindowRef window) {
+  HWND hwnd = hwndOf(window);
+  if (!hwnd)
+    return nullptr;
+  if (VDRIsMDIChild(hwnd))
+    return recordOf(childFrom(GetWindow(hwnd, GW_HWNDNEXT)));
+  HWND next = topLevelFrom(GetWindow(hwnd, GW_HWNDNEXT));
+  return recordOf(next ? next : firstChild());
+}
+
+WindowRef GetNextWindowOfClass(WindowRef inWindow, WindowClass inWindowClass, Boolean mustBeVisible) {
+  for (WindowRef w = GetNextWindow(inWindow); w; w = GetNextWindow(w))
+    if (classMatches(w, inWindowClass, mustBeVisible))
+      return w;
+  return nullptr;
+}
+
+WindowRef GetFrontWindowOfClass(WindowClass inWindowClass, Boolean mustBeVisible) {
+  WindowRef front = GetWindowList();
+  if (!front || classMatches(front, inWindowClass, mustBeVisible))
+    return front;
+  return GetNextWindowOfClass(front, inWindowClass, mustBeVisible);
+}
+
+WindowRef FrontWindow() { return GetFrontWindowOfClass(kAllWindowClasses, true); }
+
+WindowRef ActiveNonFloatingWindow() {
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
+    if (vdr::IsWindowVisible(w) && !floatingClass(VDRWin(w)))
+      return w;
+  return nullptr;
+}
+
+WindowRef FrontNonFloatingWindow() { return ActiveNonFloatingWindow(); }
+
+HWND VDRGetFrontHWND() {
+  if (!gFrame)
+    return nullptr;
+  for (HWND h = GetWindow(gFrame, GW_HWNDFIRST); h && h != gFrame; h = GetWindow(h, GW_HWNDNEXT))
+    if (ownTopLevel(h) && ::IsWindowVisible(h))
+      return h;
+  return gFrame;
+}
+
+Boolean VDRIsWindowAbove(WindowRef a, WindowRef b) {
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
+    if (w == b)
+      return true;
+    if (w == a)
+      return false;
+  }
+  return false;
+}
+
+// --- Showing, ordering and activation ----------------------------------------------------------------
+
+Boolean vdr::IsWindowVisible(WindowRef window) {
+  HWND hwnd = hwndOf(window);
+  return hwnd && (styleOf(hwnd) & WS_VISIBLE) != 0;
+}
+
+void SendBehind(WindowRef window, WindowRef behindWindow) {
+  HWND hwnd = hwndOf(window);
+  if (!hwnd || window == behindWindow)
+    return;
+  HWND after = hwndOf(behindWindow);
+  if (!after) {
+    // To the back of its own group.
+    HWND last = nullptr;
+    if (VDRIsMDIChild(hwnd)) {
+      for (HWND h = firstChild(); h; h = childFrom(GetWindow(h, GW_HWNDNEXT)))
+        last = h;
+    } else {
+      for (HWND h = topLevelFrom(GetWindow(gFrame, GW_HWNDFIRST)); h;
+           h = topLevelFrom(GetWindow(h, GW_HWNDNEXT)))
+        last = h;
+    }
+    after = last;
+  }
+  if (!after || after == hwnd)
+    return;
+  VDRLayerChangeGuard layer;
+  SetWindowPos(hwnd, after, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void BringToFront(WindowRef window) {
+  HWND hwnd = hwndOf(window);
+  if (!hwnd)
+    return;
+  VDRLayerChangeGuard layer;
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void SelectWindow(WindowRef window) {
+  HWND hwnd = hwndOf(window);
+  if (!hwnd)
+    return;
+  VDRLayerChangeGuard layer;
+  if (VDRIsMDIChild(hwnd))
+    SendMessageA(gMDIClient, WM_MDIACTIVATE, WPARAM(hwnd), 0);
+  else if (VDRWindowActivates(window))
+    SetActiveWindow(hwnd);
+  else
+    BringToFront(window);
+}
+
+void ShowHide(WindowRef window, Boolean showFlag) {
+  HWND hwnd = hwndOf(window);
+  if (!hwnd || bool(vdr::IsWindowVisible(window)) == bool(showFlag))
+    return;
+  VDRLayerChangeGuard layer;
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               (showFlag ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOACTIVATE | SWP_NOZORDER |
+                   SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void vdr::ShowWindow(WindowRef window) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w || vdr::IsWindowVisible(window))
+    return;
+  HWND hwnd = VDRHwndOf(w);
+  if (w->windowClass == kFloatingWindowClass && !VDRIsAppActive()) {
+    w->flags |= kVDRWindowHiddenInactive;
+    return;
+  }
+  VDRLayerChangeGuard layer;
+  if (VDRIsMDIChild(hwnd)) {
+    WindowRef front = ActiveNonFloatingWindow();
+    if (!front || VDRIsWindowAbove(front, window)) {
+      if (HWND(SendMessageA(gMDIClient, WM_MDIGETACTIVE, 0, 0)) == hwnd)
+        VDRSetWindowActive(hwnd, true);
+      else
+        SendMessageA(gMDIClient, WM_MDIACTIVATE, WPARAM(hwnd), 0);
+    }
+    ShowHide(window, true);
+  } else {
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE |
+                     (VDRWindowActivates(window) ? 0 : SWP_NOACTIVATE));
+  }
+  w->flags &= ~kVDRWindowHiddenInactive;
+}
+
+void HideWindow(WindowRef window) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w || !vdr::IsWindowVisible(window))
+    return;
+  WindowRef frontBefore = ActiveNonFloatingWindow();
+  bool wasFront = frontBefore == window;
+  ShowHide(window, false);
+  VDRLayerChangeGuard layer;
+  WindowRef front = ActiveNonFloatingWindow();
+  if (front) {
+    HWND fh = VDRHwndOf(VDRWin(front));
+    if (VDRIsMDIChild(fh)) {
+      if (HWND(SendMessageA(gMDIClient, WM_MDIGETACTIVE, 0, 0)) == fh)
+        SetActiveWindow(gFrame);
+      else
+        SendMessageA(gMDIClient, WM_MDIACTIVATE, WPARAM(fh), 0);
+    } else if (wasFront) {
+      SetActiveWindow(fh);
+    }
+  } else if (VDRWindowActivates(window)) {
+    VDRSetWindowActive(VDRHwndOf(w), false);
+  }
+  w->flags &= ~kVDRWindowHiddenInactive;
+}
+
+void VDRSetWindowActive(HWND hwnd, Boolean active) {
+  VDRWindow *w = VDRGetWindowFromHWND(hwnd);
+  if (!w || !isLive(w) || bool(w->active) == bool(active))
+    return;
+  w->active = active;
+  WindowRef window = VDRWinRef(w);
+  if (active) {
+    if (gPendingDeactivate == window)
+      gPendingDeactivate = nullptr;
+    else
+      gPendingActivate = window;
+  } else {
+    if (gPendingActivate == window)
+      gPendingActivate = nullptr;
+    else
+      gPendingDeactivate = window;
+  }
+}
+
+void VDRForgetWindowActivation(WindowRef window) {
+  if (gPendingActivate == window)
+    gPendingActivate = nullptr;
+  if (gPendingDeactivate == window)
+    gPendingDeactivate = nullptr;
+}
+
+Boolean IsWindowActive(WindowRef inWindow) {
+  VDRWindow *w = VDRLookupWindow(inWindow);
+  return w && w->active;
+}
+
+Boolean IsWindowHilited(WindowRef window) { return IsWindowActive(window); }
+
+void HiliteWindow(WindowRef window, Boolean fHilite) {
+  if (HWND hwnd = hwndOf(window))
+    DefWindowProcA(hwnd, WM_NCACTIVATE, fHilite, 0);
+}
+
+namespace {
+
+template <typename Fn> void eachFloating(Fn fn) {
+  if (!gFrame)
+    return;
+  for (HWND h = topLevelFrom(GetWindow(gFrame, GW_HWNDFIRST)); h;
+       h = topLevelFrom(GetWindow(h, GW_HWNDNEXT)))
+    if (VDRWindow *w = VDRGetWindowFromHWND(h); w && w->windowClass == kFloatingWindowClass)
+      fn(w);
+}
+
+} // namespace
+
+void VDRHideFloatingWindows() {
+  eachFloating([](VDRWindow *w) {
+    if (vdr::IsWindowVisible(VDRWinRef(w))) {
+      ShowHide(VDRWinRef(w), false);
+      w->flags |= kVDRWindowHiddenInactive;
+    }
+  });
+}
+
+void VDRShowFloatingWindows() {
+  eachFloating([](VDRWindow *w) {
+    if (w->flags & kVDRWindowHiddenInactive) {
+      ShowHide(VDRWinRef(w), true);
+      w->flags &= ~kVDRWindowHiddenInactive;
+    }
+  });
+}
+
+void VDRSetFloatingCaptions(Boolean active) {
+  eachFloating([active](VDRWindow *w) { DefWindowProcA(VDRHwndOf(w), WM_NCACTIVATE, active, 0); });
+}
+
+// --- Finding, dragging, collapsing and zooming -------------------------------------------------------
+
+WindowPartCode vdr::FindWindow(Point thePoint, WindowRef *window) {
+  if (window)
+    *window = nullptr;
+  if (!gMDIClient)
+    return inDesk;
+  POINT screen{thePoint.h, thePoint.v};
+  ClientToScreen(gMDIClient, &screen);
+  POINT desk = screen;
+  HWND desktop = GetDesktopWindow();
+  ScreenToClient(desktop, &desk);
+  HWND hwnd = ChildWindowFromPointEx(desktop, desk, CWP_SKIPDISABLED | CWP_SKIPINVISIBLE);
+  if (!hwnd || reinterpret_cast<uintptr_t>(GetPropA(hwnd, kVDRPropProcessId)) != VDRGetProcessId())
+    return inDesk;
+  LPARAM at = MAKELPARAM(screen.x, screen.y);
+  if (hwnd == gFrame) {
+    if (SendMessageA(gFrame, WM_NCHITTEST, 0, at) == HTMENU)
+      return inMenuBar;
+    POINT client{thePoint.h, thePoint.v};
+    hwnd = ChildWindowFromPointEx(gMDIClient, client, CWP_SKIPDISABLED | CWP_SKIPINVISIBLE);
+  }
+  if (!hwnd || hwnd == gMDIClient)
+    return inDesk;
+  VDRWindow *w = VDRGetWindowFromHWND(hwnd);
+  if (!w || !isLive(w))
+    return inDesk;
+  WindowPartCode part = inDesk;
+  bool keep = true;
+  switch (SendMessageA(hwnd, WM_NCHITTEST, 0, at)) {
+  case HTCLIENT: {
+    part = inContent;
+    if (w->sizeGrip && !zoomed(hwnd)) {
+      RECT grip;
+      GetWindowRect(w->sizeGrip, &grip);
+      if (PtInRect(&grip, screen))
+        part = inGrow;
+    }
+    break;
+  }
+  case HTGROWBOX:
+  case HTLEFT:
+  case HTRIGHT:
+  case HTTOP:
+  case HTTOPLEFT:
+  case HTTOPRIGHT:
+  case HTBOTTOM:
+  case HTBOTTOMLEFT:
+  case HTBOTTOMRIGHT:
+    part = inGrow;
+    break;
+  case HTCAPTION:
+    part = inDrag;
+    break;
+  case HTCLOSE:
+    part = inGoAway;
+    break;
+  case HTMAXBUTTON:
+    part = zoomed(hwnd) ? inZoomOut : inZoomIn;
+    break;
+  case HTMINBUTTON:
+    part = IsIconic(hwnd) ? inZoomOut : inDesk;
+    break;
+  default:
+    keep = false;
+    break;
+  }
+  if (keep && window)
+    *window = VDRWinRef(w);
+  return part;
+}
+
+void DragWindow(WindowRef window, Point startPt, const Rect *) {
+  HWND hwnd = hwndOf(window);
+  if (!hwnd)
+    return;
+  POINT screen{startPt.h, startPt.v};
+  ClientToScreen(gMDIClient, &screen);
+  LPARAM at = MAKELPARAM(screen.x, screen.y);
+  if (SendMessageA(hwnd, WM_NCHITTEST, 0, at) != HTCAPTION)
+    return;
+  ReleaseCapture();
+  SelectWindow(window);
+  gVDRBoundsChangeReason = 1; // user drag
+  if (VDRIsMDIChild(hwnd))
+    DefMDIChildProcA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, at);
+  else
+    DefWindowProcA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, at);
+  gVDRBoundsChangeReason = 0;
+}
+
+OSStatus CollapseWindow(WindowRef window, Boolean collapse) {
+  HWND hwnd = hwndOf(window);
+  if (!hwnd || !IsWindowCollapsable(window) || bool(IsIconic(hwnd)) == bool(collapse))
+    return noErr;
+  VDRLayerChangeGuard layer;
+  if (!collapse && VDRIsMDIChild(hwnd))
+    SendMessageA(gMDIClient, WM_MDIRESTORE, WPARAM(hwnd), 0);
+  else if (VDRIsMDIChild(hwnd))
+    DefMDIChildProcA(hwnd, WM_SYSCOMMAND, collapse ? SC_MINIMIZE : SC_RESTORE, 0);
+  else
+    DefWindowProcA(hwnd, WM_SYSCOMMAND, collapse ? SC_MINIMIZE : SC_RESTORE, 0);
+  return noErr;
+}
+
+Boolean IsWindowCollapsed(WindowRef window) {
+  HWND hwnd = hwndOf(window);
+  return hwnd && IsIconic(hwnd);
+}
+
+void ZoomWindow(WindowRef window, WindowPartCode partCode, Boolean) {
+  HWND hwnd = hwndOf(window);
+  if (!hwnd || !VDRIsMDIChild(hwnd))
+    return;
+  UInt32 saved = gVDRBoundsChangeReason;
+  gVDRBoundsChangeReason = 16; // zoom
+  if (partCode == inZoomOut && !zoomed(hwnd))
+    DefMDIChildProcA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  else if (partCode == inZoomIn && (zoomed(hwnd) || IsIconic(hwnd)))
+    DefMDIChildProcA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  gVDRBoundsChangeReason = saved;
+}
+
+SInt32 DragGrayRgn(RgnHandle theRgn, Point startPt, const Rect *limitRect, const Rect *slopRect,
+                   SInt16 axis, DragGrayRgnUPP actionProc) {
+  if (axis == 3)
+    axis = noConstraint;
+  if (!theRgn || !VDRStillDown(0))
+    return 0;
+  PenState saved;
+  GetPenState(&saved);
+  PenSize(1, 1);
+  PenMode(patXor);
+  Pattern gray;
+  PenPat(GetQDGlobalsGray(&gray));
+  FrameRgn(theRgn);
+  bool shown = true;
+  Point last = startPt, mouse = startPt;
+  auto inside = [](Point p, const Rect *r) { return !r || PtInRect(p, r); };
+  while (!WaitMouseUp(0)) {
+    if (actionProc)
+      actionProc();
+    Point now;
+    GetMouse(&now);
+    if (now.h == mouse.h && now.v == mouse.v)
+      continue;
+    mouse = now;
+    bool inSlop = inside(now, slopRect);
+    if (inSlop && inside(now, limitRect)) {
+      SInt16 dh = axis == vAxisOnly ? 0 : SInt16(now.h - last.h);
+      SInt16 dv = axis == hAxisOnly ? 0 : SInt16(now.v - last.v);
+      last = now;
+      if (dh || dv) {
+        if (shown)
+          FrameRgn(theRgn);
+        OffsetRgn(theRgn, dh, dv);
+        FrameRgn(theRgn);
+        shown = true;
+        continue;
+      }
+    }
+    if (inSlop != shown) {
+      FrameRgn(theRgn);
+      shown = inSlop;
+    }
+  }
+  if (shown)
+    FrameRgn(theRgn);
+  SetPenState(&saved);
+  SInt16 th = axis == vAxisOnly ? 0 : SInt16(last.h - startPt.h);
+  SInt16 tv = axis == hAxisOnly ? 0 : SInt16(last.v - startPt.v);
+  OffsetRgn(theRgn, SInt16(-th), SInt16(-tv));
+  return shown ? SInt32((UInt32(UInt16(tv)) << 16) | UInt16(th)) : SInt32(0x80008000);
+}
+
+// --- Geometry ---------------------------------------------------------------------------------------
+
+OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect *globalBounds) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!globalBounds)
+    return kVDRParamErr;
+  *globalBounds = Rect{0, 0, 0, 0};
+  if (!w)
+    return errInvalidWindowRef;
+  HWND hwnd = VDRHwndOf(w);
+  switch (regionCode) {
+  case kWindowStructureRgn: {
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    MapWindowPoints(nullptr, gMDIClient, reinterpret_cast<POINT *>(&rc), 2);
+    *globalBounds = VDRRect32To16(Rect32{rc.top, rc.left, rc.bottom, rc.right});
+    return noErr;
+  }
+  case kWindowContentRgn:
+    if (!IsIconic(hwnd))
+      *globalBounds = VDRRect32To16(VDRContentBounds32(w));
+    return noErr;
+  case kWindowGlobalPortRgn:
+    *globalBounds = VDRRect32To16(VDRContentBounds32(w));
+    return noErr;
+  case kWindowUpdateRgn: {
+    RgnHandle rgn = NewRgn();
+    if (!rgn)
+      return kVDRNoMemory;
+    GetWindowRegion(window, regionCode, rgn);
+    GetRegionBounds(rgn, globalBounds);
+    DisposeRgn(rgn);
+    return noErr;
+  }
+  default:
+    return kVDRParamErr;
+  }
+}
+
+OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode, RgnHandle ioWinRgn) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w || !ioWinRgn)
+    return errInvalidWindowRef;
+  if (inRegionCode == kWindowUpdateRgn) {
+    SetEmptyRgn(ioWinRgn);
+    if (VDRCollectUpdateRgn(window)) {
+      CopyRgn(w->updateRgn, ioWinRgn);
+      Rect32 content = VDRContentBounds32(w);
+      ::OffsetRgn(VDRHRGN(ioWinRgn), content.left, content.top);
+      VDRUpdateRgnBounds(ioWinRgn, nullptr);
+    }
+    return noErr;
+  }
+  Rect bounds;
+  if (OSStatus err = GetWindowBounds(window, inRegionCode, &bounds); err != noErr)
+    return err;
+  RectRgn(ioWinRgn, &bounds);
+  return noErr;
+}
+
+OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Rect *globalBounds) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w || !globalBounds)
+    return windowWrongStateErr;
+  HWND hwnd = VDRHwndOf(w);
+  if (IsIconic(hwnd) || zoomed(hwnd))
+    return windowWrongStateErr;
+  RECT rc{globalBounds->left, globalBounds->top, globalBounds->right, globalBounds->bottom};
+  if (regionCode == kWindowContentRgn) {
+    RECT outer, client;
+    GetWindowRect(hwnd, &outer);
+    GetClientRect(hwnd, &client);
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT *>(&client), 2);
+    rc.left -= client.left - outer.left;
+    rc.top -= client.top - outer.top;
+    rc.right += outer.right - client.right;
+    rc.bottom += outer.bottom - client.bottom;
+  } else if (regionCode != kWindowStructureRgn) {
+    return kVDRParamErr;
+  }
+  if (!VDRIsMDIChild(hwnd))
+    MapWindowPoints(gMDIClient, nullptr, reinterpret_cast<POINT *>(&rc), 2);
+  VDRLayerChangeGuard layer;
+  if (!SetWindowPos(hwnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                    SWP_NOACTIVATE | SWP_NOZORDER))
+    return OSStatus(GetLastError());
+  VDRCollectUpdateRgn(window);
+  return noErr;
+}
+
+void vdr::MoveWindow(WindowRef window, SInt16 hGlobal, SInt16 vGlobal, Boolean front) {
+  Rect content;
+  if (GetWindowBounds(window, kWindowContentRgn, &content) != noErr)
+    return;
+  OffsetRect(&content, SInt16(hGlobal - content.left), SInt16(vGlobal - content.top));
+  SetWindowBounds(window, kWindowContentRgn, &content);
+  if (front)
+    SelectWindow(window);
+}
+
+void SizeWindow(WindowRef window, SInt16 w, SInt16 h, Boolean) {
+  Rect content;
+  if (GetWindowBounds(window, kWindowContentRgn, &content) != noErr)
+    return;
+  content.right = SInt16(content.left + w);
+  content.bottom = SInt16(content.top + h);
+  SetWindowBounds(window, kWindowContentRgn, &content);
+}
+
+// --- Updates ------------------------------------------------------------------------------------------
+
+OSStatus VDRChangeUpdateRgn(WindowRef window, RgnHandle rgn, Boolean add) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!rgn || EmptyRgn(rgn) || !w || !VDRHwndOf(w))
+    return noErr;
+  SInt32 oh = w->port.originH, ov = w->port.originV;
+  bool moved = oh || ov;
+  if (moved) {
+    ::OffsetRgn(VDRHRGN(rgn), -oh, -ov);
+    VDRUpdateRgnBounds(rgn, nullptr);
+  }
+  if (add) {
+    if (!w->updateRgn) {
+      w->updateRgn = NewRgn();
+      if (w->updateRgn)
+        CopyRgn(rgn, w->updateRgn);
+    } else {
+      UnionRgn(w->updateRgn, rgn, w->updateRgn);
+    }
+    if (w->updateRgn) {
+      RECT client;
+      GetClientRect(VDRHwndOf(w), &client);
+      RgnHandle clip = updateScratch();
+      Rect32 c{client.top, client.left, client.bottom, client.right};
+      if (clip != rgn) {
+        VDRRectRgn32(clip, &c);
+        SectRgn(w->updateRgn, clip, w->updateRgn);
+      } else {
+        HRGN limit = CreateRectRgn(c.left, c.top, c.right, c.bottom);
+        CombineRgn(VDRHRGN(w->updateRgn), VDRHRGN(w->updateRgn), limit, RGN_AND);
+        DeleteObject(limit);
+        VDRUpdateRgnBounds(w->updateRgn, nullptr);
+      }
+    }
+  } else if (w->updateRgn) {
+    DiffRgn(w->updateRgn, rgn, w->updateRgn);
+  }
+  if (w->updateRgn && EmptyRgn(w->updateRgn)) {
+    DisposeRgn(w->updateRgn);
+    w->updateRgn = nullptr;
+  }
+  if (moved && rgn != gUpdateScratch) {
+    ::OffsetRgn(VDRHRGN(rgn), oh, ov);
+    VDRUpdateRgnBounds(rgn, nullptr);
+  }
+  return noErr;
+}
+
+OSStatus VDRChangeUpdateRect32(WindowRef window, const Rect32 *r, Boolean add) {
+  if (!r || VDREmptyRect32(r))
+    return noErr;
+  RgnHandle rgn = NewRgn();
+  if (!rgn)
+    return kVDRNoMemory;
+  VDRRectRgn32(rgn, r);
+  OSStatus err = VDRChangeUpdateRgn(window, rgn, add);
+  DisposeRgn(rgn);
+  return err;
+}
+
+OSStatus InvalWindowRgn(WindowRef window, RgnHandle region) {
+  return VDRChangeUpdateRgn(window, region, true);
+}
+
+OSStatus ValidWindowRgn(WindowRef window, RgnHandle region) {
+  return VDRChangeUpdateRgn(window, region, false);
+}
+
+OSStatus InvalWindowRect(WindowRef window, const Rect *bounds) {
+  if (!bounds)
+    return kVDRParamErr;
+  Rect32 r = VDRRect16To32(*bounds);
+  return VDRChangeUpdateRect32(window, &r, true);
+}
+
+OSStatus ValidWindowRect(WindowRef window, const Rect *bounds) {
+  if (!bounds)
+    return kVDRParamErr;
+  Rect32 r = VDRRect16To32(*bounds);
+  return VDRChangeUpdateRect32(window, &r, false);
+}
+
+OSStatus VDRValidWindowRect32(WindowRef window, const Rect32 *r) {
+  return VDRChangeUpdateRect32(window, r, false);
+}
+
+Boolean VDRCollectUpdateRgn(WindowRef window) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w || !VDRHwndOf(w))
+    return false;
+  HWND hwnd = VDRHwndOf(w);
+  RgnHandle scratch = updateScratch();
+  if (scratch && GetUpdateRgn(hwnd, VDRHRGN(scratch), FALSE) > NULLREGION) {
+    VDRUpdateRgnBounds(scratch, nullptr);
+    if (w->updateRgn)
+      UnionRgn(w->updateRgn, scratch, w->updateRgn);
+    else if ((w->updateRgn = NewRgn()))
+      CopyRgn(scratch, w->updateRgn);
+    ValidateRect(hwnd, nullptr);
+  }
+  return w->updateRgn != nullptr;
+}
+
+void BeginUpdate(WindowRef window) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w)
+    return;
+  DisposeRgn(w->updateClip);
+  w->updateClip = nullptr;
+  VDRCollectUpdateRgn(window);
+  if (w->updateRgn) {
+    w->updateClip = w->updateRgn;
+    w->updateRgn = nullptr;
+    vdr::OffsetRgn(w->updateClip, SInt16(w->port.originH), SInt16(w->port.originV));
+  } else {
+    // Nothing pending: the update draws nothing.
+    w->updateClip = NewRgn();
+  }
+  if (w->port.hdc)
+    VDRReleasePortDC();
+  w->port.dirty |= kVDRDirtyClip;
+}
+
+void EndUpdate(WindowRef window) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w)
+    return;
+  DisposeRgn(w->updateClip);
+  w->updateClip = nullptr;
+  if (w->port.hdc)
+    VDRReleasePortDC();
+}
+
+// --- Properties ---------------------------------------------------------------------------------------
+
+namespace {
+
+VDRWindowProperty **findProperty(VDRWindow *w, PropertyCreator creator, PropertyTag tag) {
+  VDRWindowProperty **p = &w->properties;
+  while (*p && !((*p)->creator == creator && (*p)->tag == tag))
+    p = &(*p)->next;
+  return p;
+}
+
+void *propertyData(VDRWindowProperty *p) { return p + 1; }
+
+} // namespace
+
+OSStatus SetWindowProperty(WindowRef window, PropertyCreator propertyCreator,
+                           PropertyTag propertyTag, ByteCount propertySize,
+                           const void *propertyBuffer) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w)
+    return errInvalidWindowRef;
+  if (propertySize > 0x7FFFFFFF - sizeof(VDRWindowProperty) || (propertySize && !propertyBuffer))
+    return kVDRParamErr;
+  auto *fresh = reinterpret_cast<VDRWindowProperty *>(
+      AllocPtr(nullptr, int32_t(sizeof(VDRWindowProperty) + propertySize)));
+  if (!fresh)
+    return kVDRNoMemory;
+  VDRWindowProperty **slot = findProperty(w, propertyCreator, propertyTag);
+  fresh->next = *slot ? (*slot)->next : nullptr;
+  fresh->creator = propertyCreator;
+  fresh->tag = propertyTag;
+  fresh->size = propertySize;
+  if (propertySize)
+    std::memcpy(propertyData(fresh), propertyBuffer, propertySize);
+  if (*slot)
+    MemFreePtr(*slot);
+  *slot = fresh;
+  return noErr;
+}
+
+OSStatus GetWindowProperty(WindowRef window, PropertyCreator propertyCreator,
+                           PropertyTag propertyTag, ByteCount bufferSize, ByteCount *actualSize,
+                           void *propertyBuffer) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w)
+    return errInvalidWindowRef;
+  VDRWindowProperty *p = *findProperty(w, propertyCreator, propertyTag);
+  if (!p)
+    return errWindowPropertyNotFound;
+  if (actualSize)
+    *actualSize = p->size;
+  if (bufferSize < p->size)
+    return errWindowPropertySizeMismatch;
+  if (propertyBuffer && p->size)
+    std::memcpy(propertyBuffer, propertyData(p), p->size);
+  return noErr;
+}
+
+OSStatus GetWindowPropertySize(WindowRef window, PropertyCreator creator, PropertyTag tag,
+                               ByteCount *size) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w)
+    return errInvalidWindowRef;
+  VDRWindowProperty *p = *findProperty(w, creator, tag);
+  if (!p)
+    return errWindowPropertyNotFound;
+  if (size)
+    *size = p->size;
+  return noErr;
+}
+
+OSStatus RemoveWindowProperty(WindowRef window, PropertyCreator propertyCreator,
+                              PropertyTag propertyTag) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (!w)
+    return errInvalidWindowRef;
+  VDRWindowProperty **slot = findProperty(w, propertyCreator, propertyTag);
+  if (!*slot)
+    return errWindowPropertyNotFound;
+  VDRWindowProperty *gone = *slot;
+  *slot = gone->next;
+  MemFreePtr(gone);
+  return noErr;
+}
+
+// --- Modal states ----------------------------------------------------------------------------------------
+
+OSStatus BeginAppModalStateForWindow(WindowRef inWindow) {
+  VDRWindow *w = VDRLookupWindow(inWindow);
+  if (!w || !vdr::IsWindowVisible(inWindow))
+    return windowWrongStateErr;
+  if (w->flags & kVDRWindowAppModal)
+    return windowAppModalStateAlreadyExistsErr;
+  w->flags |= kVDRWindowAppModal;
+  return noErr;
+}
+
+OSStatus EndAppModalStateForWindow(WindowRef inWindow) {
+  VDRWindow *w = VDRLookupWindow(inWindow);
+  if (!w || !(w->flags & kVDRWindowAppModal))
+    return windowNoAppModalStateErr;
+  w->flags &= ~kVDRWindowAppModal;
+  return noErr;
+}
+
+OSStatus GetWindowModality(WindowRef inWindow, WindowModality *outModalKind,
+                           WindowRef *outUnavailableWindow) {
+  VDRWindow *w = VDRLookupWindow(inWindow);
+  if (!w)
+    return errInvalidWindowRef;
+  if (outModalKind)
+    *outModalKind = (w->flags & kVDRWindowAppModal) ? kWindowModalityAppModal : kWindowModalityNone;
+  if (outUnavailableWindow)
+    *outUnavailableWindow = nullptr;
+  return noErr;
+}
+
+// --- The event cores' hooks --------------------------------------------------------------------------
+
+namespace {
+
+Boolean takeActivate(EventRecord *record, Boolean remove) {
+  WindowRef window = gPendingDeactivate ? gPendingDeactivate : gPendingActivate;
+  if (!window)
+    return false;
+  bool active = !gPendingDeactivate;
+  if (remove)
+    (active ? gPendingActivate : gPendingDeactivate) = nullptr;
+  VDRFillEventRecord(activateEvt, reinterpret_cast<uintptr_t>(window), nullptr, record);
+  record->modifiers = EventModifiers(active ? record->modifiers | activeFlag
+                                            : record->modifiers & ~activeFlag);
+  return true;
+}
+
+Boolean takeUpdate(EventRecord *record) {
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
+    if (VDRCollectUpdateRgn(w)) {
+      VDRFillEventRecord(updateEvt, reinterpret_cast<uintptr_t>(w), nullptr, record);
+      return true;
+    }
+  return false;
+}
+
+EventTargetRef userFocusTarget() {
+  WindowRef window = ActiveNonFloatingWindow();
+  if (VDRWindow *w = VDRLookupWindow(window); w && w->focusControl)
+    return VDRGetControlEventTarget(w->focusControl);
+  return window ? GetWindowEventTarget(window) : nullptr;
+}
+
+void beginModal(WindowRef window) { (void)BeginAppModalStateForWindow(window); }
+void endModal(WindowRef window) { (void)EndAppModalStateForWindow(window); }
+void retainWindow(WindowRef window) { (void)RetainWindow(window); }
+void releaseWindow(WindowRef window) { DisposeWindow(window); }
+
+Boolean mouseLeftRegion(const void *region, Point pt) {
+  auto rgn = static_cast<RgnHandle>(const_cast<void *>(region));
+  return !EmptyRgn(rgn) && !PtInRgn(pt, rgn);
+}
+
+} // namespace
+
+extern const VDRWindowHooks kVDRWindowHooks = {
+    takeActivate,              // takeActivate
+    takeUpdate,                // takeUpdate
+    userFocusTarget,           // userFocusTarget
+    VDRToolboxDispatchHandler, // routeDispatchedEvent
+    ActiveNonFloatingWindow,   // activeWindow
+    VDRStandardWindowHandler,  // standardWindowHandler
+    beginModal,                // beginModal
+    endModal,                  // endModal
+    retainWindow,              // retainWindow
+    releaseWindow,             // releaseWindow
+    mouseLeftRegion,           // mouseLeftRegion
+};
