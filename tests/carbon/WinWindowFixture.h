@@ -50,6 +50,10 @@ protected:
     Rect bounds = {60, 40, SInt16(60 + kHeight), SInt16(40 + kWidth)};
     ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCloseBoxAttribute, &bounds, &window), noErr);
     ASSERT_NE(window, nullptr);
+    // Other test programs share the Wine desktop: keep the frame above
+    // their windows, so that nothing of theirs clips what is read back.
+    SetWindowPos(VDRGetFrameWindow(), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     vdr::ShowWindow(window);
     SelectWindow(window);
     ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(hwnd()) != 0; }));
