@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -409,6 +412,62 @@ TEST_F(ControlsWin, DraggingAScrollBarThumbReportsEveryStep) {
   SInt32 value = GetControl32BitValue(bar);
   EXPECT_GT(value, 20);
   EXPECT_LE(value, 100);
+}
+
+} // namespace
+
+namespace {
+
+void addTab(ControlRef tabs, int index, const char *name) {
+  TCITEMA item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<char *>(name);
+  SendMessageA(hwndOf(tabs), TCM_INSERTITEMA, WPARAM(index), reinterpret_cast<LPARAM>(&item));
+}
+
+// Releases the mouse soon after the tab control took the press.
+DWORD WINAPI releaseSoon(void *) {
+  Sleep(200);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  return 0;
+}
+
+TEST_F(ControlsWin, ClickingATabAnswersItsNumberAndTabsTellTheirInformation) {
+  ControlRef tabs = make(kControlTabLargeProc, Rect{10, 10, 150, 300}, 0, 0, 0, "");
+  for (int i = 0; i < 3; ++i)
+    addTab(tabs, i, i == 0 ? "Directories" : i == 1 ? "Printer" : "Log");
+  EXPECT_EQ(GetControl32BitMinimum(tabs), 1);
+  EXPECT_EQ(GetControl32BitMaximum(tabs), 3);
+  EXPECT_EQ(GetControl32BitValue(tabs), 1);
+
+  UInt8 info[260];
+  Size size = 0;
+  EXPECT_EQ(GetControlData(tabs, 2, kControlTabInfoTag, sizeof info, info, &size), noErr);
+  EXPECT_EQ(size, 260);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(info + 5), info[4]), "Printer");
+  EXPECT_EQ(GetControlData(tabs, 2, kControlTabInfoTag, 100, info, &size), errDataSizeMismatch);
+  Rect content = {};
+  EXPECT_EQ(GetControlData(tabs, 0, kControlTabContentRectTag, sizeof content, &content, &size), noErr);
+  EXPECT_GT(content.top, 10); // below the tab row
+  EXPECT_LT(content.bottom, 150);
+
+  // Where the third tab lies, in the window's coordinates.
+  RECT third = {};
+  SendMessageA(hwndOf(tabs), TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third));
+  Point onThird = {SInt16(10 + (third.top + third.bottom) / 2), SInt16(10 + (third.left + third.right) / 2)};
+  EXPECT_EQ(TestControl(tabs, onThird), 3);
+  EXPECT_EQ(TestControl(tabs, Point{140, 290}), 0); // in the page, not on a tab
+
+  pressAt(window, onThird);
+  HANDLE hand = CreateThread(nullptr, 0, releaseSoon, nullptr, 0, nullptr);
+  SetPortWindowPort(window);
+  ControlPartCode part = HandleControlClick(tabs, onThird, 0, nullptr);
+  WaitForSingleObject(hand, 10000);
+  CloseHandle(hand);
+  VDRPumpMessages();
+  FlushEvents(everyEvent, 0);
+  EXPECT_EQ(part, 3);
+  EXPECT_EQ(GetControl32BitValue(tabs), 3);
 }
 
 } // namespace
