@@ -136,6 +136,24 @@ TEST_F(CXWindowsTest, NestedModalLoopsEndFromTheInsideOut) {
   EXPECT_FALSE(StandinWindowInfoOf(script.outer->cxWindow->window).modal);
 }
 
+TEST_F(CXWindowsTest, QuartzAndOffScreenWindowsGiveTheirPortsBack) {
+  Rect r = {100, 100, 200, 300};
+  VXWindow *q = VXCreateDocumentWindow(kVXCreateQuartz, &r, "Quartz", 0, 0, 0, nullptr, recordingHandler);
+  ASSERT_NE(q, nullptr);
+  ASSERT_NE(q->cxWindow->quartzPort, nullptr);
+  EXPECT_EQ(VXGetWindowQZPort(q), q->cxWindow->quartzPort);
+  VXDestroyWindow(q);
+
+  int ports = StandinLivePorts();
+  VXWindow *off = VXCreateOffScreenWindow(nullptr, 0, nullptr);
+  ASSERT_NE(off, nullptr);
+  EXPECT_EQ(off->type, kVXWindowOffScreen);
+  EXPECT_EQ(VXGetWindowPort(off), off->port);
+  EXPECT_EQ(StandinLivePorts(), ports + 1);
+  VXDestroyWindow(off);
+  EXPECT_EQ(StandinLivePorts(), ports);
+}
+
 TEST_F(CXWindowsTest, WheelTurnsCarryTheirAxisInTheShiftBit) {
   VXWindow *w = OpenDocument();
   ASSERT_NE(w, nullptr);
