@@ -3,6 +3,7 @@
 
 #include "framework/window/CXWindows.h"
 #include "framework/window/DividedPanels.h"
+#include "framework/window/Focus.h"
 #include "framework/window/Geometry.h"
 #include "framework/window/Scrolling.h"
 
@@ -28,6 +29,7 @@ protected:
     FrameworkWindowsTest::SetUp();
     doc_ = OpenDocument(Rect{100, 100, 400, 500});
     ASSERT_TRUE(doc_);
+    docId_ = doc_->id;
     gSeen.clear();
   }
   WindowRef windowRef() const { return doc_->cxWindow->window; }
@@ -38,6 +40,7 @@ protected:
   }
 
   VXWindow *doc_ = nullptr;
+  int32_t docId_ = 0;
 };
 
 TEST_F(WindowLayout, TheWindowOpensAtItsClientRectangleWithTheBarStripsOutside) {
@@ -176,6 +179,47 @@ TEST_F(WindowLayout, AutomaticScrollingMovesOnlyWhenTheMouseIsBeyondAnEdge) {
     EXPECT_EQ((*mainPane())->padRect.left, c.left);
     EXPECT_EQ(doc_->autoScroll, nullptr);
   }
+}
+
+TEST_F(WindowLayout, AWindowClosedWhileItDrawsItsScrolledStripLeavesNothingInUse) {
+  VXSetPadSize(doc_, 1000, 2000, 0);
+  RunEvents();
+  gScript.window = docId_;
+  gScript.destroyOn = kVXEventUpdate; // the handler closes the window as it draws the strip
+  CXSendScrollMessageToView(doc_->view, kCXMsgLineDown, 0, nullptr, 0);
+  EXPECT_EQ(VXGetWindowFromId(docId_), nullptr);
+  GrafPtr port = nullptr;
+  GetPort(&port);
+  EXPECT_EQ(port, _vx.scratchPort); // the saved focus named the dead window's port
+  EXPECT_EQ(gFocusStackDepth, 0);
+  RunEvents();
+}
+
+TEST_F(WindowLayout, AForcedUpdateOfAStripDrawsOnlyItsShareNow) {
+  VXWindow *strip = VXCreateDividedChildWindow(0, kVXCreateVBar, 0, doc_, 120, 0, nullptr, recordingHandler);
+  ASSERT_TRUE(strip);
+  int32_t stripId = strip->id;
+  RunEvents();
+  const Rect all = {0, 0, 314, 414};
+  CXInvalidateWindowRect(doc_->cxWindow, &all);
+  gSeen.clear();
+  VXUpdateWindow(strip, 0);
+  int stripUpdates = 0, docUpdates = 0;
+  for (const SeenEvent &e : gSeen) {
+    stripUpdates += e.window == stripId && e.kind == kVXEventUpdate;
+    docUpdates += e.window == docId_ && e.kind == kVXEventUpdate;
+  }
+  EXPECT_GE(stripUpdates, 1);
+  EXPECT_EQ(docUpdates, 0);
+  RgnHandle pending = CXGetWindowUpdateRgn(doc_->cxWindow, nullptr);
+  EXPECT_FALSE(PtInRgn(Point{100, 50}, pending)); // the strip's share is drawn
+  EXPECT_TRUE(PtInRgn(Point{100, 300}, pending)); // the rest waits for the next update
+  DisposeRgn(pending);
+  gSeen.clear();
+  VXUpdateWindow(doc_, 1); // the whole window now
+  RgnHandle after = CXGetWindowUpdateRgn(doc_->cxWindow, nullptr);
+  EXPECT_TRUE(EmptyRgn(after));
+  DisposeRgn(after);
 }
 
 } // namespace
