@@ -185,6 +185,25 @@ TEST_F(CXWindowsTest, WheelTurnsCarryTheirAxisInTheShiftBit) {
   }
 }
 
+TEST_F(CXWindowsTest, TheMouseIsReadInPadCoordinatesWithThePaneUnderIt) {
+  VXWindow *w = OpenDocument({100, 100, 300, 400});
+  ASSERT_NE(w, nullptr);
+  Rect content;
+  (void)GetWindowBounds(w->cxWindow->window, kWindowContentRgn, &content);
+  VXMakeWindowCurrent(w);
+  StandinSetMouse(Point{int16_t(content.top + 30), int16_t(content.left + 40)});
+  Point at;
+  EXPECT_EQ(VXGetMouse(&at), kVXMainPane);
+  EXPECT_EQ(at.v, 30);
+  EXPECT_EQ(at.h, 40);
+  StandinSetMouse(Point{int16_t(content.top - 30), int16_t(content.left + 40)}); // the title bar
+  EXPECT_EQ(VXGetMouse(&at), kVXNoPane);
+  VXMakeWindowCurrent(nullptr);
+  Point32 global;
+  EXPECT_EQ(VXLGetMouse(&global), kVXNoPane) << "without a window: the global mouse";
+  EXPECT_EQ(global.v, content.top - 30);
+}
+
 TEST_F(CXWindowsTest, TheCursorFollowsTheViewUnderTheMouse) {
   VXWindow *w = OpenDocument({100, 100, 300, 400});
   ASSERT_NE(w, nullptr);
