@@ -169,9 +169,7 @@ TEST_F(CommandsTest, ItemsAreEnabledAsThePrepareCommandChainDecides) {
 
   // With a modal dialog in front, Quit, About, the File menu and the Apple
   // menu are disabled.
-  Rect r = {200, 200, 300, 400};
-  VXWindow *dialog = VXCreateWindow(nullptr, kVXClassDialog, 2, 0, 0, 0, nullptr, &r, "Alert", 0,
-                                    nullptr, recordingHandler);
+  VXWindow *dialog = NewWindow(kVXClassDialog, 2, {200, 200, 300, 400});
   ASSERT_NE(dialog, nullptr);
   VXShowWindow(dialog);
   SelectWindow(dialog->cxWindow->window);
@@ -287,9 +285,7 @@ TEST_F(CommandsTest, ClosingTheLastDocumentPreparesTheMenusAgain) {
 
 TEST_F(CommandsTest, CloseAllAsksDocumentsButDestroyAllTakesEveryWindow) {
   VXWindow *doc = OpenDocument();
-  Rect r = {50, 50, 80, 200};
-  VXWindow *plain = VXCreateWindow(nullptr, kVXClassPlain, 0, 0, 0, 0, nullptr, &r, "", 0, nullptr,
-                                   recordingHandler);
+  VXWindow *plain = NewWindow(kVXClassPlain, 0, {50, 50, 80, 200});
   ASSERT_TRUE(doc && plain);
   Rect c = {5, 5, 40, 40};
   VXWindow *child = VXCreateChildWindow(0, 0, 0, doc, &c, nullptr, recordingHandler);
