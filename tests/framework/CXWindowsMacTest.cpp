@@ -122,6 +122,7 @@ TEST_F(CXWindowsTest, NestedModalLoopsEndFromTheInsideOut) {
   script.inner = VXCreateWindow(nullptr, kVXClassDialog, 2, 0, 0, 0, nullptr, &r, "Inner", 0,
                                 nullptr, recordingHandler);
   ASSERT_TRUE(script.outer && script.inner);
+  WindowRef innerWindow = script.inner->cxWindow->window;
   CXTimer *starter = nullptr, *ender = nullptr;
   ASSERT_EQ(CXInstallTimer(100, 0, runInner, &script, &starter), noErr);
   ASSERT_EQ(CXInstallTimer(150, 0, endLoops, &script, &ender), noErr);
@@ -134,6 +135,9 @@ TEST_F(CXWindowsTest, NestedModalLoopsEndFromTheInsideOut) {
   EXPECT_EQ(stackDepth(), 1) << "only the application loop is left";
   EXPECT_EQ(app_->dispatchDepth, 0);
   EXPECT_FALSE(StandinWindowInfoOf(script.outer->cxWindow->window).modal);
+  // The inner dialog, destroyed while its loop held it, went when the loop
+  // let it go.
+  EXPECT_FALSE(IsValidWindowPtr(innerWindow));
 }
 
 TEST_F(CXWindowsTest, QuartzAndOffScreenWindowsGiveTheirPortsBack) {
