@@ -320,14 +320,8 @@ void VXDestroyWindow(VXWindow *window) {
   case kVXWindowOnScreen:
     destroyOnScreen(window);
     break;
-  case kVXWindowOffScreen:
-    // FIXME: the pixel image is detached and the port given a fresh pixel
-    // map once pixel images exist.
-    if (window->port)
-      DisposePort(window->port);
-    break;
   default:
-    // FIXME: printing windows end their document once printing exists.
+    VXReleaseWindowPorts(window);
     break;
   }
   if (VXGetWindowFromId(window->id) != window)

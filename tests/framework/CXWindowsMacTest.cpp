@@ -136,6 +136,24 @@ TEST_F(CXWindowsTest, NestedModalLoopsEndFromTheInsideOut) {
   EXPECT_FALSE(StandinWindowInfoOf(script.outer->cxWindow->window).modal);
 }
 
+TEST_F(CXWindowsTest, QuartzAndOffScreenWindowsGiveTheirPortsBack) {
+  Rect r = {100, 100, 200, 300};
+  VXWindow *q = VXCreateDocumentWindow(kVXCreateQuartz, &r, "Quartz", 0, 0, 0, nullptr, recordingHandler);
+  ASSERT_NE(q, nullptr);
+  ASSERT_NE(q->cxWindow->quartzPort, nullptr);
+  EXPECT_EQ(VXGetWindowQZPort(q), q->cxWindow->quartzPort);
+  VXDestroyWindow(q);
+
+  int ports = StandinLivePorts();
+  VXWindow *off = VXCreateOffScreenWindow(nullptr, 0, nullptr);
+  ASSERT_NE(off, nullptr);
+  EXPECT_EQ(off->type, kVXWindowOffScreen);
+  EXPECT_EQ(VXGetWindowPort(off), off->port);
+  EXPECT_EQ(StandinLivePorts(), ports + 1);
+  VXDestroyWindow(off);
+  EXPECT_EQ(StandinLivePorts(), ports);
+}
+
 TEST_F(CXWindowsTest, WheelTurnsCarryTheirAxisInTheShiftBit) {
   VXWindow *w = OpenDocument();
   ASSERT_NE(w, nullptr);
@@ -165,6 +183,25 @@ TEST_F(CXWindowsTest, WheelTurnsCarryTheirAxisInTheShiftBit) {
     EXPECT_EQ(wheels[0]->event.mouse.shift, c.shift);
     EXPECT_EQ(wheels[0]->event.mouse.delta, -60) << "the delta carried times 60";
   }
+}
+
+TEST_F(CXWindowsTest, TheMouseIsReadInPadCoordinatesWithThePaneUnderIt) {
+  VXWindow *w = OpenDocument({100, 100, 300, 400});
+  ASSERT_NE(w, nullptr);
+  Rect content;
+  (void)GetWindowBounds(w->cxWindow->window, kWindowContentRgn, &content);
+  VXMakeWindowCurrent(w);
+  StandinSetMouse(Point{int16_t(content.top + 30), int16_t(content.left + 40)});
+  Point at;
+  EXPECT_EQ(VXGetMouse(&at), kVXMainPane);
+  EXPECT_EQ(at.v, 30);
+  EXPECT_EQ(at.h, 40);
+  StandinSetMouse(Point{int16_t(content.top - 30), int16_t(content.left + 40)}); // the title bar
+  EXPECT_EQ(VXGetMouse(&at), kVXNoPane);
+  VXMakeWindowCurrent(nullptr);
+  Point32 global;
+  EXPECT_EQ(VXLGetMouse(&global), kVXNoPane) << "without a window: the global mouse";
+  EXPECT_EQ(global.v, content.top - 30);
 }
 
 TEST_F(CXWindowsTest, TheCursorFollowsTheViewUnderTheMouse) {

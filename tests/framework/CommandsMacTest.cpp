@@ -169,9 +169,7 @@ TEST_F(CommandsTest, ItemsAreEnabledAsThePrepareCommandChainDecides) {
 
   // With a modal dialog in front, Quit, About, the File menu and the Apple
   // menu are disabled.
-  Rect r = {200, 200, 300, 400};
-  VXWindow *dialog = VXCreateWindow(nullptr, kVXClassDialog, 2, 0, 0, 0, nullptr, &r, "Alert", 0,
-                                    nullptr, recordingHandler);
+  VXWindow *dialog = NewWindow(kVXClassDialog, 2, {200, 200, 300, 400});
   ASSERT_NE(dialog, nullptr);
   VXShowWindow(dialog);
   SelectWindow(dialog->cxWindow->window);
@@ -266,6 +264,45 @@ TEST_F(CommandsTest, CloseAllAndQuitStopsAtAWindowThatRefusesToClose) {
   EXPECT_EQ(_mx.closeCancelled, 0);
   EXPECT_EQ(VXGetFirstWindow(), nullptr);
   EXPECT_EQ(gMainEventLoopID, 0);
+}
+
+int gPreparations = 0;
+uint8_t countPreparations(PrepCommandRec *record) {
+  if (record->command == kVXCmdQuit)
+    ++gPreparations;
+  return 0;
+}
+
+TEST_F(CommandsTest, ClosingTheLastDocumentPreparesTheMenusAgain) {
+  VXWindow *w = OpenDocument();
+  ASSERT_NE(w, nullptr);
+  (void)VXSetPrepCommandProc(nullptr, countPreparations);
+  gPreparations = 0;
+  VXDestroyWindow(w);
+  RunEvents();
+  EXPECT_GE(gPreparations, 1);
+}
+
+TEST_F(CommandsTest, CloseAllAsksDocumentsButDestroyAllTakesEveryWindow) {
+  VXWindow *doc = OpenDocument();
+  VXWindow *plain = NewWindow(kVXClassPlain, 0, {50, 50, 80, 200});
+  ASSERT_TRUE(doc && plain);
+  Rect c = {5, 5, 40, 40};
+  VXWindow *child = VXCreateChildWindow(0, 0, 0, doc, &c, nullptr, recordingHandler);
+  ASSERT_NE(child, nullptr);
+  int32_t docId = doc->id, plainId = plain->id, childId = child->id;
+  gSeen.clear();
+  EXPECT_EQ(VXCloseAllWindows(), 1);
+  EXPECT_EQ(VXGetWindowFromId(docId), nullptr) << "the document's close request destroyed it";
+  EXPECT_EQ(VXGetWindowFromId(childId), nullptr) << "with its child";
+  EXPECT_EQ(VXGetWindowFromId(plainId), plain) << "plain windows get no close request";
+  for (const SeenEvent &e : gSeen) {
+    if (e.kind == kVXEventClose) {
+      EXPECT_EQ(e.event.close.all, 1);
+    }
+  }
+  EXPECT_EQ(VXDestroyAllWindows(), 1);
+  EXPECT_EQ(VXGetWindowFromId(plainId), nullptr);
 }
 
 } // namespace

@@ -20,9 +20,7 @@ WindowRef foreignWindow(WindowClass windowClass, Rect bounds = {300, 300, 400, 5
 
 TEST_F(WindowLookupTest, WindowsAreTypedByClassAndTheFrontOneIsFoundByType) {
   VXWindow *doc = OpenDocument();
-  Rect r = {50, 50, 80, 200};
-  VXWindow *plain = VXCreateWindow(nullptr, kVXClassPlain, 0, 0, 0, 0, nullptr, &r, "", 0, nullptr,
-                                   recordingHandler);
+  VXWindow *plain = NewWindow(kVXClassPlain, 0, {50, 50, 80, 200});
   ASSERT_TRUE(doc && plain);
   static const struct {
     const char *name;
