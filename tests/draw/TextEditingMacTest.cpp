@@ -1,5 +1,6 @@
 // TextEditingMacTest.cpp - a text field in a document window driven as a user drives it through the stand-in's input: typing, clicks, double and triple clicks, shift-clicks, arrow keys, the clipboard commands through the scrap with a paste limit and filter, and the caret blinking on the test clock.
 #include "tests/framework/FrameworkFixture.h"
+#include "tests/draw/WindowInk.h"
 
 #include "framework/draw/DrawInterface.h"
 #include "framework/draw/TextEngine.h"
@@ -82,11 +83,7 @@ protected:
     VXTEActivate(gField);
   }
   void TearDown() override {
-    if (window) {
-      const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-      std::string name = std::string("TextEditing-") + info->name();
-      StandinWriteWindowPNG(window->cxWindow->window, StandinPicturePath(name.c_str()).c_str());
-    }
+    WriteWindowPicture(window, "TextEditing");
     VXKillTimer(timer);
     VXTEDispose(gField);
     gField = nullptr;
@@ -131,16 +128,7 @@ protected:
     StandinScrapFlavor(kScrapFlavorTypeText, &data);
     return std::string(data.begin(), data.end());
   }
-  int ink() const {
-    CGrafPtr port = VXGetWindowPort(window);
-    Rect bounds;
-    GetPortBounds(port, &bounds);
-    int n = 0;
-    for (int y = 0; y < bounds.bottom - bounds.top; ++y)
-      for (int x = 0; x < bounds.right - bounds.left; ++x)
-        n += StandinPixel(port, x, y) != 0xFFFFFF;
-    return n;
-  }
+  int ink() const { return WindowInk(window); }
 
   VXWindow *window = nullptr;
   VXTimer *timer = nullptr;
