@@ -121,6 +121,7 @@ TEST_F(Panels, AFramedChildDrawsItsFrameInTheStructurePass) {
   ASSERT_TRUE(NewChildPanel(window->topPanels, &r, kPanelFramed, nullptr));
   StandinClearDrawLog();
   update(window);
+  EXPECT_TRUE(StandinWritePortPNG(window->port, StandinPicturePath("panels-framed-child").c_str()));
   int frame = StandinFindDrawCall("FrameRect");
   ASSERT_GE(frame, 0);
   const StandinDrawCall &call = StandinDrawLog()[size_t(frame)];

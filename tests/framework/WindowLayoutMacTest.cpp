@@ -88,6 +88,8 @@ TEST_F(WindowLayout, AStripAndASplitPaneShareTheWindowAndFollowAResize) {
   EXPECT_EQ((*mainPane())->rect.bottom, 450 - 14);
   EXPECT_EQ((*top)->rect.right, 600 - 14); // the strip follows across
   EXPECT_GE(countEvents(kVXEventSize), 1);
+  RunEvents(); // the update after the resize
+  EXPECT_TRUE(StandinWriteWindowPNG(windowRef(), StandinPicturePath("window-layout-divided").c_str()));
 
   // The size limits of the chain bound the window.
   Rect limits;
