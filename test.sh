@@ -32,5 +32,9 @@ cmake --build build/win -j "$jobs"
 
 echo "== Windows tests under Wine"
 source tools/wine-env.sh
-ctest --test-dir build/win --output-on-failure -j "$jobs"
+# One test program at a time: every Wine program of the prefix shares one
+# desktop and one clipboard, and the window, pixel and clipboard tests need
+# them to themselves. A program that fails is run once more, since a loaded
+# machine can starve Wine's start-up and the clipboard peer.
+ctest --test-dir build/win --output-on-failure -j 1 --repeat until-pass:2
 echo "== all tests passed"

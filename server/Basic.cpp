@@ -248,11 +248,8 @@ VXErrorCode CrunchGet(Provider *provider, void *dst, int32_t wanted, int32_t *de
       return err;
     }
   }
-  int32_t count = state->tokenLength - state->deliverPos;
-  if (count > wanted)
-    count = wanted;
-  if (dst)
-    std::memcpy(dst, state->line + state->deliverPos, size_t(count));
+  int32_t count = DeliverHeldBytes(reinterpret_cast<const uint8_t *>(state->line) + state->deliverPos,
+                                   state->tokenLength - state->deliverPos, dst, wanted);
   state->deliverPos += count;
   *delivered = count;
   return noErr;

@@ -286,9 +286,8 @@ VXErrorCode CASGet(Provider *provider, void *dst, int32_t wanted, int32_t *deliv
   int32_t left = SizeOfHandle(image->data) - image->position;
   if (left <= 0)
     return kStatusEndOfFile;
-  int32_t count = wanted < left ? wanted : left;
-  if (dst)
-    std::memcpy(dst, *image->data + image->position, size_t(count));
+  int32_t count =
+      DeliverHeldBytes(reinterpret_cast<const uint8_t *>(*image->data) + image->position, left, dst, wanted);
   image->position += count;
   *delivered = count;
   return noErr;
@@ -308,8 +307,7 @@ namespace {
 // an empty file hold no earlier image.
 VXErrorCode hasEarlierFile(const FileSpec *spec, bool *exists) {
   *exists = false;
-  bool isFolder = false;
-  if (!VXFileExists(spec, &isFolder) || isFolder)
+  if (!IsExistingFile(spec))
     return noErr;
   FileRef ref = kNoFileRef;
   if (VXErrorCode err = OpenDataFile(spec, true, &ref); err != noErr)

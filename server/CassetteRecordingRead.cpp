@@ -522,11 +522,8 @@ VXErrorCode AudioGet(Provider *provider, void *dst, int32_t wanted, int32_t *del
     if (type == kCassetteEndBlockType)
       d->ended = 1;
   }
-  int32_t count = d->blockLength - d->delivered;
-  if (count > wanted)
-    count = wanted;
-  if (dst)
-    std::memcpy(dst, d->blockBuffer + d->blockStart + d->delivered, size_t(count));
+  int32_t count = DeliverHeldBytes(d->blockBuffer + d->blockStart + d->delivered,
+                                   d->blockLength - d->delivered, dst, wanted);
   d->delivered += count;
   *delivered = count;
   return noErr;

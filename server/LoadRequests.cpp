@@ -40,11 +40,6 @@ namespace {
 constexpr uint8_t kInputMode = kModeSequential; // the effective mode of every sequential input
 constexpr int32_t kInputBlockSize = 256;   // blocks of sequential text input
 
-bool fileExists(const FileSpec *spec) {
-  bool isFolder = false;
-  return VXFileExists(spec, &isFolder) && !isFolder;
-}
-
 // Picks the opener of the FCB's file for the requested types. An existing
 // file is read by the row of its extension, else by the last row that fits
 // the types; a name without extension that does not exist is looked for
@@ -53,7 +48,7 @@ bool fileExists(const FileSpec *spec) {
 FileOpenerProc chooseOpener(FCB *fcb, FileTypeMask mask) {
   FileSpec *spec = &fcb->file;
   const char *dot = std::strrchr(spec->name, '.');
-  bool exists = fileExists(spec);
+  bool exists = IsExistingFile(spec);
   if (dot && !exists)
     return nullptr;
   if (exists) {
@@ -74,7 +69,7 @@ FileOpenerProc chooseOpener(FCB *fcb, FileTypeMask mask) {
     if (base + extLength >= sizeof spec->name)
       continue;
     std::memcpy(spec->name + base, row.extension, extLength + 1);
-    if (fileExists(spec))
+    if (IsExistingFile(spec))
       return row.opener;
   }
   spec->name[base] = 0;

@@ -9,6 +9,8 @@
 #include "foundation/Memory.h"
 #include "foundation/Streams.h"
 
+#include <cstring>
+
 namespace {
 
 inline constexpr int32_t kRawFileBufferSize = 4096;  // read buffer of a plain file
@@ -42,6 +44,20 @@ struct RawFileData {
 } // namespace
 
 // --- Provider records -----------------------------------------------------------
+
+int32_t DeliverHeldBytes(const uint8_t *held, int32_t available, void *dst, int32_t wanted) {
+  int32_t count = available < wanted ? available : wanted;
+  if (count <= 0)
+    return 0;
+  if (dst)
+    std::memcpy(dst, held, size_t(count));
+  return count;
+}
+
+bool IsExistingFile(const FileSpec *spec) {
+  bool isFolder = false;
+  return VXFileExists(spec, &isFolder) && !isFolder;
+}
 
 VXErrorCode ReadFromProvider(Provider *source, void *dst, int32_t wanted, int32_t *delivered) {
   *delivered = 0;
@@ -216,8 +232,7 @@ namespace {
 
 // Copies an existing target's contents to out; a missing target has none.
 VXErrorCode copyExistingFile(const FileSpec *target, Stream *out) {
-  bool isFolder = false;
-  if (!VXFileExists(target, &isFolder) || isFolder)
+  if (!IsExistingFile(target))
     return noErr;
   Stream *in = nullptr;
   if (VXErrorCode err = OpenFileStream(target, true, &in); err != noErr)

@@ -78,6 +78,12 @@ void FormatSegmentHeader(const SegmentHeader &header, uint8_t bytes[kSegmentHead
 /// nothing without an end of file ends the read. A null source is at its end.
 VXErrorCode ReadFromProvider(Provider *source, void *dst, int32_t wanted, int32_t *delivered);
 
+/// The tail of a get that hands out bytes it holds: copies min(available,
+/// wanted) bytes from held into dst (null skips them) and answers how many.
+int32_t DeliverHeldBytes(const uint8_t *held, int32_t available, void *dst, int32_t wanted);
+/// true when spec names an item that exists and is not a folder.
+bool IsExistingFile(const FileSpec *spec);
+
 /// A new provider with privateSize zeroed bytes of private data, or null
 /// when memory is short.
 Provider *CreateProvider(uint16_t privateSize, Provider *next, ProviderDestructorProc destructor,

@@ -100,12 +100,6 @@ uint8_t DispatchEvent(VXWindow *window, VXEvent *event) {
 
 // --- The default handler ---------------------------------------------------------------------------
 
-namespace {
-
-bool isTopLevelDialog(VXWindow *window) { return !window->parent && window->windowClass == kVXClassDialog; }
-
-} // namespace
-
 uint8_t VXDefaultEventHandler(VXWindow *window, VXEvent *event) {
   VXMakeWindowCurrent(window);
   switch (event->kind) {
@@ -127,7 +121,6 @@ uint8_t VXDefaultEventHandler(VXWindow *window, VXEvent *event) {
   case kVXEventActivate:
     // FIXME: a dialog's controls are deactivated and reactivated with it
     // (VXSetWindowControlsActive, flag 0x400) once the control layer exists.
-    (void)isTopLevelDialog(window);
     return 1;
   case kVXEventKeyboardNavigation:
   case kVXEventTrackControl:

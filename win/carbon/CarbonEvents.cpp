@@ -186,8 +186,8 @@ OSStatus VDRToolboxDispatchHandler(EventRef event) {
     }
     return SendEventToEventTarget(event, GetUserFocusEventTarget());
   case kEventClassKeyboard:
-    // FIXME: menu shortcuts (IsMenuKeyEvent) are carried out here once the
-    // menu bar is built.
+    if (VDRCarryOutMenuKey(event) == noErr)
+      return noErr; // a menu shortcut: the menu layer carried out its item
     return SendEventToEventTarget(event, GetUserFocusEventTarget());
   case kEventClassWindow: {
     WindowRef window = nullptr;
