@@ -9,6 +9,7 @@
 #include "carbon/MacErrors.h"
 #include "carbon/TextEdit.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -100,6 +101,28 @@ TEST_F(TextEngine, WrapsAtWordsAndBreaksWordsTooLongForTheBox) {
   VXTEDispose(te);
   make("mmm", narrow);
   EXPECT_EQ(starts(), (std::vector<int32_t>{0, 1, 2, 3}));
+}
+
+TEST_F(TextEngine, FittingWithoutMemoryForItsPositionsTakesACharacterALine) {
+  // A wide box measures long chunks, whose position table is allocated.
+  std::string word(300, 'i');
+  make(nullptr, Rect{10, 10, 110, 2000});
+  ASSERT_TRUE(VXTESetText(word.c_str(), 300, te));
+  EXPECT_EQ((*te)->lineCount, 1);
+  ASSERT_TRUE(VXTESetText("", 0, te));
+  ASSERT_TRUE(ResizeHandle((*te)->text, 300 + 64));
+  std::memcpy(*(*te)->text, word.data(), 300);
+  (*te)->length = 300;
+  ASSERT_TRUE(ResizeHandle(reinterpret_cast<Handle>(te), int32_t(offsetof(VXTERecord, lineStarts)) + 400 * 4));
+  SetAllocFailure(1, true);
+  EXPECT_EQ(VXTECalText(te), noErr);
+  SetAllocFailure(0, false);
+  // One character a line until the rest is short enough to measure from
+  // the stack.
+  EXPECT_GT((*te)->lineCount, 100);
+  EXPECT_EQ((*te)->lineStarts[1], 1);
+  EXPECT_EQ((*te)->lineStarts[2], 2);
+  EXPECT_EQ((*te)->lineStarts[(*te)->lineCount], 300);
 }
 
 TEST_F(TextEngine, JustificationPlacesLinesAndIgnoresTrailingSpaces) {
