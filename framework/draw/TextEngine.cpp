@@ -526,14 +526,22 @@ void VXTEUpdate(const Rect *rect, VXTEHandle te) {
   SectRgn(clip, saved, clip);
   VXSetClipRgn(clip);
   DisposeRgn(clip);
-  if (!((*te)->features & kVXTENoErase)) {
+  const bool erase = !((*te)->features & kVXTENoErase);
+  if (erase)
     VXRectDispatch(&area, kVXVerbErase);
-    (*te)->caretShown = 0; // erased with the rest
-  }
   drawLines(te, &area);
-  showSelection(te);
+  // Inside the clip the highlight and the caret are redrawn; a caret shown
+  // outside the area stays shown.
+  if ((*te)->selStart != (*te)->selEnd) {
+    hiliteRange(te, (*te)->selStart, (*te)->selEnd);
+  } else if (erase && (*te)->caretShown) {
+    xorCaret(te);
+    (*te)->caretShown = 1;
+  }
   VXSetClipRgn(saved);
   DisposeRgn(saved);
+  if ((*te)->selStart == (*te)->selEnd && (*te)->active && !(*te)->caretShown)
+    xorCaret(te);
 }
 
 void VXTECalcStyleMetrics(TextStyle *style, int16_t *outLineHeight, int16_t *outAscent) {

@@ -204,6 +204,30 @@ TEST_F(TextEngine, DrawsItsLinesAndPasswordsAsBullets) {
   EXPECT_EQ(VXMeasurePasswordChars(40, 0), 40 * VXMeasureChar(kVXBulletChar, false));
 }
 
+TEST_F(TextEngine, UpdatesRedrawTheCaretAndSelectionOnlyWhereTheyDraw) {
+  make("first\rsecond\rthird");
+  VXTEActivate(te);
+  VXTESetSelect(2, 2, te);
+  VXTEUpdate(nullptr, te);
+  ASSERT_EQ((*te)->caretShown, 1);
+  int withCaret = inkIn(Rect{0, 0, kHeight, kWidth});
+  int16_t lh = (*te)->lineHeight;
+  Rect elsewhere = {int16_t(10 + 2 * lh), 10, int16_t(10 + 3 * lh), 190}; // the third line only
+  VXTEUpdate(&elsewhere, te);
+  EXPECT_EQ((*te)->caretShown, 1);
+  EXPECT_EQ(inkIn(Rect{0, 0, kHeight, kWidth}), withCaret);
+  VXTEUpdate(nullptr, te);
+  EXPECT_EQ((*te)->caretShown, 1);
+  EXPECT_EQ(inkIn(Rect{0, 0, kHeight, kWidth}), withCaret);
+  // A selection across the lines stays inverted outside the area as inside.
+  VXTESetSelect(2, 15, te);
+  int selected = inkIn(Rect{0, 0, kHeight, kWidth});
+  VXTEUpdate(&elsewhere, te);
+  EXPECT_EQ(inkIn(Rect{0, 0, kHeight, kWidth}), selected);
+  VXTEDeactivate(te);
+  EXPECT_LT(inkIn(Rect{0, 0, kHeight, kWidth}), selected);
+}
+
 TEST_F(TextEngine, DeletionStepsOverCRLFAsOneUnit) {
   make("ab\r\ncd");
   VXTEActivate(te);
