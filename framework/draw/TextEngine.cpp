@@ -19,6 +19,8 @@
 #include "framework/window/Framework.h"
 #include "framework/window/VXEvents.h"
 
+#include "foundation/Ticks.h"
+
 #include "carbon/Cursors.h"
 #include "carbon/Events.h"
 #include "carbon/MacErrors.h"
@@ -1052,9 +1054,7 @@ void autoScrollTE(VXTEHandle te, Point mouse) {
       VXTEScroll(int16_t(-step), 0, te);
     else
       return;
-    UInt32 until = TickCount() + 1;
-    while (int32_t(TickCount() - until) < 0 && Button())
-      ;
+    VXDelay(1); // sleeps: a held button never spins the loop on a clock that stands still
   }
 }
 
