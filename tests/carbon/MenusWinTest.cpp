@@ -367,6 +367,14 @@ OSStatus commandHandler(EventHandlerCallRef, EventRef event, void *seen) {
   return command.commandID == 0x74616B65 ? noErr : eventNotHandledErr; // 'take'
 }
 
+// Installs commandHandler on the application target, recording into seen.
+EventHandlerRef watchCommands(UInt32 *seen) {
+  EventHandlerRef handler = nullptr;
+  EventTypeSpec type = {kEventClassCommand, kEventCommandProcess};
+  (void)InstallEventHandler(GetApplicationEventTarget(), commandHandler, 1, &type, seen, &handler);
+  return handler;
+}
+
 // Chooses the second item of a popup in the real menu loop, by keys.
 SInt32 chooseSecondItem(MenuRef menu) {
   HWND frame = testFrame();
@@ -381,11 +389,8 @@ TEST_F(MenusWin, AChoiceIsACommandEventAndUnhandledOnesAreTheMenuResult) {
   MenuRef menu = menuOf({"First", "Second"}, 730);
   SetMenuItemCommandID(menu, 2, 0x74616B65); // 'take'
   UInt32 seen = 0;
-  EventHandlerRef handler = nullptr;
-  EventTypeSpec type = {kEventClassCommand, kEventCommandProcess};
-  ASSERT_EQ(InstallEventHandler(GetApplicationEventTarget(), commandHandler, 1, &type, &seen,
-                                &handler),
-            noErr);
+  EventHandlerRef handler = watchCommands(&seen);
+  ASSERT_NE(handler, nullptr);
   EXPECT_EQ(chooseSecondItem(menu), 0); // the handler took the command
   EXPECT_EQ(seen, 0x74616B65u);
 
@@ -395,6 +400,33 @@ TEST_F(MenusWin, AChoiceIsACommandEventAndUnhandledOnesAreTheMenuResult) {
   EXPECT_EQ(seen, 0x6C656176u);
   RemoveEventHandler(handler);
   DisposeMenu(menu);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenusWin, AShortcutSentToTheDispatcherCarriesOutItsItem) {
+  ClearMenuBar();
+  MenuRef file = menuOf({"Save As..."}, 200);
+  SetItemCmd(file, 1, 'S');
+  SetMenuItemCommandID(file, 1, 0x73617665); // 'save'
+  InsertMenu(file, 0);
+  UInt32 seen = 0;
+  EventHandlerRef handler = watchCommands(&seen);
+  ASSERT_NE(handler, nullptr);
+  EventRef shortcut = keyEvent('s', controlKey);
+  EXPECT_EQ(SendEventToEventTarget(shortcut, GetEventDispatcherTarget()), noErr);
+  EXPECT_EQ(seen, 0x73617665u);
+  seen = 0;
+  EventRef plain = keyEvent('s', 0); // no control key: an ordinary key
+  (void)SendEventToEventTarget(plain, GetEventDispatcherTarget());
+  EXPECT_EQ(seen, 0u);
+  ReleaseEvent(shortcut);
+  ReleaseEvent(plain);
+  RemoveEventHandler(handler);
+  ClearMenuBar();
+  DisposeMenu(file);
 }
 
 } // namespace

@@ -687,6 +687,13 @@ bool VDRSystemHandlesLongMenus();
 /// the message pump is dispatching a paint message now.
 bool VDRIsApplicationActive();
 bool VDRIsDispatchingPaint();
+/// The application target's last handler (installed by InitMenus): a
+/// primary-button mouse-down in the menu bar starts menu tracking; the
+/// event is always passed on.
+OSStatus VDRMenuBarClickHandler(EventHandlerCallRef callRef, EventRef event, void *userData);
+/// Carries out a raw key down that is a menu bar command key (the item's
+/// command to the user focus): noErr, or eventNotHandledErr for other keys.
+OSStatus VDRCarryOutMenuKey(EventRef event);
 /// Tagged property lists (menu items and controls): records {creator, tag,
 /// size, data} in one block, made on the first property. Reading answers
 /// notFound for an absent property and errDataSizeMismatch, copying

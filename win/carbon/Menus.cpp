@@ -1804,6 +1804,7 @@ void InitMenus() {
   gLoop.filter = SetWindowsHookExA(WH_MSGFILTER, menuFilterHook, nullptr, GetCurrentThreadId());
   gLoop.serial = kFirstLoopSerial;
   gVDRMenuHook = VDRMenuMessage;
+  (void)VDRInstallHandlerLast(GetApplicationEventTarget(), VDRMenuBarClickHandler, nullptr);
   if (HWND frame = VDRGetFrameWindow())
     VDRAttachMenuBar(frame, VDRGetMDIClient());
 }
@@ -2142,3 +2143,46 @@ bool VDRIsApplicationActive() { return VDRIsAppActive(); }
 
 // VDRIsDispatchingPaint: while the message pump dispatches a paint message.
 bool VDRIsDispatchingPaint() { return gVDRPumpPainting != 0; }
+
+// VDRMenuBarClickHandler: a primary-button mouse-down in the menu bar
+// starts menu tracking; the event is always passed on.
+OSStatus VDRMenuBarClickHandler(EventHandlerCallRef, EventRef event, void *) {
+  if (GetEventClass(event) != kEventClassMouse || GetEventKind(event) != kEventMouseDown)
+    return eventNotHandledErr;
+  WindowPartCode part = 0;
+  UInt16 button = 0;
+  Point where = {0, 0};
+  if (GetEventParameter(event, kEventParamWindowPartCode, typeWindowPartCode, nullptr, sizeof part,
+                        nullptr, &part) != noErr ||
+      part != inMenuBar ||
+      GetEventParameter(event, kEventParamMouseButton, typeMouseButton, nullptr, sizeof button,
+                        nullptr, &button) != noErr ||
+      button != 1 ||
+      GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr,
+                        &where) != noErr)
+    return eventNotHandledErr;
+  // The mouse location is global (the MDI client's); MenuSelect takes the
+  // frame's client coordinates.
+  POINT pt = {where.h, where.v};
+  if (HWND client = VDRGetMDIClient())
+    MapWindowPoints(client, gLoop.frame, &pt, 1);
+  (void)MenuSelect(Point{SInt16(pt.y), SInt16(pt.x)});
+  return eventNotHandledErr;
+}
+
+// VDRCarryOutMenuKey: a raw key down that is the command key of an enabled
+// item of the menu bar sends the item's command ('cmds' 1, chosen by key)
+// to the user focus; noErr when it was one, eventNotHandledErr otherwise.
+OSStatus VDRCarryOutMenuKey(EventRef event) {
+  MenuRef menu = nullptr;
+  MenuItemIndex item = 0;
+  if (GetEventClass(event) != kEventClassKeyboard || GetEventKind(event) != kEventRawKeyDown ||
+      !IsMenuKeyEvent(nullptr, event, 0, &menu, &item))
+    return eventNotHandledErr;
+  UInt32 modifiers = 0;
+  (void)GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers,
+                          nullptr, &modifiers);
+  (void)sendCommand(menu, item, kContextKeyMatching | kMenuContextMenuBar, modifiers);
+  HiliteMenu(0);
+  return noErr;
+}
