@@ -295,6 +295,10 @@ void setPassword(ControlRef c, const std::string &text) {
   setText(c, std::string(text.size(), char(kBullet)));
 }
 
+// The height of the strip of tabs along a tabs control's top: 16 pixels
+// for small tabs, 23 for large ones.
+SInt16 tabStripHeight(const OpaqueControlRef &c) { return c.procID % 16 == 1 ? 16 : 23; }
+
 bool isPassword(const OpaqueControlRef &c) { return c.kind == Kind::editText && c.procID % 16 == 2; }
 
 // --- Creation and disposal --------------------------------------------------------------------------
@@ -786,6 +790,13 @@ OSErr GetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTag
                  reinterpret_cast<const UInt8 *>(&inControl->font) + sizeof inControl->font);
     bytes = &empty;
   }
+  if (!bytes && inTagName == kControlTabContentRectTag && inControl->kind == Kind::tabs) {
+    // The content area of tabs: the bounds below the tab strip.
+    Rect content = inControl->bounds;
+    content.top = SInt16(content.top + tabStripHeight(*inControl));
+    empty.assign(reinterpret_cast<const UInt8 *>(&content), reinterpret_cast<const UInt8 *>(&content) + sizeof content);
+    bytes = &empty;
+  }
   if (!bytes)
     return OSErr(errDataNotSupported);
   if (outActualSize)
@@ -1027,7 +1038,7 @@ ControlPartCode builtInPart(const OpaqueControlRef &c, Point pt) {
     return kControlPicturePart;
   case Kind::tabs: {
     // The tabs share a strip along the top: the part is the tab's number.
-    SInt16 strip = c.procID % 16 == 1 ? 16 : 23;
+    SInt16 strip = tabStripHeight(c);
     if (c.tabLabels.empty() || pt.v >= c.bounds.top + strip)
       return kControlNoPart;
     int32_t width = std::max(1, c.bounds.right - c.bounds.left);
