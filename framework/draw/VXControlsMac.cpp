@@ -295,21 +295,16 @@ void applyCreationStyle(VXWindow *window, ControlWrapper wrapper, const ControlF
     SetControlAlignment(wrapper, spec->just);
 }
 
-// Sets the text of an edit or static text; a password field keeps the real
-// text in 'pass' and shows a bullet per character.
+// Sets the text of an edit or static text. A password field gets its real
+// text as 'pass' and shows a bullet per character by itself; its 'text' is
+// not written afterwards, since a password control takes a new 'text' as
+// its password and the bullets would replace what was typed.
 void setCreationText(ControlWrapper wrapper, int16_t procID, const char *contents) {
   if (!contents || !*contents)
     return;
-  const size_t length = std::strlen(contents);
-  if (procID == kControlEditTextPasswordProc) {
-    (void)MXSetControlData(wrapper, kControlEntireControl, kControlEditTextPasswordTag, Size(length), contents);
-    char bullets[256];
-    const size_t n = std::min(length, sizeof bullets);
-    std::memset(bullets, 0xA5, n);
-    (void)MXSetControlData(wrapper, kControlEntireControl, kControlEditTextTextTag, Size(n), bullets);
-    return;
-  }
-  (void)MXSetControlData(wrapper, kControlEntireControl, kControlEditTextTextTag, Size(length), contents);
+  const Size length = Size(std::strlen(contents));
+  const ResType tag = procID == kControlEditTextPasswordProc ? kControlEditTextPasswordTag : kControlEditTextTextTag;
+  (void)MXSetControlData(wrapper, kControlEntireControl, tag, length, contents);
 }
 
 } // namespace
