@@ -30,6 +30,7 @@
 #include "server/DirPaths.h"
 #include "server/FCB.h"
 #include "server/Providers.h"
+#include "server/Requests.h"
 #include "server/SerialLink.h"
 #include "server/ServerContext.h"
 #include "tests/support/ByteProvider.h"
@@ -200,6 +201,7 @@ public:
     if (thread_.joinable())
       thread_.join();
     CloseAllFCBs(&engine_);
+    DisposeDirItems(&engine_);
     PortClose(&engine_.port);
     DestroyDirPathList(list_);
   }

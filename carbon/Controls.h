@@ -356,6 +356,7 @@ inline constexpr OSStatus errUnknownControl = -30584;
 inline constexpr OSStatus errCouldntSetFocus = -30585;
 inline constexpr OSStatus errNoRootControl = -30586;
 inline constexpr OSStatus errRootAlreadyExists = -30587;
+inline constexpr OSStatus errControlsAlreadyExist = -30589;
 inline constexpr OSStatus errInvalidPartCode = -30588;
 inline constexpr OSStatus errControlIsNotEmbedder = -30590;
 inline constexpr OSStatus errDataSizeMismatch = -30591;

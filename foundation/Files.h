@@ -134,6 +134,12 @@ typedef bool (*EnumFilesProc)(const FileSpec *spec, bool isFolder, bool wasAlias
 /// false, else the error.
 [[nodiscard]] VXErrorCode EnumFiles(const Directory *dir, EnumFilesProc proc, bool resolveAliases,
                                     void *userData);
+/// Walks dir's items for their names alone, as a listing needs them: proc
+/// gets a spec of dir and the item's name (type and creator empty; folders
+/// too are named in dir; no alias is resolved) and whether it is a folder.
+/// What the platform must look up for each item beyond that is skipped.
+/// Results as EnumFiles.
+[[nodiscard]] VXErrorCode EnumFileNames(const Directory *dir, EnumFilesProc proc, void *userData);
 
 #if VX_WINDOWS
 // --- Windows paths ------------------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include "foundation/ByteOrder.h"
 #include "foundation/FileSystemMac.h"
+#include "foundation/Memory.h"
 #include "foundation/Strings.h"
 
 #include "carbon/Aliases.h"
@@ -127,29 +128,44 @@ private:
   FSIterator it_;
 };
 
-// Walks the items of folder one by one, with the catalog information asked
-// for: visit(info, ref, name) answers true to go on. noErr once every item
-// was visited or visit stopped the walk, else the File Manager's error.
+// Items the walk of a folder asks the File Manager for in one call.
+constexpr ItemCount kWalkBatchSize = 32;
+
+// The catalog records of one batch of a folder's items.
+struct WalkBatch {
+  FSCatalogInfo infos[kWalkBatchSize];
+  FSRef refs[kWalkBatchSize];
+  HFSUniStr255 names[kWalkBatchSize];
+};
+
+// Walks the items of folder in catalog order, with the catalog information
+// asked for (and their references when wantRefs is set; else the references
+// visit sees are not filled): visit(info, ref, name) answers true to go on. noErr once every
+// item was visited or visit stopped the walk, else the File Manager's error.
 template <class Visit>
-VXErrorCode walkFolder(const FSRef &folder, FSCatalogInfoBitmap which, Visit visit) {
+VXErrorCode walkFolder(const FSRef &folder, FSCatalogInfoBitmap which, bool wantRefs, Visit visit) {
   FSIterator iterator;
   if (VXErrorCode err = FSOpenIterator(&folder, kFSIterateFlat, &iterator); err != noErr)
     return err;
   IteratorGuard closeIterator(iterator);
-  for (;;) {
+  auto *batch = reinterpret_cast<WalkBatch *>(AllocPtr(nullptr, sizeof(WalkBatch)));
+  if (!batch)
+    return memFullErr;
+  VXErrorCode result = noErr;
+  for (bool going = true; going;) {
     ItemCount count = 0;
-    FSCatalogInfo info;
-    FSRef item;
-    HFSUniStr255 name;
-    VXErrorCode err =
-        FSGetCatalogInfoBulk(iterator, 1, &count, nullptr, which, &info, &item, nullptr, &name);
-    if (err == errFSNoMoreItems)
-      return noErr;
+    VXErrorCode err = FSGetCatalogInfoBulk(iterator, kWalkBatchSize, &count, nullptr, which,
+                                           batch->infos, wantRefs ? batch->refs : nullptr,
+                                           nullptr, batch->names);
+    if (err != noErr && err != errFSNoMoreItems)
+      result = err;
+    for (ItemCount i = 0; i < count && going; ++i)
+      going = visit(batch->infos[i], batch->refs[i], batch->names[i]);
     if (err != noErr)
-      return err;
-    if (count != 0 && !visit(info, item, name))
-      return noErr;
+      going = false;
   }
+  MemFreePtr(batch);
+  return result;
 }
 
 // --- Paths -------------------------------------------------------------------------------
@@ -476,7 +492,7 @@ namespace {
 VXErrorCode firstAliasTargetCodes(const FSRef &folder, OSType *creator, OSType *type) {
   VXErrorCode result = fnfErr; // no alias file inside
   VXErrorCode err = walkFolder(
-      folder, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo,
+      folder, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, true,
       [&](const FSCatalogInfo &info, const FSRef &item, const HFSUniStr255 &) {
         FileInfo finder;
         std::memcpy(&finder, info.finderInfo, sizeof finder);
@@ -946,22 +962,32 @@ VXErrorCode DeleteDataFile(const FileSpec *spec) {
 
 // --- Enumeration --------------------------------------------------------------------------------
 
+namespace {
+
+// The reference of a folder to walk; dirNFErr when dir is no folder.
+VXErrorCode folderToWalk(const Directory *dir, FSRef *folder) {
+  *folder = toFSRef(*dir);
+  bool isFolder = false;
+  if (VXErrorCode err = FSRefToCNID(folder, nullptr, nullptr, &isFolder); err != noErr)
+    return err;
+  return isFolder ? noErr : dirNFErr;
+}
+
+} // namespace
+
 VXErrorCode EnumFiles(const Directory *dir, EnumFilesProc proc, bool resolveAliases,
                       void *userData) {
   if (!proc)
     return paramErr;
   FileSpec item = {}; // the spec handed to proc
   FileSpec *work = &item;
-  FSRef folder = toFSRef(*dir);
-  bool isFolder = false;
-  if (VXErrorCode err = FSRefToCNID(&folder, nullptr, nullptr, &isFolder); err != noErr)
+  FSRef folder;
+  if (VXErrorCode err = folderToWalk(dir, &folder); err != noErr)
     return err;
-  if (!isFolder)
-    return dirNFErr;
   bool cancelled = false;
   VXErrorCode err = walkFolder(
       folder, kFSCatInfoNodeFlags | kFSCatInfoNodeID | kFSCatInfoParentDirID | kFSCatInfoFinderInfo,
-      [&](const FSCatalogInfo &info, const FSRef &itemRef, const HFSUniStr255 &uni) {
+      true, [&](const FSCatalogInfo &info, const FSRef &itemRef, const HFSUniStr255 &uni) {
         *work = {};
         if (!HFSUnicodeStringToCString(&uni, work->name))
           return true; // a name without a MacRoman form cannot be named by a spec
@@ -989,6 +1015,29 @@ VXErrorCode EnumFiles(const Directory *dir, EnumFilesProc proc, bool resolveAlia
           }
         }
         cancelled = !proc(work, folderItem, wasAlias, &info, userData);
+        return !cancelled;
+      });
+  return cancelled ? userCanceledErr : err;
+}
+
+VXErrorCode EnumFileNames(const Directory *dir, EnumFilesProc proc, void *userData) {
+  if (!proc)
+    return paramErr;
+  FSRef folder;
+  if (VXErrorCode err = folderToWalk(dir, &folder); err != noErr)
+    return err;
+  FileSpec item = {}; // the spec handed to proc
+  item.directory = *dir;
+  bool cancelled = false;
+  // Only the node flags: the File Manager need not look at each item's Finder
+  // information or hand out references.
+  VXErrorCode err = walkFolder(
+      folder, kFSCatInfoNodeFlags, false,
+      [&](const FSCatalogInfo &info, const FSRef &, const HFSUniStr255 &uni) {
+        if (!HFSUnicodeStringToCString(&uni, item.name))
+          return true; // a name without a MacRoman form cannot be named by a spec
+        bool folderItem = (info.nodeFlags & kFSNodeIsDirectoryMask) != 0;
+        cancelled = !proc(&item, folderItem, false, &info, userData);
         return !cancelled;
       });
   return cancelled ? userCanceledErr : err;

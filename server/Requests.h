@@ -16,7 +16,6 @@
 // could not be written (the request loop then ends and logs it).
 #pragma once
 
-#include "foundation/ChunkyBlocks.h"
 #include "foundation/Files.h"
 #include "foundation/VXTypes.h"
 #include "server/FCB.h"
@@ -81,10 +80,6 @@ void LogFolderHostPath(ServerEngine *engine, const Directory *dir);
 
 // --- Directory requests ----------------------------------------------------------------
 
-// The listing of "D" and "F", one for the whole program.
-extern NameTable gDirItems;    // its names; null before the first listing
-extern int32_t gDirItemIndex;  // the name "$" sends next
-
 /// "D" and "F": with start flag 0 builds a new listing (the served
 /// directories' client names, or the files of the named or current
 /// directory); then replies the status (0, or 40 for an unlisted directory)
@@ -96,12 +91,13 @@ extern int32_t gDirItemIndex;  // the name "$" sends next
 /// "C": empties the listing, makes the named directory current (moving it to
 /// the front of the list), and replies 0, or 40 when there is none.
 [[nodiscard]] VXErrorCode ChangeDirectory(ServerEngine *engine, const Request *request, const char *name);
-/// Enumeration procedure of "F": adds a file's name to the listing; folders
-/// and the server's own temporary files are left out. Always goes on.
+/// Enumeration procedure of "F" (userData: the engine): adds a file's name
+/// to the listing being built; folders and the server's own temporary
+/// files are left out. Always goes on.
 bool CollectDirItems(const FileSpec *spec, bool isFolder, bool wasAlias, const void *catalogBlock,
                      void *userData);
-/// Frees the listing (the program's end; tests).
-void DisposeDirItems();
+/// Frees the engine's listing (the engine's end).
+void DisposeDirItems(ServerEngine *engine);
 
 // --- Loading and input ------------------------------------------------------------------
 

@@ -39,6 +39,16 @@ struct ServerHostProcs {
   void (*invalDirectoryList)(void *hostData);           // redraws the served-directory list
 };
 
+// The listing of "D" and "F" being handed out: its names sorted ignoring
+// case, no two equal ignoring case. Zero-filled it is no listing.
+struct DirListing {
+  Handle text;        // the names, each ended by a NUL, in the order they came; null = none
+  int32_t textUsed;   // bytes of text in use (the handle grows ahead of them)
+  Handle order;       // int32 offsets into text: the names in listing order
+  int32_t count;      // names in order
+  int32_t index;      // the name "$" sends next
+};
+
 struct ServerEngine {
   ServerPort port;              // the open serial port and its read-ahead; ref 0 when none
   const ServerHostProcs *host;  // the host's procedures; null = none
@@ -46,6 +56,7 @@ struct ServerEngine {
   uint8_t printerSaveFlag;      // set while the host saves the printer text: "P" is ignored
   DirPathList *directories;     // the served directories; owned by the host
   FCB fcbs[kFCBCount];          // file numbers 0-15
+  DirListing listing;           // the listing "$" hands out; freed by DisposeDirItems
   VXErrorCode lastPortError;    // the serial error the request loop logged last; 0 once the line works
   bool lastErrorInReply;        // lastPortError came from writing a reply
 };

@@ -11,6 +11,7 @@
 // Mac Roman, '?' for characters beyond it), and moves the context's text
 // position, or the port's pen, by the rotated advance.
 #include "carbon/ATSUI.h"
+#include "carbon/MacErrors.h"
 
 #include "standin/QuickDrawPrivate.h"
 
@@ -53,7 +54,7 @@ ByteCount tagSize(ATSUAttributeTag tag) {
 OSStatus setAll(Attributes &attrs, ItemCount count, const ATSUAttributeTag tags[],
                 const ByteCount sizes[], const ATSUAttributeValuePtr values[]) {
   if (count && (!tags || !sizes || !values))
-    return -50;
+    return paramErr;
   for (ItemCount k = 0; k < count; ++k) {
     ByteCount wanted = tagSize(tags[k]);
     if (!wanted)
@@ -181,7 +182,7 @@ void ResetATSUI() {
 
 OSStatus ATSUCreateStyle(ATSUStyle *oStyle) {
   if (!oStyle)
-    return -50;
+    return paramErr;
   *oStyle = new OpaqueATSUStyle;
   gStyles.insert(*oStyle);
   return 0;
@@ -222,7 +223,7 @@ OSStatus ATSUGetAttribute(ATSUStyle iStyle, ATSUAttributeTag iTag, ByteCount iEx
 
 OSStatus ATSUCreateTextLayout(ATSUTextLayout *oTextLayout) {
   if (!oTextLayout)
-    return -50;
+    return paramErr;
   *oTextLayout = new OpaqueATSUTextLayout{nullptr, 0, 0, nullptr, {}};
   gLayouts.insert(*oTextLayout);
   return 0;
@@ -350,7 +351,7 @@ OSStatus ATSUMeasureTextImage(ATSUTextLayout iTextLayout, UniCharArrayOffset iLi
   if (!liveLayout(iTextLayout))
     return kATSUInvalidTextLayoutErr;
   if (!oTextImageRect)
-    return -50;
+    return paramErr;
   UniCharCount length = lineLength(iTextLayout, iLineOffset, iLineLength);
   FontInfo info = FaceMetrics(styleFont(iTextLayout->style));
   double width = shapeLine(iTextLayout, iLineOffset, length).advance;

@@ -5,6 +5,7 @@
 // drawing log named after it, with its rectangle and state. Backgrounds and
 // text colours set the current port's colours.
 #include "carbon/Appearance.h"
+#include "carbon/MacErrors.h"
 
 #include "carbon/Fonts.h"
 #include "standin/ToolboxPrivate.h"
@@ -184,7 +185,7 @@ OSStatus GetThemeFont(ThemeFontID inFontID, ScriptCode inScript, Str255 outFontN
     size = 11;
     break;
   default:
-    return -50;
+    return paramErr;
   }
   if (outFontName)
     GetFontName(family, outFontName);
@@ -233,7 +234,7 @@ OSStatus ApplyThemeBackground(ThemeBackgroundKind inKind, const Rect *bounds,
   (void)inDepth;
   (void)inColorDev;
   if (inKind < kThemeBackgroundTabPane || inKind > kThemeBackgroundMetal)
-    return -50;
+    return paramErr;
   // Backgrounds of kinds are told apart from brushes by 1000 + kind.
   useBackground(kPanel, int(1000 + inKind));
   logRect("ApplyThemeBackground", bounds, {int32_t(inKind), int32_t(inState)});
@@ -280,7 +281,7 @@ OSStatus GetThemeTextColor(ThemeTextColor inColor, SInt16 inDepth, Boolean inCol
 
 OSStatus GetThemeDrawingState(ThemeDrawingState *outState) {
   if (!outState)
-    return -50;
+    return paramErr;
   const OpaqueGrafPtr &port = CurrentPort();
   *outState = new OpaqueThemeDrawingState{port.fore, port.back, port.pen, port.backPat, port.textMode};
   return 0;
@@ -288,7 +289,7 @@ OSStatus GetThemeDrawingState(ThemeDrawingState *outState) {
 
 OSStatus SetThemeDrawingState(ThemeDrawingState inState, Boolean inDisposeNow) {
   if (!inState)
-    return -50;
+    return paramErr;
   OpaqueGrafPtr &port = CurrentPort();
   port.fore = inState->fore;
   port.back = inState->back;
@@ -323,7 +324,7 @@ OSStatus DrawThemeButton(const Rect *inBounds, ThemeButtonKind inKind,
                          ThemeButtonDrawUPP inLabelProc, URefCon inUserData) {
   (void)inPrevInfo;
   if (!inBounds || !inNewInfo)
-    return -50;
+    return paramErr;
   if (inEraseProc)
     inEraseProc(inBounds, 0, 32, true);
   logRect("DrawThemeButton", inBounds,
@@ -373,7 +374,7 @@ OSStatus DrawThemeMenuItem(const Rect *inMenuRect, const Rect *inItemRect, SInt1
   (void)inVirtualMenuTop;
   (void)inVirtualMenuBottom;
   if (!inItemRect)
-    return -50;
+    return paramErr;
   logRect("DrawThemeMenuItem", inItemRect, {inState, inItemType});
   if (inDrawProc) {
     ThemeTextColor color = inState == kThemeMenuSelected   ? kThemeTextColorMenuItemSelected

@@ -6,6 +6,7 @@
 // holds. Tests deliver the system's events (StandinSendAppleEvent) or queue
 // them for the event loop's AEProcessAppleEvent.
 #include "carbon/AppleEvents.h"
+#include "carbon/MacErrors.h"
 
 #include "standin/ToolboxPrivate.h"
 
@@ -26,7 +27,6 @@ struct OpaqueAEDataStorageType {
 
 namespace {
 
-constexpr OSErr kParamErr = -50;
 
 struct HandlerEntry {
   AEEventHandlerUPP handler;
@@ -202,7 +202,7 @@ OSErr AEInstallEventHandler(AEEventClass theAEEventClass, AEEventID theAEEventID
                             Boolean isSysHandler) {
   (void)isSysHandler;
   if (!handler)
-    return kParamErr;
+    return paramErr;
   gHandlers[{theAEEventClass, theAEEventID}] = HandlerEntry{handler, handlerRefcon};
   return 0;
 }
@@ -237,14 +237,14 @@ void AEInitializeDesc(AEDesc *desc) {
 
 OSErr AECreateDesc(DescType typeCode, const void *dataPtr, Size dataSize, AEDesc *result) {
   if (!result || dataSize < 0 || (dataSize > 0 && !dataPtr))
-    return kParamErr;
+    return paramErr;
   *result = typeCode == typeNull ? AEDesc{typeNull, nullptr} : dataDesc(typeCode, dataPtr, dataSize);
   return 0;
 }
 
 OSErr AEDisposeDesc(AEDesc *theAEDesc) {
   if (!theAEDesc)
-    return kParamErr;
+    return paramErr;
   disposeStorage(*theAEDesc);
   theAEDesc->descriptorType = typeNull;
   return 0;
@@ -252,7 +252,7 @@ OSErr AEDisposeDesc(AEDesc *theAEDesc) {
 
 OSErr AEDuplicateDesc(const AEDesc *theAEDesc, AEDesc *result) {
   if (!theAEDesc || !result)
-    return kParamErr;
+    return paramErr;
   *result = duplicate(*theAEDesc);
   return 0;
 }
@@ -263,7 +263,7 @@ Size AEGetDescDataSize(const AEDesc *theAEDesc) {
 
 OSErr AEGetDescData(const AEDesc *theAEDesc, void *dataPtr, Size maximumSize) {
   if (!theAEDesc || !dataPtr || maximumSize < 0)
-    return kParamErr;
+    return paramErr;
   if (theAEDesc->dataHandle && !theAEDesc->dataHandle->bytes.empty())
     std::memcpy(dataPtr, theAEDesc->dataHandle->bytes.data(),
                 std::min<size_t>(size_t(maximumSize), theAEDesc->dataHandle->bytes.size()));
@@ -272,7 +272,7 @@ OSErr AEGetDescData(const AEDesc *theAEDesc, void *dataPtr, Size maximumSize) {
 
 OSErr AECoerceDesc(const AEDesc *theAEDesc, DescType toType, AEDesc *result) {
   if (!theAEDesc || !result)
-    return kParamErr;
+    return paramErr;
   *result = AEDesc{typeNull, nullptr};
   return coerce(*theAEDesc, toType, result);
 }
@@ -284,14 +284,14 @@ OSErr AECreateList(const void *factoringPtr, Size factoredSize, Boolean isRecord
   (void)factoringPtr;
   (void)factoredSize;
   if (!resultList)
-    return kParamErr;
+    return paramErr;
   *resultList = makeDesc(isRecord ? typeAERecord : typeAEList);
   return 0;
 }
 
 OSErr AECountItems(const AEDescList *theAEDescList, SInt32 *theCount) {
   if (!theAEDescList || !theCount)
-    return kParamErr;
+    return paramErr;
   if (!isContainer(theAEDescList->descriptorType) || !theAEDescList->dataHandle)
     return errAEWrongDataType;
   *theCount = SInt32(theAEDescList->dataHandle->items.size());
@@ -300,7 +300,7 @@ OSErr AECountItems(const AEDescList *theAEDescList, SInt32 *theCount) {
 
 OSErr AEPutDesc(AEDescList *theAEDescList, SInt32 index, const AEDesc *theAEDesc) {
   if (!theAEDescList || !theAEDesc)
-    return kParamErr;
+    return paramErr;
   if (theAEDescList->descriptorType != typeAEList || !theAEDescList->dataHandle)
     return errAEWrongDataType;
   auto &items = theAEDescList->dataHandle->items;
@@ -324,7 +324,7 @@ OSErr AEPutPtr(AEDescList *theAEDescList, SInt32 index, DescType typeCode, const
 OSErr AEGetNthDesc(const AEDescList *theAEDescList, SInt32 index, DescType desiredType,
                    AEKeyword *theAEKeyword, AEDesc *result) {
   if (!theAEDescList || !result)
-    return kParamErr;
+    return paramErr;
   *result = AEDesc{typeNull, nullptr};
   const AEDesc *item = nullptr;
   if (OSErr err = nthItem(*theAEDescList, index, theAEKeyword, &item); err != 0)
@@ -336,7 +336,7 @@ OSErr AEGetNthPtr(const AEDescList *theAEDescList, SInt32 index, DescType desire
                   AEKeyword *theAEKeyword, DescType *typeCode, void *dataPtr, Size maximumSize,
                   Size *actualSize) {
   if (!theAEDescList)
-    return kParamErr;
+    return paramErr;
   const AEDesc *item = nullptr;
   if (OSErr err = nthItem(*theAEDescList, index, theAEKeyword, &item); err != 0)
     return err;
@@ -352,7 +352,7 @@ OSErr AECreateAppleEvent(AEEventClass theAEEventClass, AEEventID theAEEventID,
   (void)returnID;
   (void)transactionID;
   if (!result)
-    return kParamErr;
+    return paramErr;
   *result = makeDesc(typeAppleEvent);
   result->dataHandle->attributes[keyEventClassAttr] =
       dataDesc(typeType, &theAEEventClass, sizeof theAEEventClass);
@@ -404,7 +404,7 @@ OSErr AEGetParamPtr(const AppleEvent *theAppleEvent, AEKeyword theAEKeyword, Des
 OSErr AEGetParamDesc(const AppleEvent *theAppleEvent, AEKeyword theAEKeyword,
                      DescType desiredType, AEDesc *result) {
   if (!result)
-    return kParamErr;
+    return paramErr;
   *result = AEDesc{typeNull, nullptr};
   const AEDesc *param = findParam(theAppleEvent, theAEKeyword);
   if (!param)

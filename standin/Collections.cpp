@@ -1,5 +1,6 @@
 // Collections.cpp - the stand-in's Collection Manager: items by tag and id, each a copy of its data.
 #include "carbon/Collections.h"
+#include "carbon/MacErrors.h"
 
 #include <cstring>
 #include <map>
@@ -18,7 +19,7 @@ void DisposeCollection(Collection c) { delete c; }
 OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemSize,
                         const void *itemData) {
   if (!c || itemSize < 0 || (itemSize > 0 && !itemData))
-    return -50;
+    return paramErr;
   const auto *bytes = static_cast<const UInt8 *>(itemData);
   c->items[{tag, id}].assign(bytes, bytes + itemSize);
   return 0;
@@ -27,7 +28,7 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
 OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 *itemSize,
                         void *itemData) {
   if (!c)
-    return -50;
+    return paramErr;
   auto it = c->items.find({tag, id});
   if (it == c->items.end())
     return collectionItemNotFoundErr;

@@ -26,6 +26,7 @@
 // disposal; embedding; values and title; data and properties; appearance;
 // geometry; hit testing and tracking; keys and focus; the test interface.
 #include "carbon/Controls.h"
+#include "carbon/MacErrors.h"
 
 #include "carbon/CarbonEvents.h"
 #include "carbon/Resources.h"
@@ -44,7 +45,6 @@ using namespace standin;
 
 namespace {
 
-constexpr OSStatus kParamErr = -50;
 constexpr SInt16 kArrowSize = 16;
 constexpr UInt8 kBullet = 0xA5;
 
@@ -453,7 +453,7 @@ OSStatus CreateCustomControl(WindowRef owningWindow, const Rect *contBounds,
     *outControl = nullptr;
   if (!IsLiveWindow(owningWindow) || !contBounds || !def || !outControl ||
       def->defType != kControlDefProcPtr || !def->u.defProc)
-    return kParamErr;
+    return paramErr;
   ControlRef c = makeControl(owningWindow, *contBounds, {}, Kind::custom, 0);
   c->defProc = def->u.defProc;
   c->visible = true;
@@ -520,12 +520,12 @@ OSErr CreateRootControl(WindowRef inWindow, ControlRef *outControl) {
   if (outControl)
     *outControl = nullptr;
   if (!IsLiveWindow(inWindow))
-    return OSErr(kParamErr);
+    return OSErr(paramErr);
   if (gWindows[inWindow].root)
     return OSErr(errRootAlreadyExists);
   for (ControlRef c : controlList())
     if (c->window == inWindow)
-      return OSErr(-30589); // errControlsAlreadyExist
+      return OSErr(errControlsAlreadyExist);
   ControlRef root = makeControl(inWindow, Rect{-32767, -32767, 32767, 32767}, {}, Kind::root, 0);
   root->visible = true;
   gWindows[inWindow].root = root;
@@ -538,7 +538,7 @@ OSErr GetRootControl(WindowRef inWindow, ControlRef *outControl) {
   if (outControl)
     *outControl = nullptr;
   if (!IsLiveWindow(inWindow))
-    return OSErr(kParamErr);
+    return OSErr(paramErr);
   auto it = gWindows.find(inWindow);
   if (it == gWindows.end() || !it->second.root)
     return OSErr(errNoRootControl);
@@ -555,7 +555,7 @@ OSErr EmbedControl(ControlRef inControl, ControlRef inContainer) {
   if (inControl->kind == Kind::root)
     return OSErr(errCantEmbedRoot);
   if (inControl->window != inContainer->window)
-    return OSErr(kParamErr);
+    return OSErr(paramErr);
   if (!isEmbedder(*inContainer))
     return OSErr(errControlIsNotEmbedder);
   for (ControlRef p = inContainer; p; p = p->parent)
@@ -567,7 +567,7 @@ OSErr EmbedControl(ControlRef inControl, ControlRef inContainer) {
 
 OSErr AutoEmbedControl(ControlRef inControl, WindowRef inWindow) {
   if (!lookup(inControl) || inControl->window != inWindow)
-    return OSErr(kParamErr);
+    return OSErr(paramErr);
   ControlRef best = gWindows[inWindow].root;
   long bestArea = LONG_MAX;
   for (ControlRef c : controlList()) {
@@ -615,7 +615,7 @@ OSErr GetIndexedSubControl(ControlRef inControl, UInt16 inIndex, ControlRef *out
   if (!lookup(inControl))
     return OSErr(errUnknownControl);
   if (inIndex < 1 || inIndex > inControl->children.size())
-    return OSErr(kParamErr);
+    return OSErr(paramErr);
   if (outSubControl)
     *outSubControl = inControl->children[inIndex - 1];
   return 0;
@@ -745,7 +745,7 @@ OSStatus SetControlColorProc(ControlRef inControl, ControlColorUPP inProc) {
 OSErr SetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTagName, Size inSize,
                      const void *inData) {
   if (!lookup(inControl) || inSize < 0 || (inSize > 0 && !inData))
-    return OSErr(kParamErr);
+    return OSErr(paramErr);
   if (inControl->kind == Kind::custom) {
     ControlDataAccessRec rec{inTagName, ResType(inPart), inSize, static_cast<Ptr>(const_cast<void *>(inData))};
     return OSErr(send(inControl, kControlMsgSetData, reinterpret_cast<intptr_t>(&rec)));
@@ -772,7 +772,7 @@ OSErr GetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTag
   if (outActualSize)
     *outActualSize = 0;
   if (!lookup(inControl) || inBufferSize < 0)
-    return OSErr(kParamErr);
+    return OSErr(paramErr);
   if (inControl->kind == Kind::custom) {
     ControlDataAccessRec rec{inTagName, ResType(inPart), inBufferSize, static_cast<Ptr>(inBuffer)};
     OSErr err = OSErr(send(inControl, kControlMsgGetData, reinterpret_cast<intptr_t>(&rec)));
@@ -813,7 +813,7 @@ OSErr GetControlDataSize(ControlRef inControl, ControlPartCode inPart, ResType i
 
 OSErr SetControlFontStyle(ControlRef inControl, const ControlFontStyleRec *inStyle) {
   if (!lookup(inControl) || !inStyle)
-    return OSErr(kParamErr);
+    return OSErr(paramErr);
   inControl->font = *inStyle;
   redraw(inControl);
   return 0;
@@ -1298,7 +1298,7 @@ void dropFocus(WindowRef window) {
 
 OSErr moveFocus(WindowRef window, ControlFocusPart direction) {
   if (!IsLiveWindow(window))
-    return OSErr(kParamErr);
+    return OSErr(paramErr);
   std::vector<ControlRef> order;
   for (ControlRef c : controlList())
     if (c->window == window && canFocus(c))
@@ -1336,13 +1336,13 @@ OSErr moveFocus(WindowRef window, ControlFocusPart direction) {
 
 OSErr SetKeyboardFocus(WindowRef inWindow, ControlRef inControl, ControlFocusPart inPart) {
   if (!IsLiveWindow(inWindow))
-    return OSErr(kParamErr);
+    return OSErr(paramErr);
   if (!inControl || inPart == kControlFocusNoPart) {
     dropFocus(inWindow);
     return 0;
   }
   if (!lookup(inControl) || inControl->window != inWindow)
-    return OSErr(kParamErr);
+    return OSErr(paramErr);
   if (!effectivelyVisible(*inControl) || !effectivelyActive(*inControl))
     return OSErr(errControlHiddenOrDisabled);
   WindowControls &w = gWindows[inWindow];
@@ -1360,7 +1360,7 @@ OSErr GetKeyboardFocus(WindowRef inWindow, ControlRef *outControl) {
   if (outControl)
     *outControl = nullptr;
   if (!IsLiveWindow(inWindow))
-    return OSErr(kParamErr);
+    return OSErr(paramErr);
   auto it = gWindows.find(inWindow);
   if (outControl && it != gWindows.end())
     *outControl = it->second.focus;
@@ -1369,7 +1369,7 @@ OSErr GetKeyboardFocus(WindowRef inWindow, ControlRef *outControl) {
 
 OSErr ClearKeyboardFocus(WindowRef inWindow) {
   if (!IsLiveWindow(inWindow))
-    return OSErr(kParamErr);
+    return OSErr(paramErr);
   dropFocus(inWindow);
   return 0;
 }

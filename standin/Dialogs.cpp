@@ -5,6 +5,7 @@
 // standard modal filter handles no event (the stand-in has no alert window
 // to give it one).
 #include "carbon/Dialogs.h"
+#include "carbon/MacErrors.h"
 
 #include "standin/ToolboxPrivate.h"
 
@@ -84,7 +85,7 @@ DialogItemIndex CautionAlert(SInt16 alertID, ModalFilterUPP) {
 
 OSErr GetStdFilterProc(ModalFilterUPP *theProc) {
   if (!theProc)
-    return -50;
+    return paramErr;
   *theProc = stdFilter;
   return 0;
 }

@@ -5,6 +5,7 @@
 // folders, moves it over windows and drops it; each step calls the
 // handlers of that window and then the program-wide ones.
 #include "carbon/Drag.h"
+#include "carbon/MacErrors.h"
 
 #include "standin/ToolboxPrivate.h"
 
@@ -115,14 +116,14 @@ void ResetDrags() {
 OSErr InstallTrackingHandler(DragTrackingHandlerUPP trackingHandler, WindowRef theWindow,
                              void *handlerRefCon) {
   if (!trackingHandler)
-    return -50;
+    return paramErr;
   return install(theWindow, reinterpret_cast<void *>(trackingHandler), nullptr, handlerRefCon);
 }
 
 OSErr InstallReceiveHandler(DragReceiveHandlerUPP receiveHandler, WindowRef theWindow,
                             void *handlerRefCon) {
   if (!receiveHandler)
-    return -50;
+    return paramErr;
   return install(theWindow, nullptr, reinterpret_cast<void *>(receiveHandler), handlerRefCon);
 }
 
@@ -196,7 +197,7 @@ OSErr GetFlavorData(DragRef theDrag, DragItemRef theItemRef, FlavorType theType,
   if (OSErr err = flavorOf(theDrag, theItemRef, theType, &data); err != 0)
     return err;
   if (!dataSize || *dataSize < 0)
-    return -50;
+    return paramErr;
   size_t available = dataOffset < data->size() ? data->size() - dataOffset : 0;
   size_t n = std::min<size_t>(size_t(*dataSize), available);
   if (dataPtr && n)

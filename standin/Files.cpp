@@ -374,14 +374,19 @@ struct Fork {
 std::map<FSIORefNum, Fork> gForks;
 FSIORefNum gNextForkRef = 1;
 
-// Faults a test asked for: the next call of the named entry point fails.
-std::map<std::string, OSErr> gFaults;
+// Faults a test asked for: the n-th call from then of the named entry point
+// fails, once.
+struct Fault {
+  int callsLeft; // calls until the failing one, that one included
+  OSErr err;     // what it answers
+};
+std::map<std::string, Fault> gFaults;
 
 OSErr takeFault(const char *call) {
   auto it = gFaults.find(call);
-  if (it == gFaults.end())
+  if (it == gFaults.end() || --it->second.callsLeft > 0)
     return noErr;
-  OSErr err = it->second;
+  OSErr err = it->second.err;
   gFaults.erase(it);
   return err;
 }
@@ -1016,21 +1021,45 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
   Node folder;
   if (OSErr err = folderNode(&iterator->container, &folder); err != noErr)
     return err;
+  // Items are looked at relative to their folder; a node id is handed out
+  // only when the caller asks for something that names the item.
+  int folderFD = open(folder.host().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFD < 0)
+    return errnoToOSErr(errno);
+  bool named = refs || specs || (whichInfo & kFSCatInfoNodeID);
+  // A walk for names and kinds alone takes the kind the folder's index
+  // holds, kept true by the host's change notifications, and asks the host
+  // nothing per item.
+  bool kindsOnly = !named && (whichInfo & ~FSCatalogInfoBitmap(kFSCatInfoNodeFlags)) == 0;
   ItemCount count = 0;
   while (count < maximumObjects && iterator->next < iterator->names->sorted.size()) {
-    const std::string &host = iterator->names->sorted[iterator->next++].host;
-    Node node{folder.volume, 0, joinRel(folder.rel, host)};
-    std::string path = node.host();
-    struct stat st;
+    const FolderNames::Entry &entry = iterator->names->sorted[iterator->next++];
+    const std::string &host = entry.host;
     std::u16string hfs;
-    if (lstat(path.c_str(), &st) != 0 || !hostToHfs(host, &hfs)) {
+    if (kindsOnly && entry.hostType != DT_UNKNOWN && hostToHfs(host, &hfs)) {
+      if (catalogInfos) {
+        catalogInfos[count] = {};
+        if (whichInfo & kFSCatInfoNodeFlags)
+          catalogInfos[count].nodeFlags = entry.hostType == DT_DIR ? kFSNodeIsDirectoryMask : 0;
+      }
+      if (names)
+        copyUniName(hfs, &names[count]);
+      ++count;
+      continue;
+    }
+    Node node{folder.volume, 0, joinRel(folder.rel, host)};
+    struct stat st;
+    if (fstatat(folderFD, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !hostToHfs(host, &hfs)) {
       if (containerChanged)
         *containerChanged = true; // gone since the folder was listed
       continue;
     }
-    FSRef ref;
-    makeRef(*node.volume, node.rel, &ref);
-    node.id = nodeIDFor(*node.volume, node.rel);
+    std::string path = node.host();
+    FSRef ref = {};
+    if (named) {
+      makeRef(*node.volume, node.rel, &ref);
+      std::memcpy(&node.id, ref.hidden + 12, sizeof node.id);
+    }
     if (catalogInfos)
       fillCatalogInfo(node, path, st, whichInfo, &catalogInfos[count]);
     if (refs)
@@ -1041,6 +1070,7 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
       copyUniName(hfs, &names[count]);
     ++count;
   }
+  close(folderFD);
   *actualObjects = count;
   return count == 0 ? errFSNoMoreItems : noErr;
 }
@@ -1394,11 +1424,13 @@ bool StandinSetOpenDeny(const char *name, bool supported) {
 
 void StandinSetExtendedAttributes(bool enabled) { gUseExtendedAttributes = enabled; }
 
-void StandinFailNextCall(const char *call, OSErr err) {
-  if (err == noErr)
+void StandinFailNextCall(const char *call, OSErr err) { StandinFailNthCall(call, 1, err); }
+
+void StandinFailNthCall(const char *call, int n, OSErr err) {
+  if (err == noErr || n < 1)
     gFaults.erase(call);
   else
-    gFaults[call] = err;
+    gFaults[call] = {n, err};
 }
 
 int StandinCountOpenForks() { return int(gForks.size()); }

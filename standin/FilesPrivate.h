@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace standin {
@@ -27,8 +28,8 @@ struct Volume {
   bool softwareLocked;             // locked by the user
   bool openDeny;                   // supports deny modes
   uint32_t nextNodeID;             // next id to hand out (from 16)
-  std::map<std::string, uint32_t> ids; // relative path -> node id
-  std::map<uint32_t, std::string> paths; // node id -> relative path
+  std::unordered_map<std::string, uint32_t> ids;   // relative path -> node id
+  std::unordered_map<uint32_t, std::string> paths; // node id -> relative path
 };
 
 // An item reached through an FSRef.
@@ -87,6 +88,7 @@ struct FolderNames {
   struct Entry {
     std::u16string folded; // the HFS name, case folded
     std::string host;      // the host name
+    uint8_t hostType;      // what the host calls it (DT_DIR, DT_REG, DT_LNK ...; DT_UNKNOWN)
   };
   std::vector<Entry> sorted; // by folded name, then by host name's bytes
   /// The first host name (in byte order) whose folded HFS name is folded.

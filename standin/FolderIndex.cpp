@@ -58,7 +58,7 @@ bool catalogLess(const FolderNames::Entry &a, const FolderNames::Entry &b) {
 
 // The catalog entry of a host name; false for a name with no HFS form (it
 // cannot be reached by name) and for "." and "..".
-bool entryFor(const std::string &host, FolderNames::Entry *entry) {
+bool entryFor(const std::string &host, uint8_t hostType, FolderNames::Entry *entry) {
   if (host == "." || host == "..")
     return false;
   std::u16string hfs;
@@ -66,7 +66,16 @@ bool entryFor(const std::string &host, FolderNames::Entry *entry) {
     return false;
   entry->folded = foldCase(hfs);
   entry->host = host;
+  entry->hostType = hostType;
   return true;
+}
+
+uint8_t hostTypeOf(const struct stat &st) {
+  if (S_ISDIR(st.st_mode))
+    return DT_DIR;
+  if (S_ISLNK(st.st_mode))
+    return DT_LNK;
+  return S_ISREG(st.st_mode) ? uint8_t(DT_REG) : uint8_t(DT_UNKNOWN);
 }
 
 bool readFolder(const std::string &path, FolderNames *names) {
@@ -76,7 +85,7 @@ bool readFolder(const std::string &path, FolderNames *names) {
   names->sorted.clear();
   while (struct dirent *e = readdir(d)) {
     FolderNames::Entry entry;
-    if (entryFor(e->d_name, &entry))
+    if (entryFor(e->d_name, e->d_type, &entry))
       names->sorted.push_back(std::move(entry));
   }
   closedir(d);
@@ -102,25 +111,29 @@ void forget(IndexState &s, const std::string &path) {
 // is shared with open iterators only through copies, so it is changed in
 // place only when nobody else holds it.
 void recheckName(IndexedFolder &folder, const char *name) {
-  FolderNames::Entry entry;
-  if (!entryFor(name, &entry))
-    return;
   struct stat st;
   bool exists = lstat((folder.path + "/" + name).c_str(), &st) == 0;
-  auto &sorted = folder.names->sorted;
+  FolderNames::Entry entry;
+  if (!entryFor(name, exists ? hostTypeOf(st) : uint8_t(DT_UNKNOWN), &entry))
+    return;
+  const auto &sorted = folder.names->sorted;
   auto at = std::lower_bound(sorted.begin(), sorted.end(), entry, catalogLess);
   bool present = at != sorted.end() && at->folded == entry.folded && at->host == entry.host;
-  if (exists == present)
+  if (!exists && !present)
     return;
-  if (folder.names.use_count() > 1) {
-    size_t offset = size_t(at - sorted.begin());
+  if (exists && present && at->hostType == entry.hostType)
+    return;
+  size_t offset = size_t(at - sorted.begin());
+  if (folder.names.use_count() > 1)
     folder.names = std::make_shared<FolderNames>(*folder.names);
-    at = folder.names->sorted.begin() + ptrdiff_t(offset);
-  }
-  if (exists)
-    folder.names->sorted.insert(at, std::move(entry));
+  auto &names = folder.names->sorted;
+  auto pos = names.begin() + ptrdiff_t(offset);
+  if (!exists)
+    names.erase(pos);
+  else if (present)
+    pos->hostType = entry.hostType; // the name now stands for another kind of item
   else
-    folder.names->sorted.erase(at);
+    names.insert(pos, std::move(entry));
 }
 
 // Applies every change the host has queued.

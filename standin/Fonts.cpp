@@ -7,6 +7,7 @@
 // and italic bits it carries itself in the low word. Metrics are those of
 // the file at the size, in whole pixels; size 0 means 12 points.
 #include "carbon/Fonts.h"
+#include "carbon/MacErrors.h"
 
 #include "standin/QuickDrawPrivate.h"
 
@@ -114,7 +115,7 @@ OSStatus CreateStandardFontMenu(MenuRef menu, MenuItemIndex afterItem, MenuID fi
   (void)firstHierMenuID;
   (void)options;
   if (!menu)
-    return -50;
+    return paramErr;
   std::vector<FontFamily> sorted = InstalledFamilies();
   std::sort(sorted.begin(), sorted.end(),
             [](const FontFamily &a, const FontFamily &b) { return std::strcmp(a.name, b.name) < 0; });

@@ -1,5 +1,6 @@
 // Icons.cpp - the stand-in's Icon Utilities: icon families drawn into the drawing log.
 #include "carbon/Icons.h"
+#include "carbon/MacErrors.h"
 
 #include "carbon/Resources.h"
 #include "standin/ToolboxPrivate.h"
@@ -36,7 +37,7 @@ bool iconExists(SInt16 id) {
 OSErr PlotIconID(const Rect *theRect, IconAlignmentType align, IconTransformType transform,
                  SInt16 theResID) {
   if (!theRect)
-    return -50;
+    return paramErr;
   bool found = iconExists(theResID);
   LogDraw(&CurrentPort(), "PlotIconID",
           {theRect->top, theRect->left, theRect->bottom, theRect->right, align, transform, theResID},

@@ -10,6 +10,7 @@
 // Divisions: menu records; item texts; menus; items; properties; the menu
 // bar; choosing; the test interface.
 #include "carbon/Menus.h"
+#include "carbon/MacErrors.h"
 
 #include "carbon/MacMemory.h"
 #include "carbon/CarbonEvents.h"
@@ -30,7 +31,6 @@ using namespace standin;
 
 namespace {
 
-constexpr OSStatus kParamErr = -50;
 
 
 struct MenuItem {
@@ -799,7 +799,7 @@ OSStatus HMGetHelpMenu(MenuRef *outHelpMenu, MenuItemIndex *outFirstCustomItemIn
     *outHelpMenu = nullptr;
   if (outFirstCustomItemIndex)
     *outFirstCustomItemIndex = 0;
-  return kParamErr;
+  return paramErr;
 }
 
 // --- Test interface ---------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // reply holds the scripted items as 'fsrf' descriptors. Without a script a
 // dialog is cancelled.
 #include "carbon/Navigation.h"
+#include "carbon/MacErrors.h"
 
 #include "standin/ToolboxPrivate.h"
 
@@ -99,7 +100,7 @@ void ResetNavigation() {
 
 OSStatus NavGetDefaultDialogCreationOptions(NavDialogCreationOptions *outOptions) {
   if (!outOptions)
-    return -50;
+    return paramErr;
   *outOptions = NavDialogCreationOptions{};
   outOptions->optionFlags = kNavDefaultNavDlogOptions;
   outOptions->location = Point{-1, -1};
@@ -113,7 +114,7 @@ OSStatus NavCreateGetFileDialog(const NavDialogCreationOptions *inOptions,
                                 void *inClientData, NavDialogRef *outDialog) {
   (void)inPreviewProc;
   if (!outDialog)
-    return -50;
+    return paramErr;
   NavDialogRef d = makeDialog(StandinNavKind::getFile, inOptions, inEventProc, inClientData);
   d->record.hadFilter = inFilterProc != nullptr;
   if (inTypeList && *inTypeList) {
@@ -129,7 +130,7 @@ OSStatus NavCreatePutFileDialog(const NavDialogCreationOptions *inOptions, OSTyp
                                 OSType inFileCreator, NavEventUPP inEventProc, void *inClientData,
                                 NavDialogRef *outDialog) {
   if (!outDialog)
-    return -50;
+    return paramErr;
   NavDialogRef d = makeDialog(StandinNavKind::putFile, inOptions, inEventProc, inClientData);
   d->record.fileType = inFileType;
   d->record.fileCreator = inFileCreator;
@@ -141,7 +142,7 @@ OSStatus NavCreateChooseFolderDialog(const NavDialogCreationOptions *inOptions,
                                      NavEventUPP inEventProc, NavObjectFilterUPP inFilterProc,
                                      void *inClientData, NavDialogRef *outDialog) {
   if (!outDialog)
-    return -50;
+    return paramErr;
   NavDialogRef d = makeDialog(StandinNavKind::chooseFolder, inOptions, inEventProc, inClientData);
   d->record.hadFilter = inFilterProc != nullptr;
   *outDialog = d;
@@ -150,7 +151,7 @@ OSStatus NavCreateChooseFolderDialog(const NavDialogCreationOptions *inOptions,
 
 OSStatus NavDialogRun(NavDialogRef inDialog) {
   if (!live(inDialog))
-    return -50;
+    return paramErr;
   if (inDialog->ran)
     return kNavWrongDialogStateErr;
   inDialog->ran = true;
@@ -180,7 +181,7 @@ NavUserAction NavDialogGetUserAction(NavDialogRef inDialog) {
 
 OSStatus NavDialogGetReply(NavDialogRef inDialog, NavReplyRecord *outReply) {
   if (!live(inDialog) || !outReply)
-    return -50;
+    return paramErr;
   *outReply = NavReplyRecord{};
   NavUserAction action = inDialog->record.action;
   outReply->validRecord = action == kNavUserActionOpen || action == kNavUserActionChoose ||
@@ -197,7 +198,7 @@ OSStatus NavDialogGetReply(NavDialogRef inDialog, NavReplyRecord *outReply) {
 
 OSStatus NavDisposeReply(NavReplyRecord *inReply) {
   if (!inReply)
-    return -50;
+    return paramErr;
   AEDisposeDesc(&inReply->selection);
   if (inReply->saveFileName)
     CFRelease(inReply->saveFileName);
@@ -226,7 +227,7 @@ CFStringRef NavDialogGetSaveFileName(NavDialogRef inPutFileDialog) {
 
 OSStatus NavDialogSetSaveFileName(NavDialogRef inPutFileDialog, CFStringRef inFileName) {
   if (!live(inPutFileDialog))
-    return -50;
+    return paramErr;
   inPutFileDialog->saveName = text(inFileName);
   return 0;
 }
@@ -238,7 +239,7 @@ WindowRef NavDialogGetWindow(NavDialogRef inDialog) {
 
 OSStatus NavCustomControl(NavDialogRef dialog, NavCustomControlMessage selector, void *parms) {
   if (!live(dialog))
-    return -50;
+    return paramErr;
   switch (selector) {
   case kNavCtlSetLocation: {
     auto *desc = static_cast<const AEDesc *>(parms);
@@ -260,12 +261,12 @@ OSStatus NavCustomControl(NavDialogRef dialog, NavCustomControlMessage selector,
   }
   case kNavCtlSetEditFileName:
     if (!parms)
-      return -50;
+      return paramErr;
     dialog->saveName = text(*static_cast<CFStringRef *>(parms));
     return 0;
   case kNavCtlGetEditFileName:
     if (!parms)
-      return -50;
+      return paramErr;
     *static_cast<CFStringRef *>(parms) = NavDialogGetSaveFileName(dialog);
     return 0;
   default:

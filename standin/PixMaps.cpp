@@ -15,6 +15,7 @@
 // Divisions: the pixel store; pixel maps and colour tables; offscreen
 // worlds; bit copies.
 #include "carbon/QuickDraw.h"
+#include "carbon/MacErrors.h"
 
 #include "carbon/MacMemory.h"
 #include "standin/QuickDrawPrivate.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int kMaxRasterSide = 4096;
 constexpr uint32_t kWhite = 0x00FFFFFF;
-constexpr OSErr kParamErr = -50;
 
 QDErr gQDError = 0;
 
@@ -350,7 +350,7 @@ QDErr NewGWorld(GWorldPtr *offscreenGWorld, SInt16 pixelDepth, const Rect *bound
   (void)flags;
   if (!offscreenGWorld || !boundsRect || boundsRect->bottom <= boundsRect->top ||
       boundsRect->right <= boundsRect->left)
-    return gQDError = kParamErr;
+    return gQDError = paramErr;
   *offscreenGWorld = nullptr;
   int width = boundsRect->right - boundsRect->left, height = boundsRect->bottom - boundsRect->top;
   if (width > kMaxRasterSide || height > kMaxRasterSide)

@@ -5,6 +5,7 @@
 // big-endian four-character code ('PMpf' or 'PMps') and a big-endian
 // version 1; unflattening checks both.
 #include "carbon/Printing.h"
+#include "carbon/MacErrors.h"
 
 #include "carbon/MacMemory.h"
 #include "standin/ToolboxPrivate.h"
@@ -178,7 +179,7 @@ OSStatus PMFlattenPageFormat(PMPageFormat pageFormat, Handle *flatFormat) {
   if (!check(pageFormat, PrintKind::format) || !pageFormat->defaults)
     return kPMInvalidPageFormat;
   *flatFormat = flatten(PrintKind::format);
-  return *flatFormat ? kPMNoError : OSStatus(-108);
+  return *flatFormat ? kPMNoError : OSStatus(memFullErr);
 }
 
 OSStatus PMUnflattenPageFormat(Handle flatFormat, PMPageFormat *pageFormat) {
@@ -199,7 +200,7 @@ OSStatus PMFlattenPrintSettings(PMPrintSettings printSettings, Handle *flatSetti
   if (!check(printSettings, PrintKind::settings) || !printSettings->defaults)
     return kPMInvalidPrintSettings;
   *flatSettings = flatten(PrintKind::settings);
-  return *flatSettings ? kPMNoError : OSStatus(-108);
+  return *flatSettings ? kPMNoError : OSStatus(memFullErr);
 }
 
 OSStatus PMUnflattenPrintSettings(Handle flatSettings, PMPrintSettings *printSettings) {

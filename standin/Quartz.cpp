@@ -12,6 +12,7 @@
 //
 // Divisions: contexts; graphics state; paths and drawing.
 #include "carbon/Quartz.h"
+#include "carbon/MacErrors.h"
 
 #include "standin/QuickDrawPrivate.h"
 
@@ -125,10 +126,10 @@ void applyMatrix(CGContextRef c) {
 
 OSStatus QDBeginCGContext(CGrafPtr inPort, CGContextRef *outContext) {
   if (!outContext || !IsValidPort(inPort))
-    return -50;
+    return paramErr;
   *outContext = nullptr;
   if (contexts().count(inPort))
-    return -50;
+    return paramErr;
   OpaqueGrafPtr &port = *PortRecord(inPort);
   auto *c = new CGContext{inPort, std::make_unique<PortCairo>(port, RectBands(port.bounds)), {},
                           {}, {0, 0}, true, 0};
@@ -142,7 +143,7 @@ OSStatus QDBeginCGContext(CGrafPtr inPort, CGContextRef *outContext) {
 OSStatus QDEndCGContext(CGrafPtr inPort, CGContextRef *inoutContext) {
   auto it = contexts().find(inPort);
   if (!inoutContext || it == contexts().end() || it->second != *inoutContext)
-    return -50;
+    return paramErr;
   // What the context drew is owed to the screen.
   if (OpaqueGrafPtr *port = PortRecord(inPort))
     AddDirty(*port, ClipToPort(*port, RectBands(port->bounds)));

@@ -13,6 +13,7 @@
 // procedures; the shape calls; polygons; coordinates, clip and scrolling;
 // pictures and buffering.
 #include "carbon/QuickDraw.h"
+#include "carbon/MacErrors.h"
 
 #include "carbon/MacMemory.h"
 #include "carbon/QuickDrawText.h"
@@ -36,7 +37,6 @@ constexpr Pattern kDarkGrayPat = {{0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xD
 constexpr RGBColor kBlack = {0, 0, 0};
 constexpr RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
 constexpr RGBColor kHilite = {0xB5B5, 0xD5D5, 0xFFFF};
-constexpr OSErr kParamErr = -50;
 
 // --- Port records ------------------------------------------------------------------------
 
@@ -994,7 +994,7 @@ void QDFlushPortBuffer(CGrafPtr port, RgnHandle region) {
 OSStatus QDAddRegionToDirtyRegion(CGrafPtr port, RgnHandle dirtyRegion) {
   OpaqueGrafPtr *record = PortRecord(port);
   if (!record || !RegionBands(dirtyRegion))
-    return kParamErr;
+    return paramErr;
   UnionRgn(record->dirtyRgn, dirtyRegion, record->dirtyRgn);
   return 0;
 }
@@ -1002,7 +1002,7 @@ OSStatus QDAddRegionToDirtyRegion(CGrafPtr port, RgnHandle dirtyRegion) {
 OSStatus QDAddRectToDirtyRegion(CGrafPtr port, const Rect *bounds) {
   OpaqueGrafPtr *record = PortRecord(port);
   if (!record || !bounds)
-    return kParamErr;
+    return paramErr;
   if (const Bands *dirty = RegionBands(record->dirtyRgn))
     SetRegionBands(record->dirtyRgn, UniteBands(*dirty, RectBands(*bounds)));
   return 0;
@@ -1011,7 +1011,7 @@ OSStatus QDAddRectToDirtyRegion(CGrafPtr port, const Rect *bounds) {
 OSErr LockPortBits(GrafPtr port) {
   OpaqueGrafPtr *record = PortRecord(port);
   if (!record)
-    return kParamErr;
+    return paramErr;
   ++record->lockCount;
   return 0;
 }
@@ -1019,7 +1019,7 @@ OSErr LockPortBits(GrafPtr port) {
 OSErr UnlockPortBits(GrafPtr port) {
   OpaqueGrafPtr *record = PortRecord(port);
   if (!record || record->lockCount == 0)
-    return kParamErr;
+    return paramErr;
   --record->lockCount;
   return 0;
 }

@@ -14,6 +14,7 @@
 //
 // Divisions: areas; region records; the Region calls; walking.
 #include "carbon/Regions.h"
+#include "carbon/MacErrors.h"
 
 #include "standin/StandinTest.h"
 #include "standin/ToolboxPrivate.h"
@@ -363,7 +364,7 @@ OSStatus QDRegionToRects(RgnHandle rgn, QDRegionParseDirection dir, RegionToRect
                          void *userData) {
   const Bands *bands = RegionBands(rgn);
   if (!bands || !proc)
-    return -50; // paramErr
+    return paramErr;
   std::vector<Rect> rects = BandsRects(*bands);
   // The bands come top to bottom and the rectangles of a band left to
   // right; the other directions reverse one order or both.

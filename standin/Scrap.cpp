@@ -4,6 +4,7 @@
 // program can compare the scrap it remembered with the current one. Only
 // the current scrap holds data.
 #include "carbon/Scrap.h"
+#include "carbon/MacErrors.h"
 
 #include "standin/ToolboxPrivate.h"
 
@@ -54,7 +55,7 @@ void ResetScrap() { renew(); }
 
 OSStatus GetCurrentScrap(ScrapRef *scrap) {
   if (!scrap)
-    return -50;
+    return paramErr;
   *scrap = current();
   return 0;
 }
@@ -69,7 +70,7 @@ OSStatus PutScrapFlavor(ScrapRef scrap, ScrapFlavorType flavorType, ScrapFlavorF
   if (scrap != current())
     return badScrapRefErr;
   if (flavorSize < 0 || (flavorSize > 0 && !flavorData))
-    return -50;
+    return paramErr;
   if (gClip.flavors.count(flavorType))
     return duplicateScrapFlavorErr;
   const auto *bytes = static_cast<const UInt8 *>(flavorData);
@@ -91,7 +92,7 @@ OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType flavorType, Size *by
 OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType flavorType, Size *byteCount,
                             void *destination) {
   if (!byteCount)
-    return -50;
+    return paramErr;
   const Flavor *flavor = nullptr;
   if (OSStatus err = flavorOf(scrap, flavorType, &flavor); err != 0) {
     *byteCount = 0;

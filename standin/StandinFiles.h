@@ -32,6 +32,9 @@ void StandinSetExtendedAttributes(bool enabled);
 /// switches it off). Entry points that can fail so: FSFlushFork,
 /// FSWriteFork, FSSetForkSize, FSExchangeObjects.
 void StandinFailNextCall(const char *call, OSErr err);
+/// Makes the n-th call from now (n >= 1) of the named entry point fail with
+/// err, once; noErr or n = 0 switches it off.
+void StandinFailNthCall(const char *call, int n, OSErr err);
 /// Forks open now (leak checks).
 int StandinCountOpenForks();
 /// Restores the default volumes, folders, bundle and switches.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "carbon/QuickDrawText.h"
+#include "carbon/MacErrors.h"
 #include "carbon/MacWindows.h"
 #include "standin/StandinTest.h"
 
@@ -210,14 +211,14 @@ void SetWindowEventsQuiet(bool quiet);
 /// An object's properties: bytes by creator and tag.
 using PropertyMap = std::map<std::pair<UInt32, UInt32>, std::vector<UInt8>>;
 
-/// Stores a copy of a property's bytes; -50 for a size without data.
+/// Stores a copy of a property's bytes; paramErr for a size without data.
 inline OSStatus StoreProperty(PropertyMap &map, UInt32 creator, UInt32 tag, size_t size,
                               const void *data) {
   if (size && !data)
-    return -50;
+    return paramErr;
   const auto *bytes = static_cast<const UInt8 *>(data);
   map[{creator, tag}].assign(bytes, bytes + size);
-  return 0;
+  return noErr;
 }
 
 /// What a manager answers when a property is missing or its buffer does not fit.

@@ -20,6 +20,7 @@
 // activation; geometry and regions; zooming; updates; properties; groups;
 // modal states; proxies; the test interface.
 #include "carbon/MacWindows.h"
+#include "carbon/MacErrors.h"
 
 #include "carbon/CarbonEvents.h"
 #include "standin/ToolboxPrivate.h"
@@ -40,7 +41,6 @@ struct OpaqueWindowGroupRef {
 
 namespace {
 
-constexpr OSStatus kParamErr = -50;
 constexpr SInt16 kGrowBoxSize = 15;
 // kEventWindowBoundsChanged attributes.
 constexpr UInt32 kBoundsSizeChanged = 1u << 2;
@@ -332,7 +332,7 @@ WindowAttributes GetAvailableWindowAttributes(WindowClass inClass) {
 OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
                          const Rect *contentBounds, WindowRef *outWindow) {
   if (!outWindow || !contentBounds)
-    return kParamErr;
+    return paramErr;
   *outWindow = nullptr;
   if (!knownClass(windowClass))
     return errUnrecognizedWindowClass;
@@ -606,7 +606,7 @@ OSStatus CollapseWindow(WindowRef window, Boolean collapse) {
   if (!lookup(window))
     return errInvalidWindowRef;
   if (!(window->attributes & kWindowCollapseBoxAttribute))
-    return kParamErr;
+    return paramErr;
   window->collapsed = collapse;
   recompute();
   return 0;
@@ -682,8 +682,8 @@ OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode, RgnHan
   bool known;
   Bands bands = regionOf(*window, inRegionCode, &known);
   if (!known)
-    return kParamErr;
-  return SetRegionBands(ioWinRgn, bands) ? 0 : kParamErr;
+    return paramErr;
+  return SetRegionBands(ioWinRgn, bands) ? 0 : paramErr;
 }
 
 OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect *globalBounds) {
@@ -692,7 +692,7 @@ OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect *gl
   bool known;
   Bands bands = regionOf(*window, regionCode, &known);
   if (!known)
-    return kParamErr;
+    return paramErr;
   *globalBounds = regionCode == kWindowContentRgn || regionCode == kWindowGlobalPortRgn
                       ? window->content
                       : BandsBounds(bands);
@@ -706,7 +706,7 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Re
   if (regionCode == kWindowStructureRgn)
     content.top = SInt16(content.top + titleBarHeight(window->windowClass));
   else if (regionCode != kWindowContentRgn && regionCode != kWindowGlobalPortRgn)
-    return kParamErr;
+    return paramErr;
   setContent(window, content);
   return 0;
 }
@@ -784,7 +784,7 @@ OSStatus ZoomWindowIdeal(WindowRef inWindow, WindowPartCode inPartCode, Point *i
     inWindow->zoomedOut = false;
     setContent(inWindow, inWindow->userState);
   } else {
-    return kParamErr;
+    return paramErr;
   }
   return 0;
 }
@@ -870,21 +870,21 @@ OSStatus addUpdate(WindowRef window, const Bands &local, bool add) {
 } // namespace
 
 OSStatus InvalWindowRect(WindowRef window, const Rect *bounds) {
-  return bounds ? addUpdate(window, RectBands(*bounds), true) : kParamErr;
+  return bounds ? addUpdate(window, RectBands(*bounds), true) : paramErr;
 }
 
 OSStatus InvalWindowRgn(WindowRef window, RgnHandle region) {
   const Bands *bands = RegionBands(region);
-  return bands ? addUpdate(window, *bands, true) : kParamErr;
+  return bands ? addUpdate(window, *bands, true) : paramErr;
 }
 
 OSStatus ValidWindowRect(WindowRef window, const Rect *bounds) {
-  return bounds ? addUpdate(window, RectBands(*bounds), false) : kParamErr;
+  return bounds ? addUpdate(window, RectBands(*bounds), false) : paramErr;
 }
 
 OSStatus ValidWindowRgn(WindowRef window, RgnHandle region) {
   const Bands *bands = RegionBands(region);
-  return bands ? addUpdate(window, *bands, false) : kParamErr;
+  return bands ? addUpdate(window, *bands, false) : paramErr;
 }
 
 void BeginUpdate(WindowRef window) {

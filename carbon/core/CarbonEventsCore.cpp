@@ -133,16 +133,37 @@ struct VDREvent {
 constexpr UInt32 kFreeMark = 0xCACE;
 constexpr UInt32 kParamStep = 96;
 constexpr UInt32 kParamHeader = 10; // name, type, size
-constexpr int kMaxFreeEvents = 8;
+constexpr int kEventsPerChunk = 32;
 
-VDREvent *gFreeEvents = nullptr; // released records kept for reuse
-int gFreeEventCount = 0;
+// Records live in chunks that are never given back, so that an EventRef
+// kept after its release is recognised as dead (lookupEvent answers null)
+// instead of being read as freed memory; released records wait on the free
+// list, marked, for reuse.
+struct EventChunk {
+  EventChunk *next;                  // the chunk made before
+  int used;                          // records handed out of this chunk
+  VDREvent records[kEventsPerChunk]; // the records
+};
 
+EventChunk *gEventChunks = nullptr; // newest first
+VDREvent *gFreeEvents = nullptr;    // released records kept for reuse
+
+// The one place where an EventRef becomes a record: null for a null,
+// released or foreign reference.
 VDREvent *lookupEvent(EventRef ref) {
-  auto *e = reinterpret_cast<VDREvent *>(ref);
-  if (!e || e->retainCount == 0 || e->retainCount == kFreeMark)
+  if (!ref)
     return nullptr;
-  return e;
+  uintptr_t address = reinterpret_cast<uintptr_t>(ref);
+  for (EventChunk *chunk = gEventChunks; chunk; chunk = chunk->next) {
+    uintptr_t first = reinterpret_cast<uintptr_t>(chunk->records);
+    if (address < first || address >= first + kEventsPerChunk * sizeof(VDREvent))
+      continue;
+    if ((address - first) % sizeof(VDREvent) != 0)
+      return nullptr;
+    auto *e = reinterpret_cast<VDREvent *>(address);
+    return e->retainCount == 0 || e->retainCount == kFreeMark ? nullptr : e;
+  }
+  return nullptr;
 }
 
 EventRef asRef(VDREvent *e) { return reinterpret_cast<EventRef>(e); }
@@ -189,11 +210,6 @@ bool reserveParams(VDREvent *e, UInt32 needed) {
   return true;
 }
 
-void freeRecord(VDREvent *e) {
-  VDRFree(e->params);
-  VDRFree(e);
-}
-
 // Back to a parameterless record; a block beyond one step is given back.
 void dropParams(VDREvent *e) {
   if (e->paramCapacity > kParamStep) {
@@ -209,11 +225,16 @@ VDREvent *newRecord() {
   VDREvent *e = gFreeEvents;
   if (e) {
     gFreeEvents = e->link;
-    --gFreeEventCount;
   } else {
-    e = static_cast<VDREvent *>(VDRAlloc(sizeof(VDREvent)));
-    if (!e)
-      return nullptr;
+    if (!gEventChunks || gEventChunks->used == kEventsPerChunk) {
+      auto *chunk = static_cast<EventChunk *>(VDRAlloc(sizeof(EventChunk)));
+      if (!chunk)
+        return nullptr;
+      std::memset(chunk, 0, sizeof *chunk);
+      chunk->next = gEventChunks;
+      gEventChunks = chunk;
+    }
+    e = &gEventChunks->records[gEventChunks->used++];
     e->params = nullptr;
     e->paramCapacity = 0;
   }
@@ -275,15 +296,10 @@ void ReleaseEvent(EventRef inEvent) {
   VDREvent *e = lookupEvent(inEvent);
   if (!e || --e->retainCount > 0)
     return;
-  if (gFreeEventCount >= kMaxFreeEvents) {
-    freeRecord(e);
-    return;
-  }
   dropParams(e);
   e->retainCount = kFreeMark;
   e->link = gFreeEvents;
   gFreeEvents = e;
-  ++gFreeEventCount;
 }
 
 UInt32 GetEventClass(EventRef inEvent) {
@@ -1262,9 +1278,11 @@ void VDRTestResetEvents() {
   gModalLoops = nullptr;
   gAppLoopRunning = false;
   gAppLoopQuit = false;
-  while (VDREvent *e = gFreeEvents) {
-    gFreeEvents = e->link;
-    freeRecord(e);
+  // Released records stay in their chunks (still recognised as dead);
+  // their parameter blocks go.
+  for (VDREvent *e = gFreeEvents; e; e = e->link) {
+    VDRFree(e->params);
+    e->params = nullptr;
+    e->paramCapacity = 0;
   }
-  gFreeEventCount = 0;
 }

@@ -272,6 +272,8 @@ void VXScrollRect(VXWindow *window, const Rect *rect, int16_t dh, int16_t dv,
 // --- Erasing -------------------------------------------------------------------------------
 
 VXWindow *VXEraseUpdate(VXWindow *window, VXEvent *updateEvent) {
+  if (!window)
+    return _vx.currentWindow;
   VXWindow *previous = VXSetWindow(window);
   VXSetOverlayState(window, 2);
   VXSetOverlayState(window, 0);

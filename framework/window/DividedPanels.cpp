@@ -334,8 +334,9 @@ void CXResizePanel(Panel panel, CXMessage *message) {
   RgnHandle dragged = GetScratchRgn();
   RectRgn(dragged, &outline);
 
-  // The limits the mouse may move in: the panel keeps its minimum and the
-  // panel across the divider keeps its own.
+  // The limits the mouse may move in, from the panel's minimum m and the
+  // minimum n and far end of the panel across the divider; the relayout
+  // keeps both panels at their minimums whatever the release point.
   Rect limits;
   MinMaxPanelSize(panel, &limits);
   int16_t dragIndex = p.axis == 0 ? 1 : 0; // the coordinate the divider moves along
@@ -349,7 +350,7 @@ void CXResizePanel(Panel panel, CXMessage *message) {
   int16_t s = startOf(outline, dragIndex), e = endOf(outline, dragIndex);
   Rect limit = outline;
   startOf(limit, dragIndex) = int16_t(m - w + point - s);
-  endOf(limit, dragIndex) = int16_t(far - n - e + point);
+  endOf(limit, dragIndex) = int16_t(m - n + far - e + point);
   OffsetRect(&limit, 1, 1);
   Rect slop = limit;
   InsetRect(&slop, int16_t(-kDividerSlop), int16_t(-kDividerSlop));

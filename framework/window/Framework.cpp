@@ -134,10 +134,10 @@ void CXSuspendResumeProc(uint8_t suspending, uint8_t forceScrap) {
     gScrapAtSuspend = current;
     return;
   }
-  if (forceScrap || current != gScrapAtSuspend) {
-    // FIXME: the text-editing scrap is reloaded (VXTEFromScrap) once the
-    // text-editing engine exists.
-  }
+  // FIXME: on resumption the text-editing scrap is reloaded (VXTEFromScrap)
+  // when forceScrap is set or the scrap changed meanwhile, once the
+  // text-editing engine exists.
+  (void)forceScrap;
 }
 
 bool VXIsSystemSupported(bool versionKnown, uint16_t version, int32_t carbonLibVersion) {

@@ -431,8 +431,7 @@ void KillPanels(CXWindow *window) {
   window->mouseDownPanel = nullptr;
   window->cursorPanel = nullptr;
   window->hitPane = nullptr;
-  FocusGuard keep; // entries of this window's panels are cleared as each goes
-  destroyTree(first);
+  destroyTree(first); // saved focus states that name these panels are cleared as each goes
 }
 
 // --- Visible regions ---------------------------------------------------------------------------

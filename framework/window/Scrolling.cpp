@@ -54,6 +54,18 @@ void sendToCurrentView(uint16_t kind, int16_t axis) {
     CXSendScrollMessageToView(view, kind, axis, nullptr, 0);
 }
 
+bool cxWindowAlive(CXWindow *window) {
+  for (CXWindow *w = _mx.windowList; w; w = w->next)
+    if (w == window)
+      return true;
+  return false;
+}
+
+bool viewAlive(View view, int32_t panelId) {
+  Panel panel = CXGetPanelFromId(panelId);
+  return panel && (*panel)->view == view;
+}
+
 int16_t barAxis(View view, ControlRef control) {
   return rec(view).hBar && (*rec(view).hBar)->control == control ? 1 : 0;
 }
@@ -95,7 +107,8 @@ void drawExposed(View view, RgnHandle exposed) {
   bool osx = _mx.systemVersion >= kFirstOSXSystem;
   Panel panel = rec(view).panel;
   int32_t panelId = (*panel)->id;
-  BeginUpdate(window->window);
+  WindowRef windowRef = window->window;
+  BeginUpdate(windowRef);
   if (osx) {
     window->extraClip = exposed;
     window->scrollUpdateRgn = exposed;
@@ -104,6 +117,11 @@ void drawExposed(View view, RgnHandle exposed) {
   }
   CXPanelChanged(panel);
   CXDispatchDrawViewContent(view, exposed, &message);
+  if (!cxWindowAlive(window)) { // the drawing closed the window
+    if (pending)
+      DisposeRgn(pending);
+    return;
+  }
   if (osx) {
     (void)UnlockPortBits(window->port);
     window->extraClip = nullptr;
@@ -111,7 +129,7 @@ void drawExposed(View view, RgnHandle exposed) {
     if (CXGetPanelFromId(panelId))
       CXPanelChanged(panel);
   }
-  EndUpdate(window->window);
+  EndUpdate(windowRef);
   if (pending) {
     DiffRgn(pending, exposed, pending);
     CXInvalidateWindowRgn(window, pending);
@@ -132,6 +150,8 @@ void trackBar(View view, ScrollBar bar, Point point, uint16_t modifiers, bool li
   FlushEvents(mUpMask, 0);
   const EventTypeSpec mouseUp = {kEventClassMouse, kEventMouseUp};
   (void)FlushEventsMatchingListFromQueue(GetMainEventQueue(), 1, &mouseUp);
+  if (gScrollBarActionView != view)
+    return; // the view was disposed of while its bar was tracked
   if (result == kControlIndicatorPart)
     ScrollThumb(view, bar, kCXMsgThumb);
 }
@@ -218,8 +238,10 @@ void StdVwScrollMsg(View view, CXMessage *message) {
     return;
   }
   int32_t delta = GetControl32BitValue((*bar)->control) - int32_t(uint32_t(message->message));
+  int32_t panelId = panelOf(view).id;
   ScrollViewAxis(view, axis, delta, 0);
-  CXDidThumbEvent(view, axis);
+  if (viewAlive(view, panelId)) // the redraw may have closed the window
+    CXDidThumbEvent(view, axis);
 }
 
 void ScrollViewAxis(View view, int16_t axis, int32_t delta, uint8_t setBar) {
@@ -302,13 +324,15 @@ void ScrollAndUpdateView32(View view, int32_t dh, int32_t dv) {
 void StdVwHStrucMsg(View view, CXMessage *message) {
   if (message->message & 3)
     return;
-  ViewRecord &v = rec(view);
+  Panel panel = rec(view).panel;
+  int32_t panelId = (*panel)->id;
+  CXWindow *window = (*panel)->window;
   Point point = message->where;
   const uint32_t hidden[2] = {kViewVBarHidden, kViewHBarHidden};
   bool hit = false;
   for (int16_t axis = 0; axis < 2 && !hit; ++axis) {
     ScrollBar bar = GetViewScrollBar(view, axis);
-    if (!bar || (v.flags & hidden[axis]))
+    if (!bar || (rec(view).flags & hidden[axis]))
       continue;
     ControlPartCode part = TestControl((*bar)->control, point);
     if (part == kDividerPart) {
@@ -319,20 +343,22 @@ void StdVwHStrucMsg(View view, CXMessage *message) {
       trackBar(view, bar, point, message->modifiers, true);
     } else if (part == kControlIndicatorPart) {
       hit = true;
-      trackBar(view, bar, point, message->modifiers, !(v.flags & kViewNoLiveThumb));
+      trackBar(view, bar, point, message->modifiers, !(rec(view).flags & kViewNoLiveThumb));
     }
   }
-  Panel panel = v.panel;
-  if (!hit && CXGetPanelFromId((*panel)->id) && panel != panelOf(view).window->topPanels &&
-      ((*panel)->flags & kPanelGrowBox)) {
+  // Tracking calls out to the view's procedure, which may dispose of it.
+  if (!viewAlive(view, panelId))
+    return;
+  if (!hit && panel != window->topPanels && ((*panel)->flags & kPanelGrowBox)) {
+    const Rect &r = rec(view).viewRect;
     int16_t side = int16_t((*panel)->scrollBarWidth - (_mx.scrollBarOverlap > 0 ? _mx.scrollBarOverlap : 1));
-    Rect square = {int16_t(v.viewRect.bottom + 1 - side), int16_t(v.viewRect.right + 1 - side),
-                   int16_t(v.viewRect.bottom + 1), int16_t(v.viewRect.right + 1)};
+    Rect square = {int16_t(r.bottom + 1 - side), int16_t(r.right + 1 - side), int16_t(r.bottom + 1),
+                   int16_t(r.right + 1)};
     if (PtInRect(point, &square))
       startDividerDrag(view, message);
   }
-  if (CXGetPanelFromId((*panel)->id))
-    FocusPads(panelOf(view).window);
+  if (viewAlive(view, panelId))
+    FocusPads(window);
 }
 
 void ScrollbarAction(ControlRef control, ControlPartCode part) {

@@ -615,7 +615,7 @@ uint8_t ExtractMouseButtonIdFromEvent(CXMessage *message) {
 void ShowWindowCursor(VXWindow *window, Point point, int8_t pane, uint8_t inLocal) {
   if (!window || (window->flags & kVXWindowKeepCursor))
     return;
-  if (pane >= 0) {
+  if (pane != kVXMainPane) { // a split pane, or no pane at all: the mouse left the view
     VXSetCursor(0);
     return;
   }

@@ -119,6 +119,17 @@ TEST_F(ApplicationWin, TheHandOverBufferKeepsToItsAnnouncedLengthAndDropsOrphans
   EXPECT_TRUE(requests().empty());
 }
 
+TEST_F(ApplicationWin, WithoutASingleInstanceNameNoMessageIsAHandOver) {
+  ASSERT_EQ(gVDRHandOverMessage, 0u);
+  std::string a = file("null message.txt");
+  HWND frame = VDRCreateFrameWindow();
+  ATOM atom = GlobalAddAtomA(("app.exe \"" + a + "\"").c_str());
+  // Message 0 with a hand-over's wParam is an ordinary WM_NULL.
+  SendMessageA(frame, WM_NULL, (WPARAM(0xC0DE) << 16) | 0xC000 | 100, LPARAM(atom));
+  GlobalDeleteAtom(atom);
+  EXPECT_TRUE(requests().empty());
+}
+
 TEST_F(ApplicationWin, LongPathNamesResolveEveryComponent) {
   std::string a = file("a file with a long name.text");
   char path[320];

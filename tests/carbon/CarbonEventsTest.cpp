@@ -141,6 +141,29 @@ TEST_F(CarbonEventsTest, ReleasedEventsAreRecycledWithoutTheirParameters) {
   ReleaseEvent(again);
 }
 
+TEST_F(CarbonEventsTest, AnEventKeptAfterItsReleaseIsRecognisedAsDead) {
+  // Far more records than any free list keeps: the first one's memory must
+  // still be recognisable as a released event, not read as freed memory.
+  std::vector<EventRef> events;
+  for (int k = 0; k < 100; ++k) {
+    events.push_back(makeEvent(kEventClassMouse, kEventMouseDown));
+    UInt32 v = UInt32(k);
+    ASSERT_EQ(SetEventParameter(events.back(), kEventParamKeyModifiers, typeUInt32, 4, &v), noErr);
+  }
+  for (EventRef e : events)
+    ReleaseEvent(e);
+  EventRef stale = events.back(); // released when any free list is full
+  EXPECT_EQ(GetEventClass(stale), 0u);
+  EXPECT_EQ(GetEventKind(stale), 0u);
+  UInt32 v = 0;
+  EXPECT_NE(GetEventParameter(stale, kEventParamKeyModifiers, typeUInt32, nullptr, 4, nullptr, &v), noErr);
+  ReleaseEvent(stale); // a second release does nothing
+  RetainEvent(stale);
+  EXPECT_EQ(GetEventClass(stale), 0u) << "a retain does not revive it";
+  UInt32 onStack[8] = {};
+  EXPECT_EQ(GetEventClass(reinterpret_cast<EventRef>(onStack)), 0u) << "a foreign pointer is no event";
+}
+
 // --- Handlers and targets ---------------------------------------------------------------------
 
 struct Log {

@@ -231,6 +231,98 @@ TEST_F(EventsWin, DroppedFilesBecomeOneHighLevelEventEach) {
     DeleteFileA(n.c_str());
 }
 
+TEST_F(EventsWin, StillDownEndsOnceTheReleaseIsQueued) {
+  post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  post(WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  EXPECT_TRUE(PumpUntil([] { return !StillDown(0); }));
+  EXPECT_TRUE(WaitMouseUp(0)) << "the queued release is taken";
+  ReleaseCapture();
+}
+
+TEST_F(EventsWin, ActivatingADocumentPostsAnActivateEvent) {
+  VDRForgetWindowActivation(window);
+  VDRWin(window)->active = false;
+  VDRSetWindowActive(hwnd(), true);
+  EventRecord r{};
+  ASSERT_TRUE(GetNextEvent(activMask, &r));
+  EXPECT_EQ(r.what, activateEvt);
+  EXPECT_EQ(r.message, reinterpret_cast<uintptr_t>(window));
+  EXPECT_TRUE(r.modifiers & activeFlag);
+  VDRSetWindowActive(hwnd(), false);
+  VDRSetWindowActive(hwnd(), true);
+  EXPECT_FALSE(GetNextEvent(activMask, &r)) << "a loss and a gain before any read cancel";
+}
+
+TEST_F(EventsWin, DeactivatingTheApplicationHidesFloatingWindowsUntilItReturns) {
+  Rect bounds = {60, 320, 120, 420};
+  WindowRef floating = nullptr;
+  ASSERT_EQ(CreateNewWindow(kFloatingWindowClass, kWindowCloseBoxAttribute, &bounds, &floating), noErr);
+  ShowWindow(floating);
+  ASSERT_TRUE(IsWindowVisible(floating));
+  SendMessageA(VDRGetFrameWindow(), WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_FALSE(IsWindowVisible(floating));
+  EventRecord r{};
+  ASSERT_TRUE(GetNextEvent(osMask, &r));
+  EXPECT_EQ(r.message >> 24, suspendResumeMessage);
+  EXPECT_EQ(r.message & resumeFlag, 0u) << "a suspend";
+  SendMessageA(VDRGetFrameWindow(), WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_TRUE(IsWindowVisible(floating));
+  ASSERT_TRUE(GetNextEvent(osMask, &r));
+  EXPECT_EQ(r.message & resumeFlag, 1u) << "a resume";
+  DisposeWindow(floating);
+}
+
+TEST_F(EventsWin, TicksKeepCountingPastTwoToThe31Milliseconds) {
+  VDRTestUseClock(true);
+  VDRTestAdvanceClock(2147483.648 + 10.0); // 2^31 ms and ten seconds
+  UInt32 late = TickCount();
+  EXPECT_GT(late, 128849018u) << "the count no longer sticks at 2^31 ms";
+  VDRTestAdvanceClock(1.0);
+  EXPECT_EQ(UInt32(TickCount() - late), 60u);
+  VDRTestResetEvents();
+  VDRTestUseClock(false);
+}
+
+TEST_F(EventsWin, EventsWithParametersTakeTheirTypesFromTheTable) {
+  EXPECT_EQ(VDRParamNamesCount(), 51);
+  WindowRef w = window;
+  SInt16 index = 2, count = 3;
+  UInt32 kind = 3;
+  EventRef e = VDRCreateEventWithParams(0x65707063, 1, 0, nullptr, 0x44727049, &index, 0x44727043,
+                                        &count, 0x65767469, &kind, kEventParamWindowRef, &w, 0);
+  ASSERT_NE(e, nullptr);
+  SInt16 gotIndex = 0;
+  EventParamType type = 0;
+  ByteCount size = 0;
+  EXPECT_EQ(GetEventParameter(e, 0x44727049, typeWildCard, &type, sizeof gotIndex, &size, &gotIndex),
+            noErr);
+  EXPECT_EQ(gotIndex, 2);
+  EXPECT_EQ(size, 2u);
+  WindowRef gotWindow = nullptr;
+  EXPECT_EQ(GetEventParameter(e, kEventParamWindowRef, typeWindowRef, nullptr, sizeof gotWindow,
+                              &size, &gotWindow),
+            noErr);
+  EXPECT_EQ(gotWindow, window);
+  EXPECT_EQ(size, sizeof(void *)) << "a window parameter is pointer-sized";
+  ReleaseEvent(e);
+}
+
+TEST_F(EventsWin, CtrlWithADigitGivesTheDigitAndCtrlWithALetterItsControlCharacter) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  BYTE held[256];
+  std::memcpy(held, keys, sizeof held);
+  held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
+  SetKeyboardState(held);
+  post(WM_KEYDOWN, '1', 0x00020001);
+  post(WM_KEYDOWN, 'A', 0x001E0001);
+  Events got = drainAfterPump(2);
+  SetKeyboardState(keys);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].second & 0xFF, uintptr_t('1'));
+  EXPECT_EQ(got[1].second & 0xFF, 1u) << "Ctrl-A";
+}
+
 TEST_F(EventsWin, DelayWaitsItsTicks) {
   UInt32 start = TickCount(), end = 0;
   Delay(6, &end);

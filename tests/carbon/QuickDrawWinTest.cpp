@@ -299,7 +299,7 @@ TEST_F(QuickDrawWin, TwoPortsTakeTurnsWithTheDeviceContext) {
 }
 
 TEST_F(QuickDrawWin, OnWindows9xPatternsDrawWithoutWorldTransforms) {
-  VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_WINDOWS, 4});
+  VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_WINDOWS, 4, false});
   Pattern gray;
   GetQDGlobalsGray(&gray);
   PenPat(&gray);
@@ -317,6 +317,38 @@ TEST_F(QuickDrawWin, OnWindows9xPatternsDrawWithoutWorldTransforms) {
   EXPECT_GT(black, 5) << "the patterned frame is drawn as a region";
   EXPECT_LT(black, 30);
   EXPECT_EQ(s.at(25, 25), kWhitePixel);
+}
+
+TEST_F(QuickDrawWin, OnAPaletteDisplayPortsDrawThroughTheHalftonePalette) {
+  VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6, true});
+  VDRResetScratchDC();
+  EXPECT_NE(GetCurrentObject(VDRGetScratchDC(), OBJ_PAL), GetStockObject(DEFAULT_PALETTE));
+  SetPortWindowPort(window);
+  Rect r = {10, 10, 30, 30};
+  PaintRect(&r);
+  VDRPort *port = VDRPortOf(GetWindowPort(window));
+  ASSERT_NE(port->hdc, nullptr);
+  EXPECT_NE(GetCurrentObject(port->hdc, OBJ_PAL), GetStockObject(DEFAULT_PALETTE));
+  PixelShot s = shot("palette");
+  EXPECT_EQ(s.at(20, 20), kBlackPixel);
+  VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6, false});
+  VDRResetScratchDC();
+  EXPECT_EQ(GetCurrentObject(VDRGetScratchDC(), OBJ_PAL), GetStockObject(DEFAULT_PALETTE));
+}
+
+TEST_F(QuickDrawWin, RotatedShapesTurnAboutTheirCentre) {
+  // A 60 x 10 bar turned by 90 degrees stands upright about (50, 50).
+  VDRStdRotatedRect(kQDGrafVerbPaint, 50, 50, 60, 10, 0, 900);
+  VDRStdRotatedRect(kQDGrafVerbPaint, 150, 50, 60, 10, 0, 0);
+  VDRStdRotatedOval(kQDGrafVerbPaint, 50, 120, 30, 30, 0, 3600, 0);
+  PixelShot s = shot("rotated");
+  EXPECT_EQ(s.at(50, 25), kBlackPixel) << "upright: reaches up";
+  EXPECT_EQ(s.at(25, 50), kWhitePixel) << "and no longer sideways";
+  EXPECT_EQ(s.at(125, 50), kBlackPixel) << "unrotated: sideways";
+  EXPECT_EQ(s.at(150, 30), kWhitePixel);
+  EXPECT_EQ(s.at(50, 120), kBlackPixel) << "the whole oval";
+  EXPECT_EQ(s.at(36, 106), kWhitePixel) << "its corner box stays clear";
+  EXPECT_EQ(VDRPortOf(GetWindowPort(window))->transformActive, 0) << "the rotation is undone";
 }
 
 } // namespace

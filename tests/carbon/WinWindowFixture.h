@@ -1,6 +1,7 @@
 // WinWindowFixture.h - Windows tests: a real document window under the frame, drawn into through its port and read back with GetDIBits.
 #pragma once
 
+#include "tests/carbon/PortSetup.h"
 #include "tests/carbon/WinPng.h"
 #include "win/carbon/CarbonPrivate.h"
 
@@ -45,7 +46,7 @@ protected:
   static constexpr SInt16 kWidth = 240, kHeight = 160;
 
   void SetUp() override {
-    VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6});
+    VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6, false});
     Rect bounds = {60, 40, SInt16(60 + kHeight), SInt16(40 + kWidth)};
     ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCloseBoxAttribute, &bounds, &window), noErr);
     ASSERT_NE(window, nullptr);
@@ -53,20 +54,13 @@ protected:
     SelectWindow(window);
     ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(hwnd()) != 0; }));
     PumpAWhile();
-    SetPortWindowPort(window);
-    PenNormal();
-    RGBColor black = {0, 0, 0}, white = {0xFFFF, 0xFFFF, 0xFFFF};
-    RGBForeColor(&black);
-    RGBBackColor(&white);
-    Rect all;
-    GetWindowPortBounds(window, &all);
-    EraseRect(&all);
+    ResetPortToBlackOnWhite(window);
   }
 
   void TearDown() override {
     if (window)
       DisposeWindow(window);
-    VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6});
+    VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6, false});
     PumpAWhile();
   }
 

@@ -124,6 +124,27 @@ TEST(WindowsWin, CreateNewWindowAnswersItsErrorAndNoWindow) {
   EXPECT_NE(CreateNewWindow(kDocumentWindowClass, 0, nullptr, &w), noErr);
 }
 
+TEST(WindowsWin, PopupBoundsAreGlobalLikeEveryOtherWindows) {
+  struct Case {
+    const char *name;
+    WindowClass windowClass;
+  };
+  const Case cases[] = {{"modal", kMovableModalWindowClass}, {"plain", kPlainWindowClass},
+                        {"floating", kFloatingWindowClass}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowGuard w{make(c.windowClass, 0, {90, 70, 150, 230})};
+    EXPECT_TRUE(GetWindowLongPtrA(w.hwnd(), GWL_STYLE) & WS_POPUP) << "a top-level popup";
+    EXPECT_EQ(GetWindow(w.hwnd(), GW_OWNER), VDRGetFrameWindow()) << "owned by the frame";
+    Rect content;
+    GetWindowBounds(w.w, kWindowContentRgn, &content);
+    EXPECT_EQ(content.top, 90) << "converted to screen coordinates once";
+    EXPECT_EQ(content.left, 70);
+    EXPECT_EQ(content.bottom, 150);
+    EXPECT_EQ(content.right, 230);
+  }
+}
+
 TEST(WindowsWin, RetainedWindowsNeedOneDisposeForEachRetain) {
   WindowRef w = make(kDocumentWindowClass, 0);
   EXPECT_EQ(RetainWindow(w), noErr);

@@ -7,6 +7,7 @@
 #include "carbon/QuickDrawText.h"
 #include "carbon/Regions.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -228,6 +229,29 @@ TEST_F(StdProcs, QuartzLinesRectsArcsAndTextDrawOnThePixels) {
   EXPECT_GT(window->quartzPort->penH, 40);
   GetPen(&pen);
   EXPECT_EQ(pen.h, window->quartzPort->penH);
+}
+
+TEST_F(StdProcs, ScaledThirtyTwoBitPolygonsOfManyPoints) {
+  window->flags |= kVXWindowScaled;
+  window->vScale = window->hScale = kVXScaleOne / 2;
+  std::vector<Point32> points;
+  for (int i = 0; i < 100; ++i) { // a circle of 100 points: scaled in an allocated buffer
+    double a = i * 2 * 3.14159265358979 / 100;
+    points.push_back(Point32{int32_t(60 + 50 * std::sin(a)), int32_t(100 + 50 * std::cos(a))});
+  }
+  procs().lPoly(points.data(), nullptr, int16_t(points.size()), kVXVerbPaint);
+  EXPECT_EQ(pixel(50, 30), kBlack); // at half size: centre (h 50, v 30), radius 25
+  EXPECT_EQ(pixel(50, 2), kWhite);  // above its top at v 5
+  EXPECT_EQ(pixel(100, 60), kWhite);
+  const Point32 square[] = {{10, 10}, {10, 90}, {90, 90}, {90, 10}};
+  const int32_t radii[] = {0, 20, 20, 0};
+  StandinFillPixels(port, kWhite);
+  procs().lPoly(square, radii, 4, kVXVerbFrame);
+  Point32 pen;
+  VXLGetPenPosition(&pen);
+  EXPECT_EQ(pen.h, 10); // the last point as given
+  EXPECT_EQ(pen.v, 90);
+  EXPECT_GT(inkIn(Rect{0, 0, 50, 50}), 0);
 }
 
 TEST_F(StdProcs, ThirtyTwoBitProceduresNeedAQuartzPort) {

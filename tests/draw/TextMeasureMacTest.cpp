@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,31 @@ TEST_F(TextMeasure, RotatedTextRunsDownFromThePen) {
   EXPECT_GT(inkIn(Rect{10, 80, 70, 112}), 10);
   EXPECT_EQ(inkIn(Rect{0, 130, kHeight, kWidth}), 0); // nothing to the right
   window->textRotation = 0;
+}
+
+// Rotated text drawn while a picture is recorded goes into it as a bitmap
+// between the TextBegin and TextCenter comments and TextEnd, with the text
+// itself recorded invisibly.
+TEST_F(TextMeasure, RotatedTextInAPictureIsABitmapBetweenComments) {
+  OpenCPicParams header = {};
+  header.srcRect = {0, 0, kHeight, kWidth};
+  header.version = -2;
+  PicHandle picture = OpenCPicture(&header);
+  ASSERT_NE(picture, nullptr);
+  window->textRotation = 90;
+  VXMoveTo(100, 10);
+  VXDrawText("Down", 4);
+  window->textRotation = 0;
+  ClosePicture();
+  std::vector<int32_t> kinds;
+  for (const StandinDrawCall &call : StandinDrawLog())
+    if (call.name == "PicComment")
+      kinds.push_back(call.args[0]);
+  EXPECT_EQ(kinds, (std::vector<int32_t>{kPicTextBegin, kPicTextCenter, kPicTextEnd}));
+  int copy = StandinFindDrawCall("CopyBits");
+  ASSERT_GE(copy, 0); // the bitmap, into the window's port at the pen
+  EXPECT_EQ(StandinDrawLog()[size_t(copy)].args[4], 10);
+  KillPicture(picture);
 }
 
 TEST_F(TextMeasure, MirroredTextEndsLeftOfThePen) {

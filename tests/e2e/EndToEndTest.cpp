@@ -889,6 +889,58 @@ TEST(ServeTool, StopsCleanlyAndDropsAnUnfinishedSave) {
   EXPECT_TRUE(folder.read("UNDONE.gra").empty());
 }
 
+TEST(ServeTool, KeepsAnsweringAfterAMinuteOfRandomBytes) {
+  // A line that delivers noise for a minute, about as fast as the line
+  // carries bytes: whatever requests the noise happens to form, the tool
+  // loses no stored file and then answers the next good request.
+  constexpr auto kNoise = std::chrono::seconds(60);
+  constexpr size_t kChunk = 64;                      // bytes a 16 ms slice of the line carries
+  constexpr auto kSlice = std::chrono::milliseconds(16);
+  constexpr int kGoodRequestTries = 20;
+  TempFolder folder;
+  ASSERT_TRUE(folder.ok());
+  Bytes kept = pattern(3000, 6);
+  folder.write("KEEP.DAT", kept);
+  ServerProcess server;
+  ServeOptions options;
+  options.folders = {folder.hostPath()};
+  std::string why;
+  ASSERT_TRUE(server.start(options, &why)) << why;
+  TestLine &line = server.line();
+  ASSERT_TRUE(line.send(std::string_view("!D\x00\x00", 4)));
+  ASSERT_EQ(line.receive(2, kStartWaitMs).size(), 2u);
+  size_t mark = server.logMark();
+
+  uint32_t seed = 0x1234567u; // fixed, so that a failure can be repeated
+  Bytes noise(kChunk);
+  auto end = std::chrono::steady_clock::now() + kNoise;
+  while (std::chrono::steady_clock::now() < end) {
+    for (uint8_t &b : noise) {
+      seed = seed * 1664525u + 1013904223u;
+      b = uint8_t(seed >> 24);
+    }
+    ASSERT_TRUE(line.send(noise));
+    (void)line.receive(4096, 1); // what the noise was answered with
+    std::this_thread::sleep_for(kSlice);
+  }
+
+  SerialClient client(line, {});
+  bool answered = false;
+  for (int i = 0; i < kGoodRequestTries && !answered; ++i) {
+    (void)client.anyReply(kPastTimeoutMs); // the rest of a request the noise began
+    ClientLoad load = client.loadFile(0x41, "KEEP.DAT");
+    answered = !load.failure && load.data() == kept;
+  }
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(folder.read("KEEP.DAT"), kept);
+  size_t lineErrors = 0;
+  for (const std::string &text : server.logSince(mark))
+    if (text.rfind("Error:  ", 0) == 0)
+      ++lineErrors;
+  EXPECT_LE(lineErrors, 1u);
+  EXPECT_EQ(server.stop(kStopWaitMs), 0) << server.errorText();
+}
+
 TEST(ServeTool, ExitsWithAReasonWhenThePortCannotBeOpened) {
   TempFolder folder;
   ASSERT_TRUE(folder.ok());

@@ -218,4 +218,41 @@ TEST_F(Scrolling, AnAxisWithoutABarIsNotScrolledByLineCalls) {
   EXPECT_EQ((*(*view)->mainPane)->padRect.left, 0); // the default still needs a bar
 }
 
+// A view procedure that disposes of its own panel at the first line down.
+void disposingOnLineDown(View view, CXMessage *message) {
+  gSeen.push_back(SeenMessage{message->kind, (*view)->altView, 0, 0, 0, 0});
+  if (message->kind == kCXMsgLineDown)
+    DisposeChildPanel((*view)->panel);
+  else
+    CXDefaultViewMessage(view, message);
+}
+
+TEST_F(Scrolling, AViewDisposedOfWhileItsBarIsTrackedEndsTheTracking) {
+  const Rect r = {20, 20, 220, 220};
+  Panel child = NewChildPanel(window_->topPanels, &r, 0, nullptr);
+  ASSERT_TRUE(child);
+  int32_t id = (*child)->id;
+  View view = NewView(disposingOnLineDown, kViewVBar, child, 100, 1000);
+  ASSERT_TRUE(view);
+  update(window_);
+  ControlRef bar = (*(*view)->vBar)->control;
+  Rect bounds;
+  GetControlBounds(bar, &bounds);
+  Point down = {0, int16_t((bounds.left + bounds.right) / 2)};
+  for (int16_t v = bounds.bottom - 1; v > bounds.top && !down.v; --v)
+    if (TestControl(bar, Point{v, down.h}) == kControlDownButtonPart)
+      down.v = v;
+  ASSERT_NE(down.v, 0);
+  gSeen.clear();
+  StandinScriptControlTracking(3, true, INT32_MIN);
+  CXMessage message;
+  std::memset(&message, 0, sizeof message);
+  message.kind = kCXMsgHitStructure;
+  message.where = down;
+  StdVwHStrucMsg(view, &message);
+  EXPECT_FALSE(CXGetPanelFromId(id));
+  EXPECT_EQ(countSeen(kCXMsgLineDown), 1); // no message reached the freed view
+  EXPECT_EQ(gScrollBarActionView, nullptr);
+}
+
 } // namespace

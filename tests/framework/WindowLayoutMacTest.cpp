@@ -3,6 +3,7 @@
 
 #include "framework/window/CXWindows.h"
 #include "framework/window/DividedPanels.h"
+#include "framework/window/Focus.h"
 #include "framework/window/Geometry.h"
 #include "framework/window/Scrolling.h"
 
@@ -28,6 +29,7 @@ protected:
     FrameworkWindowsTest::SetUp();
     doc_ = OpenDocument(Rect{100, 100, 400, 500});
     ASSERT_TRUE(doc_);
+    docId_ = doc_->id;
     gSeen.clear();
   }
   WindowRef windowRef() const { return doc_->cxWindow->window; }
@@ -38,6 +40,7 @@ protected:
   }
 
   VXWindow *doc_ = nullptr;
+  int32_t docId_ = 0;
 };
 
 TEST_F(WindowLayout, TheWindowOpensAtItsClientRectangleWithTheBarStripsOutside) {
@@ -176,6 +179,20 @@ TEST_F(WindowLayout, AutomaticScrollingMovesOnlyWhenTheMouseIsBeyondAnEdge) {
     EXPECT_EQ((*mainPane())->padRect.left, c.left);
     EXPECT_EQ(doc_->autoScroll, nullptr);
   }
+}
+
+TEST_F(WindowLayout, AWindowClosedWhileItDrawsItsScrolledStripLeavesNothingInUse) {
+  VXSetPadSize(doc_, 1000, 2000, 0);
+  RunEvents();
+  gScript.window = docId_;
+  gScript.destroyOn = kVXEventUpdate; // the handler closes the window as it draws the strip
+  CXSendScrollMessageToView(doc_->view, kCXMsgLineDown, 0, nullptr, 0);
+  EXPECT_EQ(VXGetWindowFromId(docId_), nullptr);
+  GrafPtr port = nullptr;
+  GetPort(&port);
+  EXPECT_EQ(port, _vx.scratchPort); // the saved focus named the dead window's port
+  EXPECT_EQ(gFocusStackDepth, 0);
+  RunEvents();
 }
 
 } // namespace

@@ -220,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (MemoryLineIsOpen())
     FuzzFinding("the port stays open");
   DestroyDirPathList(list);
-  DisposeDirItems(); // the listing outlives a poll, not the program
+  DisposeDirItems(&engine); // the listing outlives a poll, not the engine
 
   std::error_code ec;
   size_t entries = 0;

@@ -3,7 +3,6 @@
 // handed out by "$", and the change of directory ("C").
 #include "tests/server/RequestFixture.h"
 
-#include "foundation/StringBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +71,29 @@ TEST_F(DirRequests, ListsFilesOnlySortedIgnoringCaseAndUpperCased) {
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(DirRequests, SeesWhatChangedInTheFolderAtTheNextRequest) {
+  // Listings and name look-ups of a folder that was read before see every
+  // file added, removed or replaced by a folder since, in any case.
+  folder.write("First.bas", "10 END");
+  folder.write("Kind.bas", "10 END");
+  EXPECT_EQ(client.listing('F', ""), (Names{"FIRST.BAS", "KIND.BAS"}));
+  ASSERT_TRUE(client.load(0, "FIRST.BAS"));
+  EXPECT_NE(client.load(0, "first.BAS")->size, 0);
+
+  folder.write("Second.BAS", "10 END");
+  std::filesystem::remove(folder.hostPath("First.bas"));
+  std::filesystem::remove(folder.hostPath("Kind.bas"));
+  std::filesystem::create_directory(folder.hostPath("Kind.bas"));
+  EXPECT_EQ(client.listing('F', ""), Names{"SECOND.BAS"});
+  EXPECT_NE(client.load(0, "second.bas")->size, 0);
+  EXPECT_EQ(client.load(0, "FIRST.BAS")->status(), kClientStatusNotFound);
+
+  std::filesystem::remove(folder.hostPath("Kind.bas"));
+  folder.write("KIND.bas", "10 END");
+  EXPECT_EQ(client.listing('F', ""), (Names{"KIND.BAS", "SECOND.BAS"}));
+  EXPECT_NE(client.load(0, "kind")->size, 0);
+}
+
 TEST_F(DirRequests, LeavesOutTemporaryFilesOfSaves) {
   // A save's temporary file that could not be removed stays in the folder;
   // the client never sees it.
@@ -111,12 +133,9 @@ TEST_F(DirRequests, LongNamesAreAnnouncedAndSentWith63Characters) {
 }
 
 TEST_F(DirRequests, RepeatedListingsDoNotPileUpNames) {
-  // Each listing holds one new name; the table's text storage must not keep
-  // the names of the listings before it.
-  auto textBytes = [] {
-    auto *descriptor = reinterpret_cast<NameTableDescriptor *>(ChunkyHeader(gDirItems)->userWord);
-    return reinterpret_cast<StringBlockHeader *>(*descriptor->names)->usedEnd;
-  };
+  // Each listing holds one new name; the listing's text must not keep the
+  // names of the listings before it.
+  auto textBytes = [this] { return engine->listing.textUsed; };
   int32_t first = 0;
   for (int round = 0; round < 12; ++round) {
     std::string name = "file-" + std::to_string(1000 + round) + "-with-a-long-name.bas";
@@ -124,7 +143,7 @@ TEST_F(DirRequests, RepeatedListingsDoNotPileUpNames) {
     EXPECT_EQ(client.listing('F', ""), (Names{"FILE-" + std::to_string(1000 + round) +
                                               "-WITH-A-LONG-NAME.BAS"}));
     std::filesystem::remove(folder.hostPath(name));
-    ASSERT_NE(gDirItems, nullptr);
+    ASSERT_NE(engine->listing.text, nullptr);
     if (round == 0)
       first = textBytes();
     else

@@ -60,10 +60,10 @@ protected:
   void TearDown() override {
     if (engine) {
       CloseAllFCBs(engine.get());
+      DisposeDirItems(engine.get());
       PortClose(&engine->port);
     }
     DestroyDirPathList(directories);
-    DisposeDirItems();
   }
 
   /// Serves a folder; the first one served is the current directory.

@@ -815,6 +815,45 @@ bool moveIntoFolderItem(FileSpec *spec) {
   return true;
 }
 
+// Walks a folder's entries (without "." and ".."): each is handed to
+// visit(spec, found) as a spec of dir and the entry's name, in storage the
+// walk owns. visit answers 1 to go on, 0 to stop (the cancelled status),
+// or -1 for an entry whose folder path does not fit (the path-too-long
+// status).
+template <class Visit> VXErrorCode walkFolderEntries(const Directory *dir, Visit visit) {
+  auto *spec = reinterpret_cast<FileSpec *>(AllocPtr(nullptr, sizeof(FileSpec)));
+  if (!spec)
+    return kStatusNoMemory;
+  PtrGuard specGuard(spec);
+  // The folder's path with its backslash, then "*.*".
+  char pattern[kMaxPathChars + 8];
+  int16_t pathSize = isUsableFolder(dir) ? DirectoryToPathName(dir, pattern, sizeof pattern) : 0;
+  if (pathSize <= 0)
+    return kStatusFolderNotFound;
+  if (size_t(pathSize) + 3 > sizeof pattern)
+    return kVXErrPathTooLong;
+  std::memcpy(pattern + pathSize - 1, "*.*", 4);
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(pattern, &found);
+  if (find == INVALID_HANDLE_VALUE) {
+    VXErrorCode err = lastError();
+    return err == kStatusNotFound || err == kStatusNoMoreFiles ? noErr : err;
+  }
+  FindGuard findGuard(find);
+  do {
+    const char *name = found.cFileName;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+      continue;
+    std::memset(spec, 0, sizeof *spec);
+    spec->directory = *dir;
+    copyTruncated(spec->name, name, kMaxPathChars);
+    if (int going = visit(spec, found); going <= 0)
+      return going == 0 ? kStatusCancelled : kVXErrPathTooLong;
+  } while (FindNextFileA(find, &found));
+  VXErrorCode err = lastError();
+  return err == kStatusNoMoreFiles ? noErr : err;
+}
+
 } // namespace
 
 // EnumFiles: the items of dir except "." and "..". Files are given by
@@ -824,54 +863,34 @@ VXErrorCode EnumFiles(const Directory *dir, EnumFilesProc proc, bool resolveAlia
                       void *userData) {
   if (!proc)
     return kStatusParam;
-  auto *spec = reinterpret_cast<FileSpec *>(AllocPtr(nullptr, sizeof(FileSpec)));
-  if (!spec)
-    return kStatusNoMemory;
-  PtrGuard specGuard(spec);
-
-  // The folder's path with its backslash, then "*.*".
-  char pattern[kMaxPathChars + 8];
-  int16_t pathSize = isUsableFolder(dir) ? DirectoryToPathName(dir, pattern, sizeof pattern) : 0;
-  if (pathSize <= 0)
-    return kStatusFolderNotFound;
-  if (size_t(pathSize) + 3 > sizeof pattern)
-    return kVXErrPathTooLong;
-  std::memcpy(pattern + pathSize - 1, "*.*", 4);
-
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA(pattern, &found);
-  if (find == INVALID_HANDLE_VALUE) {
-    VXErrorCode err = lastError();
-    return err == kStatusNotFound || err == kStatusNoMoreFiles ? noErr : err;
-  }
-  FindGuard findGuard(find);
-
-  do {
-    const char *name = found.cFileName;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-      continue;
-    std::memset(spec, 0, sizeof *spec);
-    spec->directory = *dir;
-    copyTruncated(spec->name, name, kMaxPathChars);
+  return walkFolderEntries(dir, [&](FileSpec *spec, const WIN32_FIND_DATAA &found) {
     setTypeFromName(spec, false);
     bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     bool wasAlias = false;
     if (isFolder) {
       if (!moveIntoFolderItem(spec))
-        return kVXErrPathTooLong;
+        return -1;
     } else if (resolveAliases) {
       if (ResolveFileSpec(spec, &wasAlias, &isFolder) != noErr)
-        continue;
+        return 1;
       setTypeFromName(spec, false);
       if (isFolder && !moveIntoFolderItem(spec))
-        continue;
+        return 1;
     }
-    if (!proc(spec, isFolder, wasAlias, &found, userData))
-      return kStatusCancelled;
-  } while (FindNextFileA(find, &found));
+    return proc(spec, isFolder, wasAlias, &found, userData) ? 1 : 0;
+  });
+}
 
-  VXErrorCode err = lastError();
-  return err == kStatusNoMoreFiles ? noErr : err;
+// EnumFileNames: the directory search hands out each entry with its
+// attributes in one step; a folder is named in dir, so no folder path is
+// made for it.
+VXErrorCode EnumFileNames(const Directory *dir, EnumFilesProc proc, void *userData) {
+  if (!proc)
+    return kStatusParam;
+  return walkFolderEntries(dir, [&](FileSpec *spec, const WIN32_FIND_DATAA &found) {
+    bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return proc(spec, isFolder, false, &found, userData) ? 1 : 0;
+  });
 }
 
 // ===== Application and preferences folders ===========================================

@@ -37,7 +37,7 @@ namespace {
 HINSTANCE gInstance = nullptr;
 DWORD gProcessId = 0;
 bool gVersionRead = false;
-VDRSystemVersion gVersion{VER_PLATFORM_WIN32_NT, 6};
+VDRSystemVersion gVersion{VER_PLATFORM_WIN32_NT, 6, false};
 VDRApplicationInfo gAppInfo{"", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 1};
 VDRQuitProc gQuitProc = nullptr;
 
@@ -58,8 +58,12 @@ void readVersion() {
   OSVERSIONINFOA info;
   std::memset(&info, 0, sizeof info);
   info.dwOSVersionInfoSize = sizeof info; // 148
+  HDC screen = GetDC(nullptr);
+  bool palette = screen && (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0;
+  if (screen)
+    ReleaseDC(nullptr, screen);
   if (GetVersionExA(&info))
-    gVersion = VDRSystemVersion{info.dwPlatformId, info.dwMajorVersion};
+    gVersion = VDRSystemVersion{info.dwPlatformId, info.dwMajorVersion, palette};
   gVersionRead = true;
 }
 

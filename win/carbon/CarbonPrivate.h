@@ -266,6 +266,12 @@ void VDRRect32Verb(GrafVerb verb, const Rect32 *r);
 void VDRRgnVerb(GrafVerb verb, RgnHandle rgn);
 void VDRLineTo32(SInt32 h, SInt32 v);
 void VDRDrawBits(HBITMAP bitmap, const Rect *src, const Rect *dst, SInt16 mode, RgnHandle mask);
+/// The framework's rotated shapes, centred on (cx, cy); angles in tenths of
+/// degrees, the rotation about the centre.
+void VDRStdRotatedRect(GrafVerb verb, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height,
+                       SInt32 cornerDiameter, SInt32 angle);
+void VDRStdRotatedOval(GrafVerb verb, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height,
+                       SInt32 startAngle, SInt32 arcAngle, SInt32 angle);
 
 // --- Fonts (Fonts.cpp) ------------------------------------------------------------------------
 
@@ -394,6 +400,12 @@ Boolean VDRWindowActivates(WindowRef window);
 VDRWindow *VDRLookupWindow(WindowRef window);
 /// The window's content bounds in global (MDI-client) coordinates.
 Rect32 VDRContentBounds32(VDRWindow *w);
+/// The frame procedure forgets the frame and its client on WM_DESTROY.
+void VDRForgetFrame();
+/// Puts the size grip back in the bottom-right corner after a size change.
+void VDRRepositionSizeGrip(VDRWindow *w);
+/// Removes every property whose name begins with "VDR" (WM_DESTROY).
+void VDRRemoveWindowProps(HWND hwnd);
 /// Raised while the layer itself moves, orders or shows windows.
 extern int gVDRLayerChange;
 struct VDRLayerChangeGuard {
@@ -421,8 +433,6 @@ void VDRForgetWindowActivation(WindowRef window);
 void VDRShowFloatingWindows();
 void VDRHideFloatingWindows();
 void VDRSetFloatingCaptions(Boolean active);
-/// Installs the window manager's hooks of the event cores.
-void VDRInstallWindowHooks();
 
 // --- Window procedures (WindowProcs.cpp) ------------------------------------------------------
 
@@ -524,11 +534,13 @@ const VDRApplicationInfo &VDRGetApplicationInfo();
 struct VDRSystemVersion {
   DWORD platformId;   // VER_PLATFORM_WIN32_NT (2) and above: NT
   DWORD majorVersion;
+  bool paletteDisplay; // the display has a palette (RASTERCAPS has RC_PALETTE)
 };
 const VDRSystemVersion &VDRGetSystemVersion();
 /// Tests: replaces the version read at start-up.
 void VDRSetSystemVersion(const VDRSystemVersion &version);
 inline bool VDRIsWin9x() { return VDRGetSystemVersion().platformId < VER_PLATFORM_WIN32_NT; }
+inline bool VDRHasPaletteDisplay() { return VDRGetSystemVersion().paletteDisplay; }
 
 // --- Icons (Icons.cpp) ------------------------------------------------------------------------------
 
@@ -671,6 +683,10 @@ HMENU VDRGetMenuBarHMENU();
 /// system scrolls menus longer than the screen.
 bool VDRMenusNotifyByPosition();
 bool VDRSystemHandlesLongMenus();
+/// Whether the application is active (the event queue's flag), and whether
+/// the message pump is dispatching a paint message now.
+bool VDRIsApplicationActive();
+bool VDRIsDispatchingPaint();
 /// Tagged property lists (menu items and controls): records {creator, tag,
 /// size, data} in one block, made on the first property. Reading answers
 /// notFound for an absent property and errDataSizeMismatch, copying

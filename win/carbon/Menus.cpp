@@ -2136,3 +2136,9 @@ LRESULT VDRMenuMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HMENU VDRGetMenuBarHMENU() { return gBar.bar; }
+
+// VDRIsApplicationActive: the application-active flag of the event queue.
+bool VDRIsApplicationActive() { return VDRIsAppActive(); }
+
+// VDRIsDispatchingPaint: while the message pump dispatches a paint message.
+bool VDRIsDispatchingPaint() { return gVDRPumpPainting != 0; }

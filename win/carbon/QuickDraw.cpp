@@ -91,12 +91,6 @@ template <typename T> struct ScratchArray {
 // The one check of the system version behind the Windows 9x branches.
 bool noWorldTransforms() { return VDRIsWin9x(); }
 
-bool paletteDevice() {
-  HDC screen = GetDC(nullptr);
-  bool palette = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0;
-  ReleaseDC(nullptr, screen);
-  return palette;
-}
 
 VDRWindow *windowOf(VDRPort *port) {
   return port && port->kind == kVDRPortWindow ? reinterpret_cast<VDRWindow *>(port) : nullptr;
@@ -176,8 +170,8 @@ void VDRResetScratchDC() {
     DeleteObject(gHalftone);
   gHalftone = nullptr;
   gScratchDC = CreateCompatibleDC(nullptr);
-  if (paletteDevice())
-    gHalftone = CreateHalftonePalette(gScratchDC);
+  if (VDRHasPaletteDisplay() && (gHalftone = CreateHalftonePalette(gScratchDC)))
+    SelectPalette(gScratchDC, gHalftone, FALSE);
 }
 
 RgnHandle VDRPortScratchRgn() {
@@ -682,6 +676,44 @@ void VDRGetOrigin32(GrafPtr port, Point32 *origin) {
     *origin = p ? Point32{p->originV, p->originH} : Point32{0, 0};
 }
 
+Point *GetPortPenSize(CGrafPtr port, Point *penSize) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (penSize)
+    *penSize = p ? Point{SInt16(p->state.penWidth), SInt16(p->state.penWidth)} : Point{0, 0};
+  return penSize;
+}
+
+Point *GetPortPenLocation(CGrafPtr port, Point *penLocation) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (penLocation)
+    *penLocation = p ? Point{SInt16(p->state.penV), SInt16(p->state.penH)} : Point{0, 0};
+  return penLocation;
+}
+
+SInt16 GetPortPenVisibility(CGrafPtr port) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  return p ? p->state.penVisibility : 0;
+}
+
+SInt32 GetPortPenMode(CGrafPtr port) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  return p ? p->state.penMode : 0;
+}
+
+RGBColor *GetPortForeColor(CGrafPtr port, RGBColor *foreColor) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (p && foreColor)
+    *foreColor = p->state.foreColor;
+  return foreColor;
+}
+
+RGBColor *GetPortBackColor(CGrafPtr port, RGBColor *backColor) {
+  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  if (p && backColor)
+    *backColor = p->state.backColor;
+  return backColor;
+}
+
 void VDRGetPortDrawState(VDRDrawState *block) {
   if (block && gCurrent)
     *block = gCurrent->state;
@@ -1086,6 +1118,21 @@ Point32 arcPoint(const Point32 &centre, SInt32 rh, SInt32 rv, SInt32 tenths) {
                  SInt32(std::lround(centre.h + std::cos(x) * rh))};
 }
 
+// The start and end points of an arc (tenths of degrees): a short arc
+// whose ends fall on one pixel grows until they differ; a negative arc
+// gives its ends the other way round.
+void arcEnds(const Point32 &centre, SInt32 rh, SInt32 rv, SInt32 start, SInt32 arc, Point32 *a,
+             Point32 *b) {
+  *a = arcPoint(centre, rh, rv, start);
+  *b = arcPoint(centre, rh, rv, start + arc);
+  while (a->h == b->h && a->v == b->v && std::abs(arc) <= 450) {
+    arc += arc < 0 ? -10 : 10;
+    *b = arcPoint(centre, rh, rv, start + arc);
+  }
+  if (arc < 0)
+    std::swap(*a, *b);
+}
+
 } // namespace
 
 // --- Standard procedures --------------------------------------------------------------------------
@@ -1163,15 +1210,8 @@ void VDRStdArc32(GrafVerb verb, const Rect32 *r, SInt16 startAngle, SInt16 arcAn
   Point32 centre{(r->top + r->bottom) / 2, (r->left + r->right) / 2};
   SInt32 rh = r->right - centre.h, rv = r->bottom - centre.v;
   SInt32 start = startAngle * 10, arc = arcAngle * 10;
-  Point32 a = arcPoint(centre, rh, rv, start);
-  Point32 b = arcPoint(centre, rh, rv, start + arc);
-  // A short arc whose ends fall on one pixel grows until they differ.
-  while (a.h == b.h && a.v == b.v && std::abs(arc) <= 450) {
-    arc += arc < 0 ? -10 : 10;
-    b = arcPoint(centre, rh, rv, start + arc);
-  }
-  if (arc < 0)
-    std::swap(a, b);
+  Point32 a, b;
+  arcEnds(centre, rh, rv, start, arc, &a, &b);
   HDC hdc = verb == kQDGrafVerbFrame ? preparePen(p, false, false) : prepareFill(p, verb, false);
   if (!hdc)
     return;
@@ -1190,6 +1230,84 @@ void VDRStdArc32(GrafVerb verb, const Rect32 *r, SInt16 startAngle, SInt16 arcAn
   draw(hdc);
   if (second && (hdc = prepareSecondPass(p)))
     draw(hdc);
+}
+
+// --- Rotated shapes -----------------------------------------------------------------------------
+//
+// The framework's rotated rectangles and ovals: drawn centred on the
+// origin under a rotation about (cx, cy) (angles in tenths of degrees), or
+// centred on (cx, cy) without one.
+
+namespace {
+
+// The box of a width x height shape centred on (cx, cy), less the pixel a
+// world transform takes off right and bottom.
+RECT centredBox(const VDRPort *p, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height) {
+  SInt32 left = cx - width / 2, top = cy - height / 2;
+  return RECT{left, top, left + width - p->transformActive, top + height - p->transformActive};
+}
+
+template <typename Draw>
+void drawRotated(VDRPort *p, GrafVerb verb, bool square, SInt32 cx, SInt32 cy, SInt32 angle,
+                 Draw draw) {
+  if (!p || !penVisible(p))
+    return;
+  if (verb == kQDGrafVerbFrame && p->state.penWidth <= 0)
+    return;
+  HDC hdc = verb == kQDGrafVerbFrame ? preparePen(p, true, square) : prepareFill(p, verb, false);
+  if (!hdc)
+    return;
+  bool rotated = angle % 3600 != 0 && !noWorldTransforms();
+  bool second = gSecondPass;
+  for (int pass = 0; pass < (second ? 2 : 1); ++pass) {
+    if (pass == 1 && !(hdc = prepareSecondPass(p)))
+      break;
+    if (rotated)
+      VDRSetRotationTransform(p, cx, cy, angle);
+    draw(hdc, rotated ? 0 : cx, rotated ? 0 : cy);
+    if (rotated) {
+      VDRSetRotationTransform(p, 0, 0, 0);
+      p->transformActive = 0;
+    }
+  }
+}
+
+} // namespace
+
+void VDRStdRotatedRect(GrafVerb verb, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height,
+                       SInt32 cornerDiameter, SInt32 angle) {
+  VDRPort *p = gCurrent;
+  drawRotated(p, verb, cornerDiameter == 0, cx, cy, angle, [&](HDC dc, SInt32 x, SInt32 y) {
+    RECT b = centredBox(p, x, y, width, height);
+    if (cornerDiameter > 0)
+      RoundRect(dc, b.left, b.top, b.right, b.bottom, cornerDiameter, cornerDiameter);
+    else
+      Rectangle(dc, b.left, b.top, b.right, b.bottom);
+  });
+}
+
+void VDRStdRotatedOval(GrafVerb verb, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height,
+                       SInt32 startAngle, SInt32 arcAngle, SInt32 angle) {
+  VDRPort *p = gCurrent;
+  bool whole = std::abs(arcAngle) >= 3600 || (width == height && angle % 3600 != 0);
+  drawRotated(p, verb, false, cx, cy, angle, [&](HDC dc, SInt32 x, SInt32 y) {
+    RECT b = centredBox(p, x, y, width, height);
+    if (whole) {
+      RoundRect(dc, b.left, b.top, b.right, b.bottom, width, height);
+      return;
+    }
+    Point32 centre{(b.top + b.bottom) / 2, (b.left + b.right) / 2};
+    SInt32 rh = b.right - centre.h, rv = b.bottom - centre.v;
+    Point32 s, e;
+    arcEnds(centre, rh, rv, startAngle, arcAngle, &s, &e);
+    int even = (verb == kQDGrafVerbFrame && !VDRIsWin9x() && p->state.penWidth % 2 == 0) ? 1 : 0;
+    int oldDirection = SetArcDirection(dc, AD_COUNTERCLOCKWISE);
+    if (verb == kQDGrafVerbFrame)
+      Arc(dc, b.left - even, b.top - even, b.right, b.bottom, e.h, e.v, s.h, s.v);
+    else
+      Pie(dc, b.left, b.top, b.right, b.bottom, e.h, e.v, s.h, s.v);
+    SetArcDirection(dc, oldDirection);
+  });
 }
 
 void StdArc(GrafVerb verb, const Rect *r, SInt16 startAngle, SInt16 arcAngle) {

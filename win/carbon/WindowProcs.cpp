@@ -18,10 +18,6 @@
 
 VDRMenuHookProc gVDRMenuHook = VDRMenuMessage;
 
-void VDRForgetFrame();
-void VDRRepositionSizeGrip(VDRWindow *w);
-void VDRRemoveWindowProps(HWND hwnd);
-
 namespace {
 
 // --- State and events ----------------------------------------------------------------------------

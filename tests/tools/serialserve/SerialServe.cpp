@@ -23,6 +23,7 @@
 #include "foundation/Files.h"
 #include "server/DirPaths.h"
 #include "server/FCB.h"
+#include "server/Requests.h"
 #include "server/SerialLink.h"
 #include "server/ServerContext.h"
 
@@ -220,6 +221,7 @@ int main(int argc, char **argv) {
 
   // Files the client left open are dropped, as when the server window closes.
   CloseAllFCBs(&engine);
+  DisposeDirItems(&engine);
   PortClose(&engine.port);
   DestroyDirPathList(list);
   if (!host.pendingLine.empty())
