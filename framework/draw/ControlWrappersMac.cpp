@@ -5,6 +5,7 @@
 // keyboard focus.
 #include "framework/draw/ControlWrappers.h"
 
+#include "framework/draw/ToolTips.h"
 #include "framework/window/EventLoops.h"
 #include "framework/window/Framework.h"
 #include "framework/window/Panels.h"
@@ -219,9 +220,10 @@ ControlWrapper CreateControlWrapper(View view, ControlRef control, int16_t defTy
   return wrapper;
 }
 
-void DeallocateViewControl(View, ControlWrapper wrapper) {
+void DeallocateViewControl(View view, ControlWrapper wrapper) {
   if (!wrapper)
     return;
+  CXRemoveViewControlToolTip(view, wrapper);
   if (wrapper->properties)
     MemFree(wrapper->properties);
   DisposeControl(wrapper->control);
