@@ -8,6 +8,7 @@
 #include "framework/draw/DrawInterface.h"
 
 #include "framework/window/Geometry.h"
+#include "framework/window/Panels.h"
 
 #include "foundation/PlatformHelpers.h"
 #include "foundation/Strings.h"
@@ -453,6 +454,46 @@ VXControlType CreateControlFromTemplate(VXWindow *window, VXDialogItem *item, ui
     return kVXNoControl;
   VXSetControlVisibility(wrapper, visible, visible);
   return type;
+}
+
+// --- Loading a template's controls ----------------------------------------------------------------------------
+
+int16_t VXLoadControls(VXWindow *window, int16_t templateId, int16_t dh, int16_t dv, uint32_t flags) {
+  if (!viewOf(window))
+    return 0;
+  VXDialogTemplate *dialog = VXLoadDialogTemplate(templateId);
+  if (!dialog)
+    return 0;
+  if (!(flags & kVXLoadKeepStyle)) {
+    const ControlFontStyleRec &spec = dialog->fontStyle;
+    TextStyle *scratch = spec.flags ? GetScratchStyle() : nullptr;
+    if (scratch) {
+      VXControlFontSpec fontSpec{uint16_t(spec.flags & 7), spec.font, spec.size, spec.style};
+      InstallControlStyleInStyle(&fontSpec, scratch);
+      VXSetWindowControlStyle(window, scratch);
+      ReleaseScratchStyle(scratch);
+    } else {
+      VXSetWindowControlStyle(window, nullptr);
+    }
+  }
+  if (flags & kVXLoadNoScaling)
+    dialog->flags |= kDialogNoScaling;
+  if (flags & kVXLoadFitWindow) {
+    const int16_t width = int16_t(dialog->rect.right - dialog->rect.left);
+    const int16_t height = int16_t(dialog->rect.bottom - dialog->rect.top);
+    if (window->windowClass == kVXClassDividedChild) {
+      VXResizeDividedChildWindow(window, (*window->panel)->axis == 1 ? height : width);
+    } else {
+      Rect position;
+      VXGetWindowPosition(window, &position);
+      position.right = int16_t(position.left + width);
+      position.bottom = int16_t(position.top + height);
+      VXSetWindowPosition(window, &position);
+    }
+  }
+  const int16_t focus = CreateDialogTemplateControls(window, dialog, dh, dv, !(flags & kVXLoadHidden));
+  VXDestroyDialogTemplate(dialog);
+  return focus;
 }
 
 // --- Destruction -------------------------------------------------------------------------------------------------
