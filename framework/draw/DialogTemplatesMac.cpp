@@ -635,9 +635,12 @@ void VXCalcDialogRect(int16_t windowStyle, uint16_t placement, Rect *rect) {
 void VXRunModalWindow(VXWindow *window) {
   if (!window || window->type != kVXWindowOnScreen || VXGetNextVisibleWindow(nullptr, kAnyClass, 0) != window)
     return;
+  const int32_t id = window->id;
   ++gModalWindowDepth;
   (void)CXBeginEventLoop(window->cxWindow->window, &window->modalLoopId, 1);
   --gModalWindowDepth;
+  if (VXGetWindowFromId(id) == window) // a dialog may outlive its loop (hidden, not destroyed)
+    window->modalLoopId = 0;
   _mx.menusNeedPreparing = 1;
 }
 

@@ -267,10 +267,33 @@ int16_t gEndedWith = 0; // the item the dialog ended with
 uint8_t dialogHandler(VXWindow *window, VXEvent *event) {
   gSeen.push_back({window->id, event->kind, *event});
   switch (event->kind) {
-  case kVXEventKey:
+  case kVXEventKey: {
     if (int16_t button = VXGetKeyDefaultButton(event))
       return VXInvokePushButton(window, uint16_t(button));
+    // FIXME: the window's key message reaches the focused control by itself
+    // (DoControlKey) once the window layer calls the control layer; until
+    // then the dialog hands it over.
+    VXWindow *owner = nullptr;
+    if (int16_t item = VXGetFocusItem(window, &owner); item && owner == window) {
+      // Shift-Tab arrives as the back-tab key; the control sees the Tab.
+      const uint8_t character = event->key.special ? (event->key.key == kVXKeyBackTab ? 9 : 0)
+                                                   : uint8_t(event->key.key);
+      CXMessage message = {};
+      message.kind = kCXMsgKeyDown;
+      message.message = uintptr_t(event->key.keyCode) << 8 | character;
+      message.modifiers = uint16_t(ExtractMacModifiers(event->key.modifiers));
+      DoControlKey(VXGetControl(window, uint16_t(item), nullptr), &message);
+      return 1;
+    }
     return 0;
+  }
+  case kVXEventHotKey:
+    return VXEnumControls(
+               window,
+               [](VXWindow *w, uint16_t item, VXControlType type, void *e) -> int32_t {
+                 return type == kVXTabs && VXProcessTabNavigationKey(w, item, static_cast<VXEvent *>(e));
+               },
+               event) != 0;
   case kVXEventKeyboardNavigation:
     return VXDefaultKeyboardNavigation(window, event);
   case kVXEventTrackControl:
@@ -305,6 +328,9 @@ protected:
       focus = VXLoadControls(dialog, 8100, 0, 0, 0);
       VXShowWindow(dialog);
       RunEvents();
+      // FIXME: a dialog's creation focuses its first field by itself once the
+      // window layer calls the control layer.
+      (void)VXSetFocusItem(dialog, uint16_t(focus));
     }
     return dialog;
   }
@@ -370,6 +396,49 @@ TEST_F(ModalDialog, ReturnAndEscapePressTheirButtonsAndEndTheDialog) {
     EXPECT_EQ(VXGetWindowFromId(id), nullptr);
     EXPECT_EQ(gModalWindowDepth, 0);
   }
+}
+
+TEST_F(ModalDialog, TabWalksTheFocusAndTheHotKeysTurnThePages) {
+  VXWindow *dialog = open();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(VXGetFocusItem(dialog, nullptr), 6);
+  struct Step {
+    char character;
+    uint32_t keyCode;
+    uint32_t modifiers;
+    int16_t focus; // the focus item afterwards
+  } const steps[] = {
+      {'x', 7, 0, 6},         // typed into the field
+      {9, 48, 0, 8},          // Tab: the tab control, which the platform focuses too
+      {9, 48, 0, 9},          // Tab: the list box
+      {9, 48, 0, 6},          // Tab: round to the field
+      {9, 48, shiftKey, 9},   // Shift-Tab: back to the list box
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.focus);
+    ASSERT_EQ(StandinPostKey(step.character, step.keyCode, step.modifiers), noErr);
+    RunEvents();
+    EXPECT_EQ(VXGetFocusItem(dialog, nullptr), step.focus);
+  }
+  EXPECT_EQ(info(VXGetControl(dialog, 6, nullptr)).text, "COM1x");
+
+  // The next-page hot key turns the tab control's pages, and stops at the last.
+  gSeen.clear();
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(VXSendHotKey(33001), 1);
+  EXPECT_EQ(VXGetSelectedTab(dialog, 8), 2);
+  std::vector<Notice> pages = notices();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[1].a, 1);
+  EXPECT_EQ(pages[1].b, 2);
+  EXPECT_EQ(VXSendHotKey(33000), 1);
+  EXPECT_EQ(VXGetSelectedTab(dialog, 8), 1);
+
+  // Enter ends it with the default button.
+  gEndedWith = 0;
+  ASSERT_EQ(StandinPostKey(3, 76, 0), noErr);
+  VXRunModalWindow(dialog);
+  EXPECT_EQ(gEndedWith, 1);
 }
 
 } // namespace
