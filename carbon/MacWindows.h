@@ -177,7 +177,8 @@ WindowAttributes GetAvailableWindowAttributes(WindowClass inClass);
 /// an unknown class.
 OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
                          const Rect *contentBounds, WindowRef *outWindow);
-/// Removes the window and frees it with its port, controls and properties.
+/// Gives back the creator's reference (ReleaseWindow): at the last one the
+/// window is removed and freed with its port, controls and properties.
 void DisposeWindow(WindowRef window);
 /// Reference counting: a window made with CreateNewWindow has count 1;
 /// ReleaseWindow to 0 disposes it.

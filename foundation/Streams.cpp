@@ -638,27 +638,35 @@ VXErrorCode StreamToStream(Stream *src, Stream *dst, int32_t *count) {
   Stream *const streams[2] = {src, dst};
   int32_t savedSize[2] = {-1, -1}; // -1: not switched
   int32_t copied = 0;
+  // The copy ends with its status; the catch frame is for the Signals of
+  // the stream calls themselves (memory that must not fail).
+  VXErrorCode result = noErr;
   VXErrorCode err = CatchSignals([&] {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2 && result == noErr; ++i) {
       Stream *s = streams[i];
       if (s->kind != kStreamKindFile || (i == 1 && dst == src))
         continue;
       int32_t was = s->bufferSize;
-      Signal(SetStreamBufferSize(s, 0));
-      savedSize[i] = was;
+      if (result = SetStreamBufferSize(s, 0); result == noErr)
+        savedSize[i] = was;
     }
-    while (copied < wanted) {
+    while (result == noErr && copied < wanted) {
       int32_t n = std::min(wanted - copied, chunk);
       VXErrorCode readErr = StreamRead(src, bytes, &n);
-      if (readErr != noErr && readErr != kStatusEndOfFile)
-        Signal(readErr);
+      if (readErr != noErr && readErr != kStatusEndOfFile) {
+        result = readErr;
+        break;
+      }
       if (n > 0)
-        Signal(StreamWrite(dst, bytes, n));
+        if (result = StreamWrite(dst, bytes, n); result != noErr)
+          break;
       copied += n; // only bytes that reached dst count as copied
       if (readErr != noErr || n == 0)
-        Signal(kStatusEndOfFile);
+        result = kStatusEndOfFile;
     }
   });
+  if (err == noErr)
+    err = result;
   for (int i = 0; i < 2; ++i) {
     if (savedSize[i] <= 0)
       continue;

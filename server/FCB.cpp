@@ -22,14 +22,21 @@ void CloseAllFCBs(ServerEngine *engine) {
     CloseFCB(&fcb);
 }
 
-uint8_t GetFileNumberFromMode(uint8_t mode) { return mode >= 0x40 ? mode & 0x0F : 0; }
+uint8_t GetFileNumberFromMode(uint8_t mode) {
+  return mode >= kModeSequential ? mode & kModeFileNumberMask : 0;
+}
 
+// Each type code is half its type mask bit, but BASIC's, which is 0.
 FileTypeMask GetFileTypeMaskFromMode(uint8_t mode) {
-  if (mode == 0)
+  if (mode == kTypeCodeBasic)
     return kFileTypeBasic;
-  if (mode < 0x40)
-    return FileTypeMask(((mode & 0x0F) * 2) & 0x1E);
-  return FileTypeMask(mode & 0xC0);
+  if (mode < kModeSequential)
+    return FileTypeMask(((mode & kModeTypeCodeMask) * 2) & kFileTypesBeyondBasic);
+  return FileTypeMask(mode & kModeAccessMask);
+}
+
+uint8_t GetTypeCodeFromMask(FileTypeMask mask) {
+  return mask == kFileTypeBasic ? kTypeCodeBasic : uint8_t(mask / 2);
 }
 
 uint16_t CalcChecksum16(const void *bytes, int32_t length) {

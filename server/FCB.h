@@ -44,6 +44,28 @@ inline constexpr FileTypeMask kFileTypeInput = 0x40;
 inline constexpr FileTypeMask kFileTypeOutput = 0x80;
 inline constexpr FileTypeMask kFileTypeAppend = 0xC0;
 
+// Every file type but BASIC: the types a mode byte's low bits can name.
+inline constexpr FileTypeMask kFileTypesBeyondBasic =
+    kFileTypeData | kFileTypeMachineCode | kFileTypeArray | kFileTypeGraphics;
+
+// The mode byte of "L", "O" and "S". Below kModeSequential it is the type
+// code of a whole-file load or save; from there on its top bits are the
+// access of a sequential file (input, output, append) and its low bits the
+// file number.
+inline constexpr uint8_t kModeSequential = 0x40;     // the first mode of a sequential file
+inline constexpr uint8_t kModeOutput = 0x80;         // the bit of output and append ("O")
+inline constexpr uint8_t kModeAccessMask = 0xC0;     // input 0x40, output 0x80, append 0xC0
+inline constexpr uint8_t kModeFileNumberMask = 0x0F; // the file number of a sequential file
+inline constexpr uint8_t kModeTypeCodeMask = 0x0F;   // the type code's bits in a mode below 0x40
+
+// Type codes: how a whole-file mode names the file's type, and the file
+// type a saver is given.
+inline constexpr uint8_t kTypeCodeBasic = 0;
+inline constexpr uint8_t kTypeCodeData = 1;
+inline constexpr uint8_t kTypeCodeMachineCode = 2;
+inline constexpr uint8_t kTypeCodeArray = 4;
+inline constexpr uint8_t kTypeCodeGraphics = 8;
+
 // FileKind: what an opener found a host file to be.
 typedef uint8_t FileKind;
 inline constexpr FileKind kFileKindTokenisedBasic = 0;
@@ -91,6 +113,10 @@ FileTypeMask GetFileTypeMaskFromMode(uint8_t mode);
 /// did not all arrive, or the empty block's file could not be stored): the
 /// client sees a mismatch and sends the block again.
 inline constexpr uint16_t kChecksumMismatch = 0x5555;
+
+/// The type code of a whole-file type mask (one of its bits): 0 BASIC, 1
+/// data, 2 machine code, 4 array, 8 graphics.
+uint8_t GetTypeCodeFromMask(FileTypeMask mask);
 
 /// The sum of the bytes as unsigned values, modulo 65536; 0 for length 0.
 uint16_t CalcChecksum16(const void *bytes, int32_t length);

@@ -19,25 +19,25 @@
 #include <cstring>
 
 const FileTypeEntry gFileTypesTable[kFileTypeCount] = {
-    {".bas", 0x01, 0, OpenRawFileProvider, nullptr},
-    {".bin", 0x04, 0, OpenRawFileProvider, nullptr},
-    {".dat", 0xC2, 0, OpenRawFileProvider, nullptr},
-    {".ary", 0x08, 0, OpenCASProvider, nullptr},
-    {".gra", 0x10, 0, OpenRawFileProvider, nullptr},
-    {".c10", 0x0D, 0, OpenCASProvider, nullptr},
-    {".wav", 0xCF, 0, OpenAudioProvider, nullptr},
-    {".cas", 0xC7, 0, OpenCASProvider, nullptr},
-    {".aif", 0xCF, 0, OpenAudioProvider, nullptr},
-    {"", 0x01, 0, OpenRawFileProvider, nullptr},
-    {"", 0x04, 0, OpenRawFileProvider, nullptr},
-    {"", 0x08, 0, OpenCASProvider, nullptr},
-    {"", 0x10, 0, OpenRawFileProvider, nullptr},
-    {"", 0xC2, 0, OpenRawFileProvider, nullptr},
+    {".bas", kFileTypeBasic, 0, OpenRawFileProvider, nullptr},
+    {".bin", kFileTypeMachineCode, 0, OpenRawFileProvider, nullptr},
+    {".dat", kDataTypes, 0, OpenRawFileProvider, nullptr},
+    {".ary", kFileTypeArray, 0, OpenCASProvider, nullptr},
+    {".gra", kFileTypeGraphics, 0, OpenRawFileProvider, nullptr},
+    {".c10", kC10Types, 0, OpenCASProvider, nullptr},
+    {".wav", kRecordingTypes, 0, OpenAudioProvider, nullptr},
+    {".cas", kCassetteTypes, 0, OpenCASProvider, nullptr},
+    {".aif", kRecordingTypes, 0, OpenAudioProvider, nullptr},
+    {"", kFileTypeBasic, 0, OpenRawFileProvider, nullptr},
+    {"", kFileTypeMachineCode, 0, OpenRawFileProvider, nullptr},
+    {"", kFileTypeArray, 0, OpenCASProvider, nullptr},
+    {"", kFileTypeGraphics, 0, OpenRawFileProvider, nullptr},
+    {"", kDataTypes, 0, OpenRawFileProvider, nullptr},
 };
 
 namespace {
 
-constexpr uint8_t kInputMode = 0x40;       // the effective mode of every sequential input
+constexpr uint8_t kInputMode = kModeSequential; // the effective mode of every sequential input
 constexpr int32_t kInputBlockSize = 256;   // blocks of sequential text input
 
 bool fileExists(const FileSpec *spec) {
@@ -86,19 +86,20 @@ FileOpenerProc chooseOpener(FCB *fcb, FileTypeMask mask) {
 uint8_t attachChain(FCB *fcb, FileKind kind, uint8_t mode) {
   VXErrorCode err = noErr;
   bool input = mode == kInputMode;
-  if (kind == kFileKindTokenisedBasic && mode == 0) {
+  if (kind == kFileKindTokenisedBasic && mode == kTypeCodeBasic) {
     err = AttachBlockProvider(fcb, kBlockSize);
   } else if ((kind == kFileKindBasicText || kind == kFileKindData) && input) {
     err = AttachBlockProvider(fcb, kInputBlockSize);
-  } else if ((kind == kFileKindBasicText || kind == kFileKindData) && mode == 0) {
+  } else if ((kind == kFileKindBasicText || kind == kFileKindData) && mode == kTypeCodeBasic) {
     err = AttachCrunchProvider(fcb);
     if (err == noErr)
       err = AttachBlockProvider(fcb, kBlockSize);
-  } else if (kind == kFileKindMachineCode && mode == 2) {
+  } else if (kind == kFileKindMachineCode && mode == kTypeCodeMachineCode) {
     err = AttachBlockProvider(fcb, kBlockSize);
     if (err == noErr)
       err = AttachSegFileProvider(fcb);
-  } else if ((kind == kFileKindArray && mode == 4) || (kind == kFileKindGraphics && mode == 8)) {
+  } else if ((kind == kFileKindArray && mode == kTypeCodeArray) ||
+             (kind == kFileKindGraphics && mode == kTypeCodeGraphics)) {
     err = AttachBlockProvider(fcb, kBlockSize);
   } else {
     return kClientStatusWrongKind;
@@ -153,13 +154,14 @@ uint8_t OpenRead(ServerEngine *engine, const Request *request, const char *name,
     status = kClientStatusNotFound;
   } else {
     MatchHostName(&fcb->file);
-    fcb->mode = (mode & 0xC0) ? 1 : mode;
+    // The opener of a sequential input sees the data type.
+    fcb->mode = (mode & kModeAccessMask) ? kTypeCodeData : mode;
     FileKind kind = 0;
     VXErrorCode err = opener(&fcb->file, fcb, &kind);
     if (err != noErr)
       status = OpenerErrorStatus(err);
     else
-      status = attachChain(fcb, kind, (mode & 0xC0) ? kInputMode : mode);
+      status = attachChain(fcb, kind, (mode & kModeAccessMask) ? kInputMode : mode);
   }
   LogOut(engine, "  (Status=%d)" VX_LINE_END, int(status));
   if (status != kClientStatusOK) {

@@ -177,13 +177,13 @@ VXErrorCode OpenRawFileProvider(const FileSpec *spec, FCB *fcb, FileKind *kind) 
   }
   fcb->provider = provider;
   switch (fcb->mode) {
-  case 2:
+  case kTypeCodeMachineCode:
     *kind = kFileKindMachineCode;
     break;
-  case 8:
+  case kTypeCodeGraphics:
     *kind = kFileKindGraphics;
     break;
-  case 1:
+  case kTypeCodeData:
     *kind = kFileKindData;
     break;
   default:
@@ -299,13 +299,13 @@ VXErrorCode SaveRawFile(FCB *fcb, uint8_t fileType, uint8_t append, uint16_t siz
   job.size = fcb->data ? SizeOfHandle(fcb->data) : 0;
   if (job.size < 0)
     return kStatusParam;
-  job.segmented = fileType == 2;
+  job.segmented = fileType == kTypeCodeMachineCode;
   job.load = sizeOrLoad;
   job.exec = exec;
   // A segment's length field holds 16 bits: longer machine code cannot be
   // stored in this format, and nothing is written.
   if (job.segmented && job.size > kMaxSegmentLength)
     return kStatusParam;
-  return WriteHostFileSafely(&fcb->file, nullptr, fileType == 1 ? "TEXT" : nullptr, append != 0,
+  return WriteHostFileSafely(&fcb->file, nullptr, fileType == kTypeCodeData ? "TEXT" : nullptr, append != 0,
                              writeRawContents, &job);
 }

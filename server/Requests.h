@@ -51,6 +51,15 @@ struct FileTypeEntry {
   FileSaverProc saver;   // saving rows: writes the file; null in reading rows
 };
 
+// The type masks of the file-type tables' rows: the whole-file types a row
+// serves, and kFileTypeAppend for every sequential access.
+inline constexpr FileTypeMask kRecordingTypes =
+    kFileTypeAppend | kFileTypeBasic | kFileTypeData | kFileTypeMachineCode | kFileTypeArray;
+inline constexpr FileTypeMask kCassetteTypes =
+    kFileTypeAppend | kFileTypeBasic | kFileTypeData | kFileTypeMachineCode;
+inline constexpr FileTypeMask kC10Types = kFileTypeBasic | kFileTypeMachineCode | kFileTypeArray;
+inline constexpr FileTypeMask kDataTypes = kFileTypeAppend | kFileTypeData;
+
 inline constexpr int kFileTypeCount = 14;
 inline constexpr int kSaveFileTypeCount = 9;
 /// How host files are read: rows with extensions first, then one row per type.

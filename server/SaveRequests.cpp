@@ -28,15 +28,15 @@
 #include <cstring>
 
 const FileTypeEntry gSaveFileTypesTable[kSaveFileTypeCount] = {
-    {".aif", 0xCF, 0, nullptr, SaveAudioFile},
-    {".wav", 0xCF, 0, nullptr, SaveAudioFile},
-    {".cas", 0xC7, 0, nullptr, SaveCASFile},
-    {".c10", 0x0D, 0, nullptr, SaveCASFile},
-    {".bas", 0x01, 0, nullptr, SaveBasicTextFile},
-    {".bin", 0x04, 0, nullptr, SaveRawFile},
-    {".ary", 0x08, 0, nullptr, SaveCASFile},
-    {".gra", 0x10, 0, nullptr, SaveRawFile},
-    {".dat", 0xC2, 0, nullptr, SaveRawFile},
+    {".aif", kRecordingTypes, 0, nullptr, SaveAudioFile},
+    {".wav", kRecordingTypes, 0, nullptr, SaveAudioFile},
+    {".cas", kCassetteTypes, 0, nullptr, SaveCASFile},
+    {".c10", kC10Types, 0, nullptr, SaveCASFile},
+    {".bas", kFileTypeBasic, 0, nullptr, SaveBasicTextFile},
+    {".bin", kFileTypeMachineCode, 0, nullptr, SaveRawFile},
+    {".ary", kFileTypeArray, 0, nullptr, SaveCASFile},
+    {".gra", kFileTypeGraphics, 0, nullptr, SaveRawFile},
+    {".dat", kDataTypes, 0, nullptr, SaveRawFile},
 };
 
 namespace {
@@ -46,13 +46,13 @@ constexpr int32_t kMaxExtensionLength = 4; // the dot and three characters
 // The extension a name without one gets, by the mode byte.
 const char *defaultExtension(uint8_t mode) {
   switch (mode) {
-  case 0:
+  case kTypeCodeBasic:
     return ".bas";
-  case 2:
+  case kTypeCodeMachineCode:
     return ".bin";
-  case 4:
+  case kTypeCodeArray:
     return ".ary";
-  case 8:
+  case kTypeCodeGraphics:
     return ".gra";
   default:
     return ".dat";
@@ -108,13 +108,13 @@ VXErrorCode storeFile(ServerEngine *engine, FCB *fcb) {
   uint8_t fileType, append;
   uint16_t sizeOrLoad;
   if (fcb->mode & kFileTypeOutput) {
-    fileType = 1;
+    fileType = kTypeCodeData;
     append = fcb->mode == kFileTypeAppend;
     sizeOrLoad = uint16_t(size);
   } else {
-    fileType = uint8_t(fcb->mode >> 1);
+    fileType = GetTypeCodeFromMask(fcb->mode);
     append = 0;
-    sizeOrLoad = fileType == 2 ? fcb->next : uint16_t(size);
+    sizeOrLoad = fileType == kTypeCodeMachineCode ? fcb->next : uint16_t(size);
   }
   FileSaverProc saver = chooseSaver(fcb);
   VXErrorCode err = saver ? saver(fcb, fileType, append, sizeOrLoad, fcb->exec) : kStatusParam;

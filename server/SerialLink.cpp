@@ -1,61 +1,10 @@
 // SerialLink.cpp - the request loop.
 //
-// Divisions: helpers the requests share; the request table; the request
-// loop.
+// Divisions: the request table; the request loop.
 #include "server/SerialLink.h"
 
-#include "foundation/ByteOrder.h"
-#include "foundation/ErrorStrings.h"
-#include "foundation/Strings.h"
 #include "foundation/Ticks.h"
-#include "server/DirPaths.h"
 #include "server/Requests.h"
-
-#include <algorithm>
-#include <cstring>
-
-// --- Helpers the requests share --------------------------------------------------------------
-
-uint16_t RequestWord(const Request *request, int offset) { return ReadBE16(request->bytes + offset); }
-
-bool IsStatusIn(VXErrorCode err, std::span<const VXErrorCode> statuses) {
-  for (VXErrorCode status : statuses)
-    if (status == err)
-      return true;
-  return false;
-}
-
-bool SameExtension(const char *a, const char *b) {
-  constexpr uint16_t kExtensionCompareLimit = 8;
-  return StrCINCmp(a, b, kExtensionCompareLimit) == 0;
-}
-
-void LogErrorLine(ServerEngine *engine, const char *lead, VXErrorCode err) {
-  char text[kErrorStringSize];
-  if (VXGetErrorString(err, text))
-    LogOut(engine, "%s%s" VX_LINE_END, lead, text);
-  else
-    LogOut(engine, "%s%d" VX_LINE_END, lead, int(err));
-}
-
-namespace {
-
-void logHostPathText(ServerEngine *engine, bool made, const char *path) {
-  if (made)
-    LogOut(engine, "  Host Path:  %s" VX_LINE_END, path);
-}
-
-} // namespace
-
-void LogFileHostPath(ServerEngine *engine, const FileSpec *spec) {
-  char path[kLogPathSize];
-  logHostPathText(engine, MyGetFilePathName(spec, path, sizeof path), path);
-}
-
-void LogFolderHostPath(ServerEngine *engine, const Directory *dir) {
-  char path[kLogPathSize];
-  logHostPathText(engine, MyDirectoryToPathName(dir, path, sizeof path), path);
-}
 
 // --- The request table ---------------------------------------------------------------------
 
@@ -92,7 +41,7 @@ VXErrorCode nextBlockRequest(ServerEngine *engine, const Request *request, const
 }
 
 VXErrorCode openFileRequest(ServerEngine *engine, const Request *request, const char *name) {
-  if (request->bytes[kRequestMode] & 0x80)
+  if (request->bytes[kRequestMode] & kModeOutput)
     return OpenOutputRequest(engine, request, name);
   return OpenInputRequest(engine, request, name);
 }
@@ -165,7 +114,7 @@ VXErrorCode serveRequests(ServerEngine *engine, uint32_t start, bool *replyFaile
       haveStart = true;
       continue;
     }
-    const RequestCommand *command = (byte & 0x80) ? nullptr : findCommand(byte);
+    const RequestCommand *command = (byte & kRequestNotALetter) ? nullptr : findCommand(byte);
     if (!command)
       continue;
     request.bytes[kRequestLetter] = byte;

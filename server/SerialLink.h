@@ -42,6 +42,7 @@ inline constexpr uint8_t kRequestPrinterChar = 'P';
 inline constexpr uint8_t kRequestSaveFile = 'S';
 inline constexpr uint8_t kRequestWriteBlock = 'W';
 inline constexpr uint8_t kRequestRewriteBlock = 'w';
+inline constexpr uint8_t kRequestNotALetter = 0x80; // a byte with bit 7 set is no command letter
 
 // Offsets of the fields in a Request's bytes.
 inline constexpr int kRequestLetter = 1;     // command letter

@@ -359,9 +359,12 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
   return 0;
 }
 
+// As on the Mac (and in the Windows layer), disposing gives back one
+// reference: a window a modal loop still holds lives until the loop lets it
+// go.
 void DisposeWindow(WindowRef window) {
   if (lookup(window))
-    disposeWindow(window);
+    (void)ReleaseWindow(window);
 }
 
 OSStatus RetainWindow(WindowRef window) {

@@ -15,6 +15,8 @@
 
 #include "framework/draw/QuartzPorts.h"
 
+#include "framework/draw/QuartzPorts.h"
+
 #include "foundation/Memory.h"
 #include "foundation/PlatformHelpers.h"
 

@@ -3,6 +3,8 @@
 // Setting the cursor by resource id is each program's own (CursorMac.cpp).
 #include "framework/window/Cursor.h"
 
+#include "framework/draw/Scaling.h"
+
 #include "framework/window/EventLoops.h"
 #include "framework/window/Focus.h"
 #include "framework/window/Framework.h"
@@ -47,8 +49,7 @@ int8_t VXLGetMouse(Point32 *out) {
   int8_t pane = GetAltViewFromLocalPoint(window, point);
   Point32 pad = {point.v, point.h};
   CXLocalToPad(point, nullptr, &pad);
-  // FIXME: the window's scale is removed (LPointsFromScale) once the drawing
-  // layer's scaling exists; windows draw at 1.0 until then.
+  LPointsFromScale(window, &pad, 1); // the window's scale removed
   *out = pad;
   return pane;
 }

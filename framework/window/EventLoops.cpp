@@ -21,6 +21,8 @@
 
 #include "framework/draw/ErrorReport.h"
 
+#include "framework/draw/ErrorReport.h"
+
 #include "foundation/Memory.h"
 #include "foundation/Signal.h"
 

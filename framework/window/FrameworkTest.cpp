@@ -43,5 +43,6 @@ void VXTestResetFramework() {
   VXTestForgetDoubleClick();
   gDragMouseInfo = nullptr;
   _vx.currentWindow = nullptr;
+  _vx.scratchPort = nullptr; // the Toolbox's reset takes it; InitVX makes another
   _mx.mouseDownWindow = nullptr;
 }

@@ -5,7 +5,7 @@
 /// menus are the Toolbox's to dispose of), the menu bar list, the hot keys,
 /// the raw key-down filter, the queued shell messages and their procedures,
 /// the prepare-command chain,
-/// the double-click record and the drag in progress.
+/// the double-click record, the drag in progress and the scratch port.
 void VXTestResetFramework();
 /// Forgets the last click, so that the next one is no double click.
 void VXTestForgetDoubleClick();

@@ -176,8 +176,10 @@ void destroyTree(Panel panel) {
   }
 }
 
+} // namespace
+
 // The default structure pass of a panel.
-void stdPlDStrucMsg(Panel panel, CXMessage *message) {
+void StdPlDStrucMsg(Panel panel, CXMessage *message) {
   PanelRecord &p = rec(panel);
   CXWindow *window = p.window;
   if (p.flags & (kPanelFramed | kPanelDoubleFrame | kPanelEraseBackground)) {
@@ -220,7 +222,7 @@ void stdPlDStrucMsg(Panel panel, CXMessage *message) {
   }
 }
 
-void stdPlDContMsg(Panel panel, CXMessage *message) {
+void StdPlDContMsg(Panel panel, CXMessage *message) {
   View view = rec(panel).view;
   if (!view)
     return;
@@ -231,7 +233,7 @@ void stdPlDContMsg(Panel panel, CXMessage *message) {
   ReleaseScratchRgn(part);
 }
 
-void stdPlHitContentMsg(Panel panel, CXMessage *message) {
+void StdPlHitContentMsg(Panel panel, CXMessage *message) {
   View view = rec(panel).view;
   if (!view)
     return;
@@ -258,6 +260,13 @@ void stdPlHitContentMsg(Panel panel, CXMessage *message) {
   }
   (*view)->proc(view, message);
 }
+
+void StdPlOtherMsg(Panel panel, CXMessage *message) {
+  if (View view = rec(panel).view)
+    (*view)->proc(view, message);
+}
+
+namespace {
 
 bool takesPart(Panel panel, uint8_t force) {
   uint32_t flags = rec(panel).flags;
@@ -713,17 +722,16 @@ void RecursivePanelDispatch(Panel panel, const CXMessage *message, uint8_t skipH
 void CXDefaultPanelMessage(Panel panel, CXMessage *message) {
   switch (message->kind) {
   case kCXMsgDrawStructure:
-    stdPlDStrucMsg(panel, message);
+    StdPlDStrucMsg(panel, message);
     break;
   case kCXMsgDrawContent:
-    stdPlDContMsg(panel, message);
+    StdPlDContMsg(panel, message);
     break;
   case kCXMsgHitContent:
-    stdPlHitContentMsg(panel, message);
+    StdPlHitContentMsg(panel, message);
     break;
   default:
-    if (View view = rec(panel).view)
-      (*view)->proc(view, message);
+    StdPlOtherMsg(panel, message);
     break;
   }
 }

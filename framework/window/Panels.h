@@ -152,6 +152,14 @@ int16_t CalcPanelScrollbarWidth(Panel panel);
 /// children (children first), surviving panels destroyed on the way.
 void RecursivePanelDispatch(Panel firstPanel, const CXMessage *message, uint8_t skipHidden);
 void CXDefaultPanelMessage(Panel panel, CXMessage *message);
+/// Its parts: the structure pass (frame, background, the view's bars), the
+/// content pass (the view's content in the panel's visible part), a click
+/// in the content (found in a pane and delivered in pad coordinates, or as
+/// a structure click), and every other kind (to the view; dropped without).
+void StdPlDStrucMsg(Panel panel, CXMessage *message);
+void StdPlDContMsg(Panel panel, CXMessage *message);
+void StdPlHitContentMsg(Panel panel, CXMessage *message);
+void StdPlOtherMsg(Panel panel, CXMessage *message);
 /// The update passes: kind 21 (structure) or 22 (content) over the panels
 /// whose visible regions meet updateRgn; force includes content children
 /// and leaves the later siblings out.

@@ -17,6 +17,9 @@
 #include "framework/window/Scrolling.h"
 #include "framework/window/Views.h"
 
+#include "framework/draw/DrawInterface.h"
+#include "framework/draw/Scaling.h"
+
 #include "carbon/Events.h"
 #include "carbon/MacErrors.h"
 #include "carbon/Regions.h"
@@ -26,6 +29,10 @@
 #include <iterator>
 
 LinkedList *gHotKeyRegistry = nullptr;
+
+namespace {
+constexpr int32_t kScaleOne = 0x1000000; // 1.0 in 8.24 fixed point
+} // namespace
 
 // --- Dispatch --------------------------------------------------------------------------------------
 
@@ -55,8 +62,8 @@ uint8_t dispatchUpdate(VXWindow *window, VXEvent *event, const WindowDispatchGua
   if (window->flags & kVXWindowNoUpdates)
     return 0;
   VXMakeWindowCurrent(window);
-  // FIXME: unless flag 1, the update area is erased first (VXEraseUpdate)
-  // once the drawing layer exists.
+  if (!(window->flags & kVXWindowNoErase))
+    (void)VXEraseUpdate(window, event);
   uint8_t result = window->handler ? window->handler(window, event) : 0;
   if (!guard.alive())
     return result;
@@ -257,13 +264,14 @@ bool updateRect(VXWindow *window, View view, Rect *out) {
   Rect paneRect = (*pane)->rect;
   if (!SectRect(&bounds, &paneRect, &bounds))
     return false;
-  // FIXME: device to logical units (LPointsFromScale), and one more pixel
-  // when the horizontal scale is above 1.0, once the drawing layer's
-  // scaling exists; windows draw at 1.0 until then.
-  int32_t top = bounds.top + (*pane)->originV, left = bounds.left + (*pane)->originH;
-  int32_t bottom = bounds.bottom + (*pane)->originV, right = bounds.right + (*pane)->originH;
+  // Device to logical units; one pixel more when scaled up horizontally.
+  Point32 corners[2] = {{bounds.top + (*pane)->originV, bounds.left + (*pane)->originH},
+                        {bounds.bottom + (*pane)->originV, bounds.right + (*pane)->originH}};
+  LPointsFromScale(window, corners, 2);
   auto clamp16 = [](int32_t value) { return int16_t(std::clamp<int32_t>(value, -32767, 32767)); };
-  *out = Rect{clamp16(top), clamp16(left), clamp16(bottom), clamp16(right)};
+  *out = Rect{clamp16(corners[0].v), clamp16(corners[0].h), clamp16(corners[1].v), clamp16(corners[1].h)};
+  if (window->hScale > kScaleOne)
+    InsetRect(out, -1, -1);
   return true;
 }
 
@@ -338,10 +346,10 @@ void VXCoreViewMsgProc(View view, CXMessage *message) {
       if (!VXSetFocusWindow(window, 1) || VXGetWindowFromId(id) != window)
         return;
     }
-    VXBuildMouseEvent(message->h, message->v, button, message->modifiers, &event);
+    Point32 position = {message->v, message->h};
+    LPointsFromScale(window, &position, 1); // device to logical units
+    VXBuildMouseEvent(position.h, position.v, button, message->modifiers, &event);
     event.kind = clickKind(window, message);
-    // FIXME: device to logical units (LPointsFromScale) once the drawing
-    // layer's scaling exists.
     break;
   }
   case kCXMsgLineUp:
@@ -541,10 +549,10 @@ void SendControlEvent(VXWindow *, ControlWrapperRec *, int32_t, int32_t) {
 void ScrollPadTo(VXWindow *window, int32_t h, int32_t v) {
   VXEvent event = {};
   event.kind = kVXEventScrollTo;
-  // FIXME: the position is scaled to device units (LPointsToScale) once
-  // the drawing layer's scaling exists.
-  event.scrollTo.v = v;
-  event.scrollTo.h = h;
+  Point32 position = {v, h};
+  LPointsToScale(window, &position, 1); // logical to device units
+  event.scrollTo.v = position.v;
+  event.scrollTo.h = position.h;
   (void)DispatchEvent(window, &event);
 }
 

@@ -16,6 +16,9 @@
 
 #include "framework/draw/DrawInterface.h"
 
+#include "framework/draw/DrawInterface.h"
+#include "framework/draw/TextStyles.h"
+
 #include "foundation/Lists.h"
 #include "foundation/Memory.h"
 
@@ -299,7 +302,10 @@ void destroyOnScreen(VXWindow *window) {
         (void)SendFocusEvent(now, 1);
     }
   }
-  // FIXME: the window's text style is destroyed here once text styles exist.
+  if (window->textStyle) {
+    DestroyTextStyle(window->textStyle);
+    window->textStyle = nullptr;
+  }
 }
 
 } // namespace
@@ -314,14 +320,8 @@ void VXDestroyWindow(VXWindow *window) {
   case kVXWindowOnScreen:
     destroyOnScreen(window);
     break;
-  case kVXWindowOffScreen:
-    // FIXME: the pixel image is detached and the port given a fresh pixel
-    // map once pixel images exist.
-    if (window->port)
-      DisposePort(window->port);
-    break;
   default:
-    // FIXME: printing windows end their document once printing exists.
+    VXReleaseWindowPorts(window);
     break;
   }
   if (VXGetWindowFromId(window->id) != window)

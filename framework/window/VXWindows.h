@@ -169,6 +169,9 @@ uint32_t VXViewFlagsForCreation(uint32_t creationFlags);
 /// Makes the window (null: none, the scratch port) the current drawing
 /// window.
 void VXMakeWindowCurrent(VXWindow *window);
+/// Gives back what an off-screen or printing window holds of the platform:
+/// its image, Quartz port and port (the destruction's platform step).
+void VXReleaseWindowPorts(VXWindow *window);
 /// The style a class accepts for style.
 uint8_t ValidateWindowStyle(uint8_t windowClass, uint8_t style);
 

@@ -199,3 +199,20 @@ VXWindow *VXCreateOffScreenWindow(VXPixelImageRecord *image, uint32_t windowFlag
   VXMakeWindowCurrent(window);
   return window;
 }
+
+void VXReleaseWindowPorts(VXWindow *window) {
+  if (window->type == kVXWindowOffScreen) {
+    // The image goes back to its owner (the port shows the default image);
+    // pixel maps set with SetPortPix are not the port's to dispose of.
+    (void)VXSetWindowImage(window, nullptr);
+    if (window->quartzPort)
+      QZPortFree(window->quartzPort);
+    if (window->port)
+      DisposePort(window->port);
+    return;
+  }
+  if (window->printQZPort)
+    QZPortFree(window->printQZPort);
+  // FIXME: the print document ends here (PMSessionEndDocument) once
+  // printing windows are made by the print session.
+}

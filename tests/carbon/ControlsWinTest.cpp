@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -306,6 +309,165 @@ TEST_F(ControlsWin, AppearanceDefinitionsAnswerTheirPartsAndData) {
   EXPECT_EQ(canvas.at(100, 21), GetSysColor(COLOR_BTNFACE));
   DisposeControl(popup);
   DisposeMenu(menu);
+}
+
+} // namespace
+
+namespace {
+
+// Releases the mouse button from inside the tracking loop, at a screen point.
+POINT gReleaseAt = {0, 0};
+void CALLBACK releaseMouse(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  SetCursorPos(gReleaseAt.x, gReleaseAt.y);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+}
+
+POINT screenPointOf(WindowRef window, Point local) {
+  HWND hwnd = VDRHwndOf(reinterpret_cast<VDRWindow *>(window));
+  VDRPort *port = &reinterpret_cast<VDRWindow *>(window)->port;
+  POINT pt = {local.h - port->originH, local.v - port->originV};
+  ClientToScreen(hwnd, &pt);
+  return pt;
+}
+
+// Presses the mouse button at a local point of the window as a user does;
+// the event loop has taken the mouse-down when the click is tracked.
+void pressAt(WindowRef window, Point local) {
+  POINT press = screenPointOf(window, local);
+  SetCursorPos(press.x, press.y);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  for (int i = 0; i < 200 && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); ++i)
+    Sleep(5);
+  VDRPumpMessages();
+  FlushEvents(mDownMask | mUpMask, 0);
+}
+
+// Presses the mouse at a control's point and tracks the click; the button
+// is released at release (screen) from the loop.
+ControlPartCode clickAndRelease(WindowRef window, ControlRef control, Point local, POINT release) {
+  pressAt(window, local);
+  gReleaseAt = release;
+  SetTimer(nullptr, 0, 50, releaseMouse);
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  SetPortWindowPort(window);
+  ControlPartCode part = HandleControlClick(control, local, 0, nullptr);
+  SetPort(saved);
+  for (int i = 0; i < 200 && (GetAsyncKeyState(VK_LBUTTON) & 0x8000); ++i)
+    Sleep(5);
+  VDRPumpMessages();
+  FlushEvents(everyEvent, 0);
+  return part;
+}
+
+TEST_F(ControlsWin, APushButtonReleasedInsideIsPressedAndOutsideIsNot) {
+  ControlRef push = make(pushButProc, Rect{20, 20, 44, 120}, 0, 0, 0, "Press");
+  Point centre = {32, 70};
+  EXPECT_EQ(clickAndRelease(window, push, centre, screenPointOf(window, centre)), 10);
+  EXPECT_EQ(clickAndRelease(window, push, centre, screenPointOf(window, Point{150, 300})), 0);
+}
+
+} // namespace
+
+namespace {
+
+int gThumbSteps = 0;
+void countThumb(ControlRef, ControlPartCode part) {
+  if (part == kControlIndicatorPart)
+    ++gThumbSteps;
+}
+
+// Drags the mouse from where it is by dx in steps, then releases it, as
+// a user's hand does while the scroll bar tracks its thumb.
+DWORD WINAPI dragThumb(void *arg) {
+  int dx = int(reinterpret_cast<intptr_t>(arg));
+  Sleep(300);
+  for (int step = 1; step <= 4; ++step) {
+    POINT at;
+    GetCursorPos(&at);
+    SetCursorPos(at.x + dx / 4, at.y);
+    Sleep(100);
+  }
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  return 0;
+}
+
+TEST_F(ControlsWin, DraggingAScrollBarThumbReportsEveryStep) {
+  ControlRef bar = make(scrollBarProc, Rect{20, 20, 36, 220}, 0, 0, 100);
+  SetControlViewSize(bar, 10);
+  int arrow = GetSystemMetrics(SM_CXHSCROLL);
+  Point thumb = {28, SInt16(20 + arrow + 4)};
+  pressAt(window, thumb);
+  HANDLE hand = CreateThread(nullptr, 0, dragThumb, reinterpret_cast<void *>(intptr_t(80)), 0, nullptr);
+  gThumbSteps = 0;
+  SetPortWindowPort(window);
+  ControlPartCode part = HandleControlClick(bar, thumb, 0, countThumb);
+  WaitForSingleObject(hand, 10000);
+  CloseHandle(hand);
+  VDRPumpMessages();
+  FlushEvents(everyEvent, 0);
+  EXPECT_EQ(part, kControlIndicatorPart);
+  EXPECT_GE(gThumbSteps, 2);
+  SInt32 value = GetControl32BitValue(bar);
+  EXPECT_GT(value, 20);
+  EXPECT_LE(value, 100);
+}
+
+} // namespace
+
+namespace {
+
+void addTab(ControlRef tabs, int index, const char *name) {
+  TCITEMA item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<char *>(name);
+  SendMessageA(hwndOf(tabs), TCM_INSERTITEMA, WPARAM(index), reinterpret_cast<LPARAM>(&item));
+}
+
+// Releases the mouse soon after the tab control took the press.
+DWORD WINAPI releaseSoon(void *) {
+  Sleep(200);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  return 0;
+}
+
+TEST_F(ControlsWin, ClickingATabAnswersItsNumberAndTabsTellTheirInformation) {
+  ControlRef tabs = make(kControlTabLargeProc, Rect{10, 10, 150, 300}, 0, 0, 0, "");
+  for (int i = 0; i < 3; ++i)
+    addTab(tabs, i, i == 0 ? "Directories" : i == 1 ? "Printer" : "Log");
+  EXPECT_EQ(GetControl32BitMinimum(tabs), 1);
+  EXPECT_EQ(GetControl32BitMaximum(tabs), 3);
+  EXPECT_EQ(GetControl32BitValue(tabs), 1);
+
+  UInt8 info[260];
+  Size size = 0;
+  EXPECT_EQ(GetControlData(tabs, 2, kControlTabInfoTag, sizeof info, info, &size), noErr);
+  EXPECT_EQ(size, 260);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(info + 5), info[4]), "Printer");
+  EXPECT_EQ(GetControlData(tabs, 2, kControlTabInfoTag, 100, info, &size), errDataSizeMismatch);
+  Rect content = {};
+  EXPECT_EQ(GetControlData(tabs, 0, kControlTabContentRectTag, sizeof content, &content, &size), noErr);
+  EXPECT_GT(content.top, 10); // below the tab row
+  EXPECT_LT(content.bottom, 150);
+
+  // Where the third tab lies, in the window's coordinates.
+  RECT third = {};
+  SendMessageA(hwndOf(tabs), TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third));
+  Point onThird = {SInt16(10 + (third.top + third.bottom) / 2), SInt16(10 + (third.left + third.right) / 2)};
+  EXPECT_EQ(TestControl(tabs, onThird), 3);
+  EXPECT_EQ(TestControl(tabs, Point{140, 290}), 0); // in the page, not on a tab
+
+  pressAt(window, onThird);
+  HANDLE hand = CreateThread(nullptr, 0, releaseSoon, nullptr, 0, nullptr);
+  SetPortWindowPort(window);
+  ControlPartCode part = HandleControlClick(tabs, onThird, 0, nullptr);
+  WaitForSingleObject(hand, 10000);
+  CloseHandle(hand);
+  VDRPumpMessages();
+  FlushEvents(everyEvent, 0);
+  EXPECT_EQ(part, 3);
+  EXPECT_EQ(GetControl32BitValue(tabs), 3);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // EventsWinTest.cpp - Win32 input under Wine: window messages become classic and Carbon events, paints become updates, moves and sizes become bounds-changed events, and the frame's close box asks the quit procedure.
 #include "tests/carbon/WinWindowFixture.h"
 
+#include "carbon/Controls.h"
 #include "carbon/core/CarbonTest.h"
 
 #include <shlobj.h>
@@ -321,6 +322,61 @@ TEST_F(EventsWin, CtrlWithADigitGivesTheDigitAndCtrlWithALetterItsControlCharact
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].second & 0xFF, uintptr_t('1'));
   EXPECT_EQ(got[1].second & 0xFF, 1u) << "Ctrl-A";
+}
+
+struct ClickLog {
+  ControlRef control = nullptr;
+  ControlPartCode part = 0;
+  int contentClicks = 0;
+  static OSStatus handler(EventHandlerCallRef, EventRef event, void *data) {
+    auto *log = static_cast<ClickLog *>(data);
+    if (GetEventClass(event) == kEventClassControl && GetEventKind(event) == 13) {
+      GetEventParameter(event, kEventParamControlRef, typeControlRef, nullptr, sizeof log->control,
+                        nullptr, &log->control);
+      GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr,
+                        sizeof log->part, nullptr, &log->part);
+      return noErr;
+    }
+    if (GetEventClass(event) == kEventClassWindow && GetEventKind(event) == 85) {
+      ++log->contentClicks;
+      return noErr;
+    }
+    return eventNotHandledErr;
+  }
+};
+
+TEST_F(EventsWin, AContentClickOnAControlReachesTheControlAndElsewhereTheWindow) {
+  KeepFrameOnTop();
+  InstallStandardEventHandler(GetWindowEventTarget(window));
+  Rect bounds = {20, 20, 44, 120};
+  ControlRef button = NewControl(window, &bounds, reinterpret_cast<ConstStr255Param>("\x02OK"), true,
+                                 0, 0, 1, pushButProc, nullptr);
+  ASSERT_NE(button, nullptr);
+  VDRWin(window)->active = true;
+  ClickLog log;
+  EventHandlerRef ref = nullptr;
+  EventTypeSpec specs[] = {{kEventClassControl, 13}, {kEventClassWindow, 85}};
+  ASSERT_EQ(InstallEventHandler(GetWindowEventTarget(window), ClickLog::handler, 2, specs, &log, &ref),
+            noErr);
+  auto click = [&](SInt16 h, SInt16 v) {
+    Point where = {v, h};
+    SetPortWindowPort(window);
+    LocalToGlobal(&where);
+    UInt16 primary = 1;
+    UInt32 modifiers = 0;
+    EventRef e = VDRCreateEventWithParams(kEventClassMouse, 1, 0, nullptr, kEventParamMouseLocation,
+                                          &where, kEventParamMouseButton, &primary,
+                                          kEventParamKeyModifiers, &modifiers, 0);
+    ASSERT_NE(e, nullptr);
+    SendEventToEventTarget(e, GetEventDispatcherTarget());
+    ReleaseEvent(e);
+  };
+  click(60, 30);
+  EXPECT_EQ(log.control, button);
+  EXPECT_NE(log.part, kControlNoPart);
+  click(150, 100);
+  EXPECT_EQ(log.contentClicks, 1);
+  RemoveEventHandler(ref);
 }
 
 TEST_F(EventsWin, DelayWaitsItsTicks) {

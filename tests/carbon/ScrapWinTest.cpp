@@ -45,7 +45,17 @@ int runPeer(const std::string &role, const std::string &text, const std::string 
   SetEnvironmentVariableA(kPeerRole, nullptr);
   if (!started)
     return -1;
-  WaitForSingleObject(pi.hProcess, 120000);
+  // The clipboard's owner must go on answering messages while the other
+  // program reads or replaces what it holds (Wine asks the owner's thread).
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < 120000 &&
+         MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 1000, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
   DWORD code = DWORD(-1);
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hThread);

@@ -34,6 +34,13 @@ template <typename Done> bool PumpUntil(Done done) {
   return false;
 }
 
+// Other test programs share the Wine desktop: the frame stays above their
+// windows, so that nothing of theirs clips what is read back or is found
+// under a point.
+inline void KeepFrameOnTop() {
+  SetWindowPos(VDRGetFrameWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 inline void PumpAWhile() {
   int rounds = 0;
   PumpUntil([&] { return ++rounds >= 5; });
@@ -50,6 +57,7 @@ protected:
     Rect bounds = {60, 40, SInt16(60 + kHeight), SInt16(40 + kWidth)};
     ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCloseBoxAttribute, &bounds, &window), noErr);
     ASSERT_NE(window, nullptr);
+    KeepFrameOnTop();
     vdr::ShowWindow(window);
     SelectWindow(window);
     ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(hwnd()) != 0; }));

@@ -191,6 +191,7 @@ TEST(WindowsWin, ShowingADocumentBehindTheActiveOneDoesNotActivateIt) {
 
 TEST(WindowsWin, FindWindowNamesThePartsOfADocument) {
   WindowGuard doc{make(kDocumentWindowClass, kWindowStandardDocumentAttributes)};
+  KeepFrameOnTop();
   vdr::ShowWindow(doc.w);
   PumpAWhile();
   Rect content;

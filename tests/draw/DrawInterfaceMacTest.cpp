@@ -5,6 +5,7 @@
 
 #include "framework/draw/Scaling.h"
 
+#include "carbon/Appearance.h"
 #include "carbon/Fonts.h"
 #include "carbon/Icons.h"
 #include "carbon/Regions.h"
@@ -228,6 +229,24 @@ TEST_F(DrawInterface, IconsOfTheProgram) {
   }
   VXDrawIcon(9999, &r, false);
   EXPECT_FALSE(StandinDrawLog().back().shown);
+}
+
+TEST_F(DrawInterface, BackgroundBrushesAreThemeBrushesOrBackgrounds) {
+  VXSetBackgroundBrush(kThemeBrushDialogBackgroundActive);
+  int i = StandinFindDrawCall("SetThemeBackground");
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(StandinDrawLog()[size_t(i)].args[0], kThemeBrushDialogBackgroundActive);
+  RGBColor brush;
+  GetBackColor(&brush);
+  Rect r = {0, 0, 10, 10};
+  VXRectDispatch(&r, kVXVerbErase);
+  VXColor erased;
+  RGBColorToColor(&brush, &erased);
+  EXPECT_EQ(pixel(5, 5), erased);
+  StandinClearDrawLog();
+  VXSetBackgroundBrush(int16_t(0x4000 | kThemeBackgroundPlacard)); // a theme background kind
+  EXPECT_GE(StandinFindDrawCall("ApplyThemeBackground"), 0);
+  EXPECT_EQ(StandinFindDrawCall("SetThemeBackground"), -1);
 }
 
 TEST_F(DrawInterface, ScreenBoundsForARect) {

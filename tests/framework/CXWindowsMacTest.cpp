@@ -122,6 +122,7 @@ TEST_F(CXWindowsTest, NestedModalLoopsEndFromTheInsideOut) {
   script.inner = VXCreateWindow(nullptr, kVXClassDialog, 2, 0, 0, 0, nullptr, &r, "Inner", 0,
                                 nullptr, recordingHandler);
   ASSERT_TRUE(script.outer && script.inner);
+  WindowRef innerWindow = script.inner->cxWindow->window;
   CXTimer *starter = nullptr, *ender = nullptr;
   ASSERT_EQ(CXInstallTimer(100, 0, runInner, &script, &starter), noErr);
   ASSERT_EQ(CXInstallTimer(150, 0, endLoops, &script, &ender), noErr);
@@ -134,6 +135,77 @@ TEST_F(CXWindowsTest, NestedModalLoopsEndFromTheInsideOut) {
   EXPECT_EQ(stackDepth(), 1) << "only the application loop is left";
   EXPECT_EQ(app_->dispatchDepth, 0);
   EXPECT_FALSE(StandinWindowInfoOf(script.outer->cxWindow->window).modal);
+  // The inner dialog, destroyed while its loop held it, went when the loop
+  // let it go.
+  EXPECT_FALSE(IsValidWindowPtr(innerWindow));
+}
+
+TEST_F(CXWindowsTest, QuartzAndOffScreenWindowsGiveTheirPortsBack) {
+  Rect r = {100, 100, 200, 300};
+  VXWindow *q = VXCreateDocumentWindow(kVXCreateQuartz, &r, "Quartz", 0, 0, 0, nullptr, recordingHandler);
+  ASSERT_NE(q, nullptr);
+  ASSERT_NE(q->cxWindow->quartzPort, nullptr);
+  EXPECT_EQ(VXGetWindowQZPort(q), q->cxWindow->quartzPort);
+  VXDestroyWindow(q);
+
+  int ports = StandinLivePorts();
+  VXWindow *off = VXCreateOffScreenWindow(nullptr, 0, nullptr);
+  ASSERT_NE(off, nullptr);
+  EXPECT_EQ(off->type, kVXWindowOffScreen);
+  EXPECT_EQ(VXGetWindowPort(off), off->port);
+  EXPECT_EQ(StandinLivePorts(), ports + 1);
+  VXDestroyWindow(off);
+  EXPECT_EQ(StandinLivePorts(), ports);
+}
+
+TEST_F(CXWindowsTest, WheelTurnsCarryTheirAxisInTheShiftBit) {
+  VXWindow *w = OpenDocument();
+  ASSERT_NE(w, nullptr);
+  Rect content;
+  (void)GetWindowBounds(w->cxWindow->window, kWindowContentRgn, &content);
+  Point over = {int16_t(content.top + 30), int16_t(content.left + 30)};
+  static const struct {
+    const char *name;
+    UInt16 axis;       // 'mwax': 0 horizontal, 1 vertical
+    UInt32 modifiers;  // held
+    uint8_t shift;     // the event's shift byte
+  } kCases[] = {
+      {"vertical", 1, 0, 0},
+      {"vertical with shift held", 1, shiftKey, 0},
+      {"horizontal", 0, 0, 1},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    gSeen.clear();
+    ASSERT_EQ(StandinPostWheel(over, c.axis, -1, c.modifiers), noErr);
+    RunEvents();
+    std::vector<const SeenEvent *> wheels;
+    for (const SeenEvent &e : gSeen)
+      if (e.kind == kVXEventWheel)
+        wheels.push_back(&e);
+    ASSERT_EQ(wheels.size(), 1u);
+    EXPECT_EQ(wheels[0]->event.mouse.shift, c.shift);
+    EXPECT_EQ(wheels[0]->event.mouse.delta, -60) << "the delta carried times 60";
+  }
+}
+
+TEST_F(CXWindowsTest, TheMouseIsReadInPadCoordinatesWithThePaneUnderIt) {
+  VXWindow *w = OpenDocument({100, 100, 300, 400});
+  ASSERT_NE(w, nullptr);
+  Rect content;
+  (void)GetWindowBounds(w->cxWindow->window, kWindowContentRgn, &content);
+  VXMakeWindowCurrent(w);
+  StandinSetMouse(Point{int16_t(content.top + 30), int16_t(content.left + 40)});
+  Point at;
+  EXPECT_EQ(VXGetMouse(&at), kVXMainPane);
+  EXPECT_EQ(at.v, 30);
+  EXPECT_EQ(at.h, 40);
+  StandinSetMouse(Point{int16_t(content.top - 30), int16_t(content.left + 40)}); // the title bar
+  EXPECT_EQ(VXGetMouse(&at), kVXNoPane);
+  VXMakeWindowCurrent(nullptr);
+  Point32 global;
+  EXPECT_EQ(VXLGetMouse(&global), kVXNoPane) << "without a window: the global mouse";
+  EXPECT_EQ(global.v, content.top - 30);
 }
 
 TEST_F(CXWindowsTest, TheCursorFollowsTheViewUnderTheMouse) {

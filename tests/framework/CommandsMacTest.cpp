@@ -169,9 +169,7 @@ TEST_F(CommandsTest, ItemsAreEnabledAsThePrepareCommandChainDecides) {
 
   // With a modal dialog in front, Quit, About, the File menu and the Apple
   // menu are disabled.
-  Rect r = {200, 200, 300, 400};
-  VXWindow *dialog = VXCreateWindow(nullptr, kVXClassDialog, 2, 0, 0, 0, nullptr, &r, "Alert", 0,
-                                    nullptr, recordingHandler);
+  VXWindow *dialog = NewWindow(kVXClassDialog, 2, {200, 200, 300, 400});
   ASSERT_NE(dialog, nullptr);
   VXShowWindow(dialog);
   SelectWindow(dialog->cxWindow->window);
@@ -247,12 +245,64 @@ TEST_F(CommandsTest, CloseAllAndQuitStopsAtAWindowThatRefusesToClose) {
   EXPECT_EQ(gMainEventLoopID, app_->id) << "a refusal leaves the application running";
   EXPECT_EQ(CXGetEventLoop(app_->id)->flags & kCXLoopQuitting, 0);
 
-  // Without the refusal the same command quits.
+  // Quit asks every window, and quits even past the refusal: the main loop
+  // destroys what is left. (A main loop id that names no record: ending it
+  // only clears the id.)
+  gMainEventLoopID = 0x7FFF0000;
+  EXPECT_EQ(VXQuit(), 1);
+  EXPECT_EQ(gMainEventLoopID, 0);
+  EXPECT_EQ(VXGetWindowFromId(keeps->id), keeps);
+  EXPECT_EQ(VXDestroyAllWindows(), 1);
+  EXPECT_EQ(VXGetFirstWindow(), nullptr);
+
+  // Without the refusal close-all-and-quit quits.
+  keeps = OpenDocument();
+  ASSERT_NE(keeps, nullptr);
+  gMainEventLoopID = 0x7FFF0000;
   gScript = {};
   MXDoCommand(kVXCmdCloseAllAndQuit);
   EXPECT_EQ(_mx.closeCancelled, 0);
   EXPECT_EQ(VXGetFirstWindow(), nullptr);
   EXPECT_EQ(gMainEventLoopID, 0);
+}
+
+int gPreparations = 0;
+uint8_t countPreparations(PrepCommandRec *record) {
+  if (record->command == kVXCmdQuit)
+    ++gPreparations;
+  return 0;
+}
+
+TEST_F(CommandsTest, ClosingTheLastDocumentPreparesTheMenusAgain) {
+  VXWindow *w = OpenDocument();
+  ASSERT_NE(w, nullptr);
+  (void)VXSetPrepCommandProc(nullptr, countPreparations);
+  gPreparations = 0;
+  VXDestroyWindow(w);
+  RunEvents();
+  EXPECT_GE(gPreparations, 1);
+}
+
+TEST_F(CommandsTest, CloseAllAsksDocumentsButDestroyAllTakesEveryWindow) {
+  VXWindow *doc = OpenDocument();
+  VXWindow *plain = NewWindow(kVXClassPlain, 0, {50, 50, 80, 200});
+  ASSERT_TRUE(doc && plain);
+  Rect c = {5, 5, 40, 40};
+  VXWindow *child = VXCreateChildWindow(0, 0, 0, doc, &c, nullptr, recordingHandler);
+  ASSERT_NE(child, nullptr);
+  int32_t docId = doc->id, plainId = plain->id, childId = child->id;
+  gSeen.clear();
+  EXPECT_EQ(VXCloseAllWindows(), 1);
+  EXPECT_EQ(VXGetWindowFromId(docId), nullptr) << "the document's close request destroyed it";
+  EXPECT_EQ(VXGetWindowFromId(childId), nullptr) << "with its child";
+  EXPECT_EQ(VXGetWindowFromId(plainId), plain) << "plain windows get no close request";
+  for (const SeenEvent &e : gSeen) {
+    if (e.kind == kVXEventClose) {
+      EXPECT_EQ(e.event.close.all, 1);
+    }
+  }
+  EXPECT_EQ(VXDestroyAllWindows(), 1);
+  EXPECT_EQ(VXGetWindowFromId(plainId), nullptr);
 }
 
 } // namespace

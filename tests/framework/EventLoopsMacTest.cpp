@@ -228,10 +228,16 @@ TEST_F(EventLoopsTest, AnErrorInATimerEndsAtTheTimerAndItFiresAgain) {
   ASSERT_EQ(VXInstallTimerEx(100, 1, failingTimer, &calls, &timer), noErr);
   // A catch of the caller's around the loop must not receive the timer's
   // error: it ends at the timer.
+  StandinResetToolbox();
+  _vx.scratchPort = CreateNewPort(); // as after InitVX: alerts can be shown
   VXErrorCode err = CatchSignals([] { runFor(0.55); });
   EXPECT_EQ(err, noErr);
   EXPECT_EQ(calls, 5);
+  // The user hears of it once, not at every firing.
+  ASSERT_EQ(StandinAlertsShown().size(), 1u);
+  EXPECT_EQ(StandinAlertsShown()[0].error.rfind("Error:  ", 0), 0u) << StandinAlertsShown()[0].error;
   VXKillTimer(timer);
+  _vx.scratchPort = nullptr;
 }
 
 TEST_F(EventLoopsTest, BeginningLoopsFindsOrMakesTheRightRecord) {

@@ -98,6 +98,14 @@ protected:
     return w;
   }
 
+  // A hidden top-level window of a class and style, recorded.
+  static VXWindow *NewWindow(uint8_t windowClass, uint8_t style, Rect client) {
+    VXWindow *w = VXCreateWindow(nullptr, windowClass, style, 0, 0, 0, nullptr, &client, "Window", 0,
+                                 nullptr, recordingHandler);
+    EXPECT_NE(w, nullptr);
+    return w;
+  }
+
   int16_t menuBar_ = 0;      // the menu bar InitVX loads
   CXEventLoop *app_ = nullptr; // the application loop's record
 };

@@ -121,6 +121,7 @@ TEST_F(Panels, AFramedChildDrawsItsFrameInTheStructurePass) {
   ASSERT_TRUE(NewChildPanel(window->topPanels, &r, kPanelFramed, nullptr));
   StandinClearDrawLog();
   update(window);
+  EXPECT_TRUE(StandinWritePortPNG(window->port, StandinPicturePath("panels-framed-child").c_str()));
   int frame = StandinFindDrawCall("FrameRect");
   ASSERT_GE(frame, 0);
   const StandinDrawCall &call = StandinDrawLog()[size_t(frame)];
@@ -129,6 +130,34 @@ TEST_F(Panels, AFramedChildDrawsItsFrameInTheStructurePass) {
   EXPECT_EQ(call.args, (std::vector<int32_t>{19, 19, 120, 220})) << StandinDescribeDrawCall(call);
   EXPECT_EQ(StandinPixel(window->port, 19, 19), 0x888888u); // the frame's grey
   EXPECT_EQ(StandinPixel(window->port, 20, 20), 0xFFFFFFu);
+}
+
+// The passes a content child's procedure saw.
+std::vector<uint16_t> gChildPasses;
+void contentChildProc(Panel panel, CXMessage *message) {
+  gChildPasses.push_back(message->kind);
+  CXDefaultPanelMessage(panel, message);
+}
+
+TEST_F(Panels, AContentChildScrollsWithThePadAndIsDrawnOnlyOnItsOwn) {
+  CXWindow *window = makeWindow(400, 300);
+  ASSERT_TRUE(window);
+  View view = makeView(window->topPanels, kViewVBar, 400, 2000);
+  ASSERT_TRUE(view);
+  const Rect r = {40, 20, 80, 120};
+  Panel child = NewChildPanel(window->topPanels, &r, kPanelContentChild | kPanelHidden, contentChildProc);
+  ASSERT_TRUE(child);
+  gChildPasses.clear();
+  ShowPanel(child); // drawn at once, not at the next update
+  EXPECT_EQ(gChildPasses, (std::vector<uint16_t>{kCXMsgDrawStructure, kCXMsgDrawContent}));
+  gChildPasses.clear();
+  CXInvalidateWindowRect(window, &(*(*view)->mainPane)->rect);
+  update(window);
+  EXPECT_TRUE(gChildPasses.empty()); // the update passes leave it out
+  int16_t top = (*child)->rect.top;
+  CXSendScrollMessageToView(view, kCXMsgLineDown, 0, nullptr, 0);
+  EXPECT_EQ((*child)->rect.top, top - 16);
+  EXPECT_EQ((*child)->rect.bottom - (*child)->rect.top, 40);
 }
 
 } // namespace

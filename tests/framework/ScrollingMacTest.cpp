@@ -120,6 +120,7 @@ TEST_F(Scrolling, AShortScrollMovesTheBitsAndDrawsOnlyTheExposedStrip) {
   PaintRect(&marker);
   gSeen.clear();
   CXSendScrollMessageToView(view_, kCXMsgLineDown, 0, nullptr, 0); // 16 down
+  EXPECT_TRUE(StandinWritePortPNG(window_->port, StandinPicturePath("scrolling-line-down").c_str()));
   EXPECT_EQ(StandinPixel(window_->port, 12, 24), 0xFF0000u);
   EXPECT_EQ(StandinPixel(window_->port, 12, 40), 0xFFFFFFu);
   ASSERT_EQ(countSeen(kCXMsgDrawContent), 1);

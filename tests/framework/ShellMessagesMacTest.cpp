@@ -80,9 +80,7 @@ void dropThenEnd(CXTimer *, void *data) {
 
 TEST_F(ShellMessagesTest, DocumentsDroppedDuringAModalLoopArriveAfterItInOrder) {
   VXWindow *doc = OpenDocument();
-  Rect r = {200, 200, 300, 400};
-  VXWindow *dialog = VXCreateWindow(nullptr, kVXClassDialog, 2, 0, 0, 0, nullptr, &r, "Alert", 0,
-                                    nullptr, recordingHandler);
+  VXWindow *dialog = NewWindow(kVXClassDialog, 2, {200, 200, 300, 400});
   ASSERT_TRUE(doc && dialog);
   VXShowWindow(dialog);
   SelectWindow(dialog->cxWindow->window);

@@ -50,6 +50,7 @@ TEST_F(Views, APadSmallerThanThePaneIsFramedInBlackOnGrey) {
   EXPECT_EQ(GetControl32BitMaximum((*(*view)->vBar)->control), 0);
   EXPECT_EQ(GetControl32BitMaximum((*(*view)->hBar)->control), 0);
   update(window);
+  EXPECT_TRUE(StandinWritePortPNG(window->port, StandinPicturePath("views-pad-outside").c_str()));
   EXPECT_EQ(StandinPixel(window->port, 50, 50), 0xFFFFFFu);  // inside the pad
   EXPECT_EQ(StandinPixel(window->port, 201, 50), 0x000000u); // the 2-pixel border
   EXPECT_EQ(StandinPixel(window->port, 50, 101), 0x000000u);

@@ -88,6 +88,8 @@ TEST_F(WindowLayout, AStripAndASplitPaneShareTheWindowAndFollowAResize) {
   EXPECT_EQ((*mainPane())->rect.bottom, 450 - 14);
   EXPECT_EQ((*top)->rect.right, 600 - 14); // the strip follows across
   EXPECT_GE(countEvents(kVXEventSize), 1);
+  RunEvents(); // the update after the resize
+  EXPECT_TRUE(StandinWriteWindowPNG(windowRef(), StandinPicturePath("window-layout-divided").c_str()));
 
   // The size limits of the chain bound the window.
   Rect limits;
@@ -193,6 +195,33 @@ TEST_F(WindowLayout, AWindowClosedWhileItDrawsItsScrolledStripLeavesNothingInUse
   EXPECT_EQ(port, _vx.scratchPort); // the saved focus named the dead window's port
   EXPECT_EQ(gFocusStackDepth, 0);
   RunEvents();
+}
+
+TEST_F(WindowLayout, AForcedUpdateOfAStripDrawsOnlyItsShareNow) {
+  VXWindow *strip = VXCreateDividedChildWindow(0, kVXCreateVBar, 0, doc_, 120, 0, nullptr, recordingHandler);
+  ASSERT_TRUE(strip);
+  int32_t stripId = strip->id;
+  RunEvents();
+  const Rect all = {0, 0, 314, 414};
+  CXInvalidateWindowRect(doc_->cxWindow, &all);
+  gSeen.clear();
+  VXUpdateWindow(strip, 0);
+  int stripUpdates = 0, docUpdates = 0;
+  for (const SeenEvent &e : gSeen) {
+    stripUpdates += e.window == stripId && e.kind == kVXEventUpdate;
+    docUpdates += e.window == docId_ && e.kind == kVXEventUpdate;
+  }
+  EXPECT_GE(stripUpdates, 1);
+  EXPECT_EQ(docUpdates, 0);
+  RgnHandle pending = CXGetWindowUpdateRgn(doc_->cxWindow, nullptr);
+  EXPECT_FALSE(PtInRgn(Point{100, 50}, pending)); // the strip's share is drawn
+  EXPECT_TRUE(PtInRgn(Point{100, 300}, pending)); // the rest waits for the next update
+  DisposeRgn(pending);
+  gSeen.clear();
+  VXUpdateWindow(doc_, 1); // the whole window now
+  RgnHandle after = CXGetWindowUpdateRgn(doc_->cxWindow, nullptr);
+  EXPECT_TRUE(EmptyRgn(after));
+  DisposeRgn(after);
 }
 
 } // namespace

@@ -219,6 +219,7 @@ constexpr UInt32 kClickZoomKind = 36, kClickContentKind = 37;
 constexpr UInt32 kCollapseKind = 66, kExpandKind = 69, kCloseKind = 72, kZoomKind = 75;
 constexpr UInt32 kContextualMenuKind = 78, kHandleContentClickKind = 85;
 constexpr UInt32 kHandleActivateKind = 91, kHandleDeactivateKind = 92;
+constexpr UInt32 kControlClickKind = 13;
 
 // A copy of event as another kind of the window class, sent to the window.
 OSStatus resend(EventRef event, UInt32 kind, WindowRef window) {
@@ -330,9 +331,31 @@ OSStatus VDRStandardWindowHandler(EventHandlerCallRef, EventRef event, void *) {
   case kClickContentKind: {
     UInt16 button = 1;
     getParam(event, kEventParamMouseButton, typeMouseButton, &button);
-    // FIXME: a control under the mouse gets ('cntl', 13) once the Control
-    // Manager is built.
-    return resend(event, button == 2 ? kContextualMenuKind : kHandleContentClickKind, window);
+    if (button == 2)
+      return resend(event, kContextualMenuKind, window);
+    // A control under the mouse is told of the click ('cntl', 13).
+    Point where{0, 0};
+    getParam(event, kEventParamMouseLocation, typeQDPoint, &where);
+    Point local = where;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    GlobalToLocal(&local);
+    if (saved)
+      SetPort(saved);
+    ControlRef control = nullptr;
+    ControlPartCode part = FindControl(local, window, &control);
+    if (!control || part == kControlNoPart)
+      return resend(event, kHandleContentClickKind, window);
+    EventRef hit = VDRCreateEventWithParams(kEventClassControl, kControlClickKind, 0, nullptr,
+                                            kEventParamControlRef, &control,
+                                            kEventParamControlPart, &part,
+                                            kEventParamMouseLocation, &where, 0);
+    if (!hit)
+      return kVDRNoMemory;
+    OSStatus err = SendEventToEventTarget(hit, GetWindowEventTarget(window));
+    ReleaseEvent(hit);
+    return err;
   }
   case kCollapseKind:
   case kExpandKind:
