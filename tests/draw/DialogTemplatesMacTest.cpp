@@ -373,6 +373,33 @@ TEST_F(ModalDialog, TheTemplateMakesEveryKindOfControl) {
   (void)VXEndDialog(dialog, 0);
 }
 
+TEST_F(ModalDialog, ThePictureShowsTheControlsWithTheirValues) {
+  VXWindow *dialog = open();
+  ASSERT_NE(dialog, nullptr);
+  (void)VXToggleCheckbox(dialog, 3);
+  MXSetControlValue(VXGetControl(dialog, 10, nullptr), 50);
+  MXUpdateControls(dialog->view);
+  CGrafPtr port = dialog->cxWindow->port;
+  StandinWriteWindowPNG(dialog->cxWindow->window, StandinPicturePath("ModalDialog-Controls").c_str());
+  auto inkIn = [&](int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        n += StandinPixel(port, x, y) != 0xFFFFFFu;
+    return n;
+  };
+  // The OK button's frame and title.
+  EXPECT_EQ(StandinPixel(port, 305, 220), 0x000000u);
+  EXPECT_GT(inkIn(290, 224, 320, 236), 20);
+  EXPECT_EQ(inkIn(252, 224, 268, 236), 0); // between the buttons
+  // The progress bar: filled to half, empty beyond.
+  EXPECT_EQ(StandinPixel(port, 220, 138), 0x3366CCu);
+  EXPECT_EQ(StandinPixel(port, 300, 138), 0xFFFFFFu);
+  // The checked box holds its cross.
+  EXPECT_EQ(StandinPixel(port, 26, 28), 0x000000u);
+  (void)VXEndDialog(dialog, 0);
+}
+
 TEST_F(ModalDialog, ReturnAndEscapePressTheirButtonsAndEndTheDialog) {
   struct Case {
     char character;
