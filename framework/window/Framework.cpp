@@ -9,6 +9,7 @@
 
 #include "framework/draw/DrawInterface.h"
 #include "framework/draw/PixelImages.h"
+#include "framework/draw/TextEngine.h"
 #include "framework/draw/TextStyles.h"
 #include "framework/window/FrameworkMenus.h"
 #include "framework/window/VXEvents.h"
@@ -81,9 +82,10 @@ void InitVX(const char *name, int16_t menuBarId) {
   VXInitGraf();
   VXInitPixelImages();
   (void)VXInitStyles();
-  // FIXME: VXTEInit and VXTEFromScrap run after the menus once the
-  // text-editing engine exists.
   VXInitMenus();
+  VXTEInit();
+  // The clipboard may hold no text: the text-edit scrap then starts empty.
+  (void)VXTEFromScrap();
 
   _vx.scratchPort = CreateNewPort();
   if (_vx.scratchPort) {
@@ -134,10 +136,9 @@ void CXSuspendResumeProc(uint8_t suspending, uint8_t forceScrap) {
     gScrapAtSuspend = current;
     return;
   }
-  // FIXME: on resumption the text-editing scrap is reloaded (VXTEFromScrap)
-  // when forceScrap is set or the scrap changed meanwhile, once the
-  // text-editing engine exists.
-  (void)forceScrap;
+  // Another program may have put new text on the clipboard meanwhile.
+  if (forceScrap || current != gScrapAtSuspend)
+    (void)VXTEFromScrap();
 }
 
 bool VXIsSystemSupported(bool versionKnown, uint16_t version, int32_t carbonLibVersion) {

@@ -1,5 +1,6 @@
 // OnScreenDrawMacTest.cpp - drawing into a framework document window: shapes through its pane, erasing before an update, scrolling a rect of the pad.
 #include "tests/framework/FrameworkFixture.h"
+#include "tests/draw/WindowInk.h"
 
 #include "framework/draw/DrawInterface.h"
 #include "framework/draw/Scaling.h"
@@ -15,24 +16,11 @@ namespace {
 class OnScreenDraw : public FrameworkWindowsTest {
 protected:
   void TearDown() override {
-    if (window) {
-      const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-      std::string name = std::string("OnScreenDraw-") + info->name();
-      StandinWriteWindowPNG(window->cxWindow->window, StandinPicturePath(name.c_str()).c_str());
-    }
+    WriteWindowPicture(window, "OnScreenDraw");
     FrameworkWindowsTest::TearDown();
   }
   // The count of pixels of the window's port that are not white.
-  int ink() const {
-    CGrafPtr port = VXGetWindowPort(window);
-    Rect bounds;
-    GetPortBounds(port, &bounds);
-    int n = 0;
-    for (int y = 0; y < bounds.bottom - bounds.top; ++y)
-      for (int x = 0; x < bounds.right - bounds.left; ++x)
-        n += StandinPixel(port, x, y) != 0xFFFFFF;
-    return n;
-  }
+  int ink() const { return WindowInk(window); }
   VXWindow *window = nullptr;
 };
 
