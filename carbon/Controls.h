@@ -342,6 +342,11 @@ enum : CollectionTag {
   kControlCollectionTagTitle = 0x7469746C,    // 'titl' length-byte title
 };
 
+// Control event kinds of kEventClassControl.
+enum : UInt32 {
+  kEventControlDraw = 4, // the control is to draw itself (handlers then call the next one)
+};
+
 // --- Control Manager statuses ---------------------------------------------------------------
 
 inline constexpr OSStatus errMessageNotSupported = -30580;

@@ -52,7 +52,10 @@ CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef
 // The serial services are read from the machine's /sys/class/tty and /dev:
 // every tty with a device behind it (and, for ttyS ports, a UART type other
 // than 0) whose device file exists is an RS-232 service, in name order, with
-// the dial-in and call-out path "/dev/" + name.
+// the dial-in and call-out path "/dev/" + name. After them come the paths of
+// the environment variable STANDIN_SERIAL_PORTS (absolute device paths
+// separated by colons; those that are no character device, or are listed
+// already, are skipped), each with itself as dial-in and call-out path.
 
 /// Reads /sys and /dev below root instead of "/" (null or "": "/").
 void StandinSetDeviceRoot(const char *root);

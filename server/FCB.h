@@ -6,7 +6,8 @@
 // fields are 0.
 //
 //   FREE -> READING  [an opener fills provider and file]
-//   FREE -> SAVING   [an output open fills data, file, mode, next and exec]
+//   FREE -> SAVING   [an output open fills data, file, saveTypes,
+//                     savedExtension, next and exec]
 //   READING, SAVING -> FREE  [CloseFCB: end of file, stored file, failed
 //                             open, re-open of the number, engine closed]
 #pragma once
@@ -19,6 +20,7 @@ struct ServerEngine;
 
 inline constexpr int kFCBCount = 16;          // file numbers 0-15
 inline constexpr int32_t kBlockSize = 1024;   // largest block of the protocol
+inline constexpr size_t kSavedExtensionSize = 5; // a dot, three characters and a NUL
 
 // Status bytes of the protocol: sent to the client alone, or as the last
 // byte of an empty block's header.
@@ -86,11 +88,14 @@ struct FCB {
                             // status (0 = plain end of file), so its big-endian bytes are 0, status
   uint16_t next;            // reading: address of the next block; saving: load address of the file
   uint16_t exec;            // exec address of a file being saved
-  uint8_t mode;             // reading: the mode the opener sees (load mode, or 1 for input);
-                            // saving: the FileTypeMask (0 = blocks are thrown away)
+  uint8_t mode;             // reading: the mode the opener sees (the load mode, or the data
+                            // type code for input); 0 when saving
   uint8_t conversionError;  // status set by a converting provider; 0 = none
-  FileSpec file;            // the host file; when saving, type holds the name's extension
+  FileSpec file;            // the host file
   uint8_t buffer[kBlockSize]; // the prepared block, or the last received block
+  FileTypeMask saveTypes;   // saving: the requested types and access (0 = blocks are thrown away)
+  char savedExtension[kSavedExtensionSize]; // saving: the name's extension, its dot and up to 3
+                                            // characters; chooses the saver
 };
 
 /// The FCB of a file number; null for a number above 15.

@@ -24,7 +24,6 @@
 #include "server/CassetteRecording.h"
 #include "server/DirPaths.h"
 
-#include <algorithm>
 #include <cstring>
 
 const FileTypeEntry gSaveFileTypesTable[kSaveFileTypeCount] = {
@@ -40,8 +39,6 @@ const FileTypeEntry gSaveFileTypesTable[kSaveFileTypeCount] = {
 };
 
 namespace {
-
-constexpr int32_t kMaxExtensionLength = 4; // the dot and three characters
 
 // The extension a name without one gets, by the mode byte.
 const char *defaultExtension(uint8_t mode) {
@@ -90,10 +87,10 @@ VXErrorCode prepareHostFile(FileSpec *spec) {
 FileSaverProc chooseSaver(const FCB *fcb) {
   FileSaverProc saver = nullptr;
   for (const FileTypeEntry &row : gSaveFileTypesTable) {
-    if (!(row.typeMask & fcb->mode))
+    if (!(row.typeMask & fcb->saveTypes))
       continue;
     saver = row.saver;
-    if (SameExtension(row.extension, fcb->file.type))
+    if (SameExtension(row.extension, fcb->savedExtension))
       break;
   }
   return saver;
@@ -107,12 +104,12 @@ VXErrorCode storeFile(ServerEngine *engine, FCB *fcb) {
     size = 0;
   uint8_t fileType, append;
   uint16_t sizeOrLoad;
-  if (fcb->mode & kFileTypeOutput) {
+  if (fcb->saveTypes & kFileTypeOutput) {
     fileType = kTypeCodeData;
-    append = fcb->mode == kFileTypeAppend;
+    append = fcb->saveTypes == kFileTypeAppend;
     sizeOrLoad = uint16_t(size);
   } else {
-    fileType = GetTypeCodeFromMask(fcb->mode);
+    fileType = GetTypeCodeFromMask(fcb->saveTypes);
     append = 0;
     sizeOrLoad = fileType == kTypeCodeMachineCode ? fcb->next : uint16_t(size);
   }
@@ -140,7 +137,7 @@ VXErrorCode OpenOutputRequest(ServerEngine *engine, const Request *request, cons
   uint8_t fileNumber = GetFileNumberFromMode(mode);
   if (fileNumber != 0)
     LogOut(engine, "Open \"%s\" for %s as #%d", name,
-           (mode & kFileTypeAppend) == kFileTypeAppend ? "Appending" : "Output", int(fileNumber));
+           GetFileTypeMaskFromMode(mode) == kFileTypeAppend ? "Appending" : "Output", int(fileNumber));
   else
     LogOut(engine, "Open \"%s\" for Saving  (Mode=%02X)", name, unsigned(mode));
 
@@ -175,9 +172,8 @@ VXErrorCode OpenOutputRequest(ServerEngine *engine, const Request *request, cons
       status = SaveOpenErrorStatus(prepareHostFile(spec));
     }
     if (status == kClientStatusOK) {
-      fcb->mode = GetFileTypeMaskFromMode(mode);
-      StrNCpy(spec->type, std::strrchr(spec->name, '.'),
-              int16_t(std::min<size_t>(kMaxExtensionLength, sizeof spec->type - 1)));
+      fcb->saveTypes = GetFileTypeMaskFromMode(mode);
+      StrNCpy(fcb->savedExtension, std::strrchr(spec->name, '.'), int16_t(kSavedExtensionSize - 1));
     }
   }
   LogOut(engine, "  (Status=%d)" VX_LINE_END, int(status));
@@ -192,7 +188,7 @@ VXErrorCode OpenOutputRequest(ServerEngine *engine, const Request *request, cons
 VXErrorCode WriteBlockRequest(ServerEngine *engine, const Request *request) {
   FCB *fcb = GetFCB(engine, request->bytes[kRequestCount]);
   uint16_t size = RequestWord(request, kRequestBlockSize);
-  if (!fcb || !fcb->data || fcb->mode == 0 || size > kBlockSize)
+  if (!fcb || !fcb->data || fcb->saveTypes == 0 || size > kBlockSize)
     return PortFlush(&engine->port);
   bool rewrite = request->bytes[kRequestLetter] == kRequestRewriteBlock;
   if (!rewrite && fcb->size > 0) {

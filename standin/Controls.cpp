@@ -29,6 +29,9 @@
 #include "carbon/MacErrors.h"
 
 #include "carbon/CarbonEvents.h"
+#include "carbon/Fonts.h"
+#include "carbon/QuickDrawText.h"
+#include "carbon/ToolboxUtils.h"
 #include "carbon/Resources.h"
 #include "standin/ToolboxPrivate.h"
 #include "carbon/core/CarbonCore.h"
@@ -217,6 +220,195 @@ SInt32 send(ControlRef c, ControlDefProcMessage message, intptr_t param) {
   return c->defProc(SInt16(c->procID % 16), c, message, param);
 }
 
+std::vector<UInt8> *dataOf(ControlRef c, ControlPartCode part, ResType tag);
+std::string textOf(ControlRef c);
+SInt16 tabStripHeight(const OpaqueControlRef &c);
+
+// --- Painting ---------------------------------------------------------------------------------------
+
+// The looks of the standard kinds, painted into the window's port in its
+// own QuickDraw calls so that pictures show the controls: buttons as framed
+// rounded rectangles, check boxes and radio buttons as a box or circle with
+// the title, texts, fields, group boxes, tabs with their labels, progress
+// bars filled to their value, popups with their chosen item. Scroll bars,
+// user panes and custom controls paint nothing here. An inactive control is
+// grey; a pressed button is filled dark with a white title.
+constexpr RGBColor kInk = {0, 0, 0};
+constexpr RGBColor kGrey = {0x8000, 0x8000, 0x8000};
+constexpr RGBColor kPaper = {0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kPanel = {0xDDDD, 0xDDDD, 0xDDDD};
+constexpr RGBColor kBar = {0x3333, 0x6666, 0xCCCC};
+
+void drawLabel(const std::string &text, SInt16 left, SInt16 right, SInt16 top, SInt16 bottom, SInt16 just) {
+  FontInfo info;
+  GetFontInfo(&info);
+  const SInt16 width = TextWidth(text.data(), 0, SInt16(text.size()));
+  SInt16 h = left;
+  if (just == teCenter)
+    h = SInt16(left + (right - left - width) / 2);
+  else if (just == teFlushRight)
+    h = SInt16(right - width);
+  MoveTo(h, SInt16(top + (bottom - top + info.ascent - info.descent) / 2));
+  DrawText(text.data(), 0, SInt16(text.size()));
+}
+
+void paint(ControlRef c) {
+  const Rect b = c->bounds;
+  const bool active = effectivelyActive(*c);
+  const RGBColor &ink = active ? kInk : kGrey;
+  const SInt16 middle = SInt16((b.top + b.bottom) / 2);
+  RGBForeColor(&ink);
+  PenNormal();
+  TextFont(applFont);
+  TextSize(12);
+  TextFace(0);
+  switch (c->kind) {
+  case Kind::pushButton:
+  case Kind::bevelButton: {
+    const bool pressed = c->hilite == kControlButtonPart || (c->kind == Kind::bevelButton && c->value);
+    RGBForeColor(pressed ? &ink : &kPaper);
+    PaintRoundRect(&b, 8, 8);
+    RGBForeColor(&ink);
+    FrameRoundRect(&b, 8, 8);
+    RGBForeColor(pressed ? &kPaper : &ink);
+    drawLabel(c->title, b.left, b.right, b.top, b.bottom, teCenter);
+    break;
+  }
+  case Kind::checkBox:
+  case Kind::radioButton: {
+    Rect box = {SInt16(middle - 6), b.left, SInt16(middle + 6), SInt16(b.left + 12)};
+    RGBForeColor(&kPaper);
+    PaintRect(&box);
+    RGBForeColor(&ink);
+    if (c->kind == Kind::checkBox) {
+      FrameRect(&box);
+      if (c->value) {
+        MoveTo(SInt16(box.left + 2), SInt16(box.top + 2));
+        LineTo(SInt16(box.right - 3), SInt16(box.bottom - 3));
+        MoveTo(SInt16(box.left + 2), SInt16(box.bottom - 3));
+        LineTo(SInt16(box.right - 3), SInt16(box.top + 2));
+      }
+    } else {
+      FrameOval(&box);
+      if (c->value) {
+        InsetRect(&box, 3, 3);
+        PaintOval(&box);
+      }
+    }
+    drawLabel(c->title, SInt16(b.left + 16), b.right, b.top, b.bottom, teFlushLeft);
+    break;
+  }
+  case Kind::staticText:
+    drawLabel(textOf(c), b.left, b.right, b.top, b.bottom,
+              (c->font.flags & kControlUseJustMask) ? c->font.just : SInt16(teFlushLeft));
+    break;
+  case Kind::editText: {
+    RGBForeColor(&kPaper);
+    PaintRect(&b);
+    RGBForeColor(&ink);
+    FrameRect(&b);
+    if (gWindows[c->window].focus == c) {
+      Rect ring = b;
+      InsetRect(&ring, -2, -2);
+      FrameRect(&ring);
+    }
+    drawLabel(textOf(c), SInt16(b.left + 3), b.right, b.top, b.bottom, teFlushLeft);
+    break;
+  }
+  case Kind::listBox:
+    RGBForeColor(&kPaper);
+    PaintRect(&b);
+    RGBForeColor(&ink);
+    FrameRect(&b);
+    break;
+  case Kind::groupBox: {
+    Rect frame = b;
+    frame.top = SInt16(frame.top + 8);
+    FrameRect(&frame);
+    if (!c->title.empty()) {
+      TextSize(10);
+      Rect under = {b.top, SInt16(b.left + 6), SInt16(b.top + 16),
+                    SInt16(b.left + 10 + TextWidth(c->title.data(), 0, SInt16(c->title.size())))};
+      RGBForeColor(&kPaper);
+      PaintRect(&under);
+      RGBForeColor(&ink);
+      drawLabel(c->title, SInt16(b.left + 8), b.right, b.top, SInt16(b.top + 16), teFlushLeft);
+    }
+    break;
+  }
+  case Kind::tabs: {
+    const SInt16 strip = SInt16(b.top + tabStripHeight(*c));
+    Rect content = {SInt16(strip - 1), b.left, b.bottom, b.right};
+    FrameRect(&content);
+    const int count = int(c->tabLabels.size());
+    for (int k = 0; k < count; ++k) {
+      Rect tab = {b.top, SInt16(b.left + (b.right - b.left) * k / count), strip,
+                  SInt16(b.left + (b.right - b.left) * (k + 1) / count)};
+      RGBForeColor(k + 1 == c->value ? &kPaper : &kPanel);
+      PaintRect(&tab);
+      RGBForeColor(&ink);
+      FrameRect(&tab);
+      drawLabel(c->tabLabels[size_t(k)], tab.left, tab.right, tab.top, tab.bottom, teCenter);
+    }
+    break;
+  }
+  case Kind::progressBar: {
+    RGBForeColor(&kPaper);
+    PaintRect(&b);
+    const SInt32 range = c->maximum - c->minimum;
+    if (range > 0 && c->value > c->minimum) {
+      Rect done = b;
+      done.right = SInt16(b.left + int64_t(b.right - b.left) * (c->value - c->minimum) / range);
+      RGBForeColor(active ? &kBar : &kGrey);
+      PaintRect(&done);
+    }
+    RGBForeColor(&ink);
+    FrameRect(&b);
+    break;
+  }
+  case Kind::popupButton: {
+    RGBForeColor(&kPaper);
+    PaintRoundRect(&b, 6, 6);
+    RGBForeColor(&ink);
+    FrameRoundRect(&b, 6, 6);
+    std::vector<UInt8> *bytes = dataOf(c, kControlEntireControl, kControlPopupButtonMenuHandleTag);
+    MenuRef menu = nullptr;
+    if (bytes && bytes->size() == sizeof menu)
+      std::memcpy(&menu, bytes->data(), sizeof menu);
+    if (menu && c->value > 0) {
+      Str255 item;
+      GetMenuItemText(menu, MenuItemIndex(c->value), item);
+      drawLabel(std::string(reinterpret_cast<const char *>(item + 1), item[0]), SInt16(b.left + 8),
+                SInt16(b.right - 16), b.top, b.bottom, teFlushLeft);
+    }
+    Rect arrow = {SInt16(middle - 3), SInt16(b.right - 14), SInt16(middle + 3), SInt16(b.right - 6)};
+    PaintRect(&arrow);
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+// Paints a control with the port's pen, colours and text settings kept.
+void paintKeepingPort(ControlRef c, CGrafPtr port) {
+  PenState pen;
+  GetPenState(&pen);
+  RGBColor fore, back;
+  GetForeColor(&fore);
+  GetBackColor(&back);
+  const SInt16 font = GetPortTextFont(port);
+  const SInt16 size = GetPortTextSize(port);
+  const Style face = GetPortTextFace(port);
+  paint(c);
+  TextFont(font);
+  TextSize(size);
+  TextFace(face);
+  RGBForeColor(&fore);
+  RGBBackColor(&back);
+  SetPenState(&pen);
+}
+
 // Draws a control and, for an embedder, what it holds.
 void draw(ControlRef c) {
   if (!effectivelyVisible(*c))
@@ -230,6 +422,8 @@ void draw(ControlRef c) {
   if (c->kind != Kind::root) {
     if (c->defProc)
       send(c, drawCntl, 0);
+    else
+      paintKeepingPort(c, port);
     LogDraw(port, "Draw1Control",
             {c->bounds.top, c->bounds.left, c->bounds.bottom, c->bounds.right, c->value, c->hilite},
             c->title);
@@ -294,6 +488,10 @@ void setPassword(ControlRef c, const std::string &text) {
   c->data[{kControlEntireControl, kControlEditTextPasswordTag}].assign(text.begin(), text.end());
   setText(c, std::string(text.size(), char(kBullet)));
 }
+
+// The height of the strip of tabs along a tabs control's top: 16 pixels
+// for small tabs, 23 for large ones.
+SInt16 tabStripHeight(const OpaqueControlRef &c) { return c.procID % 16 == 1 ? 16 : 23; }
 
 bool isPassword(const OpaqueControlRef &c) { return c.kind == Kind::editText && c.procID % 16 == 2; }
 
@@ -786,6 +984,13 @@ OSErr GetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTag
                  reinterpret_cast<const UInt8 *>(&inControl->font) + sizeof inControl->font);
     bytes = &empty;
   }
+  if (!bytes && inTagName == kControlTabContentRectTag && inControl->kind == Kind::tabs) {
+    // The content area of tabs: the bounds below the tab strip.
+    Rect content = inControl->bounds;
+    content.top = SInt16(content.top + tabStripHeight(*inControl));
+    empty.assign(reinterpret_cast<const UInt8 *>(&content), reinterpret_cast<const UInt8 *>(&content) + sizeof content);
+    bytes = &empty;
+  }
   if (!bytes)
     return OSErr(errDataNotSupported);
   if (outActualSize)
@@ -1027,7 +1232,7 @@ ControlPartCode builtInPart(const OpaqueControlRef &c, Point pt) {
     return kControlPicturePart;
   case Kind::tabs: {
     // The tabs share a strip along the top: the part is the tab's number.
-    SInt16 strip = c.procID % 16 == 1 ? 16 : 23;
+    SInt16 strip = tabStripHeight(c);
     if (c.tabLabels.empty() || pt.v >= c.bounds.top + strip)
       return kControlNoPart;
     int32_t width = std::max(1, c.bounds.right - c.bounds.left);

@@ -5,6 +5,10 @@
 // device behind it (for ttyS ports also a UART type other than 0, since the
 // kernel lists unprobed ones) and a device file in /dev is an RS-232 service
 // named after it, with "/dev/" + name as its dial-in and call-out path.
+// After them come the device paths named in the environment variable
+// STANDIN_SERIAL_PORTS (absolute paths separated by colons, such as an
+// emulator's pseudo-terminal or a USB adapter), each a service whose dial-in
+// and call-out path is the path itself, so that any line can be chosen.
 // Tests point the reading at a tree of their own, add services that no
 // Linux tree can show, and make loose entries for property tests.
 //
@@ -152,6 +156,29 @@ std::vector<SerialService> deviceTreeServices() {
   return services;
 }
 
+// The services of STANDIN_SERIAL_PORTS, read afresh for every match: each
+// absolute path that names a character device (through any links) and is
+// not listed already. Other entries are skipped.
+void addEnvironmentServices(std::vector<SerialService> *services) {
+  const char *list = std::getenv("STANDIN_SERIAL_PORTS");
+  if (!list) return;
+  std::string text = list;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = std::min(text.find(':', start), text.size());
+    std::string path = text.substr(start, end - start);
+    start = end + 1;
+    struct stat info {};
+    if (path.empty() || path[0] != '/' || path.size() >= 256) continue;
+    if (stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) continue;
+    bool listed = std::any_of(services->begin(), services->end(), [&](const SerialService &s) {
+      return s.dialinDevice == path || s.calloutDevice == path;
+    });
+    if (listed) continue;
+    std::string tty = path.substr(path.rfind('/') + 1);
+    services->push_back({tty, path, path, kIOSerialBSDRS232Type});
+  }
+}
+
 IORegistryObject *serviceObject(const SerialService &s) {
   IORegistryObject *object = newObject(false);
   object->className = kIOSerialBSDServiceValue;
@@ -198,6 +225,7 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFDictionaryR
   kern_return_t result = KERN_INVALID_ARGUMENT;
   if (masterPort == kMasterPort && existing) {
     std::vector<SerialService> services = deviceTreeServices();
+    addEnvironmentServices(&services);
     services.insert(services.end(), gAddedServices.begin(), gAddedServices.end());
     IORegistryObject *iterator = newObject(true);
     for (const SerialService &s : services) {

@@ -462,6 +462,36 @@ TEST_F(FakeDeviceTree, NamesLoseTheURLAndDevicePrefixes) {
   EXPECT_EQ(listedNames(), expected); // the modem is left out
 }
 
+// The environment names lines the machine's tree does not show, such as an
+// emulator's pseudo-terminal: they are listed after the machine's devices,
+// by their own path, and open as any port.
+TEST_F(FakeDeviceTree, ListsTheDevicePathsOfTheEnvironment) {
+  PtyPair line;
+  ASSERT_TRUE(line.ok());
+  addTTY("ttyUSB0", true, true);
+  std::string link = (root / "emulator-line").string();
+  std::filesystem::create_symlink(line.slavePath(), link);
+  std::string plainFile = (root / "dev/not-a-device").string();
+  std::ofstream(plainFile).put('\0');
+  std::string names = "/no/such/device::relative-name:" + plainFile + ":" + line.slavePath() + ":" +
+                      link + ":" + line.slavePath();
+  setenv("STANDIN_SERIAL_PORTS", names.c_str(), 1);
+  std::vector<std::string> listed = listedNames();
+  unsetenv("STANDIN_SERIAL_PORTS");
+  EXPECT_EQ(listed, (std::vector<std::string>{"/dev/ttyUSB0", line.slavePath(), link}));
+  EXPECT_EQ(listedNames(), std::vector<std::string>{"/dev/ttyUSB0"});
+
+  // The listed name opens the line: bytes written reach the pty's far end.
+  ASSERT_EQ(listed.size(), 3u);
+  SerialPortRef ref = kNoSerialPort;
+  ASSERT_EQ(OpenSerialPort(listed[2].c_str(), &ref), noErr);
+  ASSERT_EQ(ConfigureSerialPort(ref, 38400, 8, 1, 0), noErr);
+  int32_t length = 3;
+  EXPECT_EQ(WriteSerialPort(ref, "!D0", &length, 60), noErr);
+  EXPECT_EQ(line.receive(3), "!D0");
+  EXPECT_EQ(CloseSerialPort(ref), noErr);
+}
+
 TEST(SerialPortProperty, ReadsPropertiesAsText) {
   const std::string longText(300, 't');
   io_registry_entry_t entry = StandinCreateRegistryEntry();

@@ -126,6 +126,36 @@ TEST(ResourceCompiler, MenuBecomesMenuAndCommandResources) {
   EXPECT_EQ(rescomp::WindowsScript(rs).find("MENU"), std::string::npos);
 }
 
+TEST(ResourceCompiler, WindowsMenuBecomesOnePopupOfItems) {
+  auto rs = parse("resource 'MENU' 200 win\n"
+                  "  title \"File\"\n"
+                  "  item \"Add...\" command 211 key \"D\"\n"
+                  "  separator\n"
+                  "  item \"Fonts\" command 131 submenu\n"
+                  "  item \"E&xit \\\"now\\\"\" command 208 disabled\n"
+                  "end\n"
+                  "resource 'MBAR' 1 win\n"
+                  "  u16 2 200 300\n"
+                  "end\n");
+  ASSERT_EQ(rs.size(), 2u); // no 'XMnu': the Windows items carry their commands
+  std::string rc = rescomp::WindowsScript(rs);
+  EXPECT_NE(rc.find("\n200 MENU\nBEGIN\n"
+                    "  POPUP \"File\"\n"
+                    "  BEGIN\n"
+                    "    MENUITEM \"Add...`D\", 211\n"
+                    "    MENUITEM SEPARATOR\n"
+                    "    MENUITEM \"Fonts\", 131, INACTIVE\n"
+                    "    MENUITEM \"E&xit \"\"now\"\"\", 208, GRAYED\n"
+                    "  END\n"
+                    "END\n"),
+            std::string::npos)
+      << rc;
+  EXPECT_NE(rc.find("\n1 MENU\nBEGIN\n  MENUITEM \"\", 200\n  MENUITEM \"\", 300\nEND\n"),
+            std::string::npos)
+      << rc;
+  EXPECT_EQ(rescomp::BuildMacImage(rs).size(), rescomp::kImageHeaderSize);
+}
+
 TEST(ResourceCompiler, RefusesFaultySources) {
   const struct {
     const char *name;
@@ -148,7 +178,6 @@ TEST(ResourceCompiler, RefusesFaultySources) {
       {"bad escape", "resource 'STR#' 1\n \"\\q\"\nend\n", "unknown escape"},
       {"stray line", "u16 1\n", ":1: expected a resource declaration"},
       {"missing file", "resource 'abcd' 1\n file \"no/such/file\"\nend\n", "cannot read"},
-      {"menu for Windows", "resource 'MENU' 1\nend\n", ":1: a 'MENU' is for the Mac program"},
       {"menu without title", "resource 'MENU' 1 mac\n item \"a\"\nend\n", ":2: a 'MENU' begins"},
       {"empty menu", "resource 'MENU' 1 mac\nend\n", ":2: a 'MENU' needs a title"},
       {"unknown item option", "resource 'MENU' 1 mac\n title \"t\"\n item \"a\" bold\nend\n",
@@ -182,6 +211,15 @@ TEST(ResourceCompiler, RefusesClashingResources) {
       {"Windows names ignore case", "resource 'XDlg' 7 win\nend\nresource 'XDLG' 7\nend\n",
        "same Windows resource"},
       {"Windows numbers start at 1", "resource 'XDLG' 0 win\nend\n", "start at 1"},
+      {"Windows menu item with a mark",
+       "resource 'MENU' 5 win\n title \"t\"\n item \"a\" mark 18\nend\n", "takes no mark"},
+      {"Windows menu text with a back quote",
+       "resource 'MENU' 5 win\n title \"t\"\n item \"a`b\"\nend\n", "back quote"},
+      {"Windows menu bar count not its length", "resource 'MBAR' 1 win\n u16 2 200\nend\n",
+       "u16 count"},
+      {"menu and menu bar share RT_MENU numbers",
+       "resource 'MBAR' 5 win\n u16 1 6\nend\nresource 'MENU' 5\n title \"t\"\nend\n",
+       "same Windows resource"},
       {"commands declared apart from their menu",
        "resource 'MENU' 5 mac\n title \"t\"\nend\nresource 'XMnu' 5 mac\nend\n",
        "'XMnu' 5 is already declared"},

@@ -20,6 +20,7 @@ constexpr uint32_t kTypeStringList = 0x53545223; // 'STR#'
 constexpr uint32_t kTypeString = 0x53545220;     // 'STR '
 constexpr uint32_t kTypeMenu = 0x4D454E55;       // 'MENU'
 constexpr uint32_t kTypeMenuCommands = 0x584D6E75; // 'XMnu'
+constexpr uint32_t kTypeMenuBar = 0x4D424152;     // 'MBAR'
 
 // --- Reading the source text ---------------------------------------------
 
@@ -333,10 +334,6 @@ bool parseHeader(const std::vector<Token> &tokens, Resource &r, std::string &err
   }
   r.isStringList = r.type == kTypeStringList || r.type == kTypeString;
   r.isMenu = r.type == kTypeMenu;
-  if (r.isMenu && r.target != Target::Mac) {
-    error = "a 'MENU' is for the Mac program only (mac)";
-    return false;
-  }
   return true;
 }
 
@@ -438,6 +435,7 @@ void finishMenu(Resource &menu, std::vector<Resource> &out) {
   putBig(data, enable, 4);
   data.push_back(uint8_t(menu.menuTitle.size()));
   data.insert(data.end(), menu.menuTitle.begin(), menu.menuTitle.end());
+  bool mac = menu.target != Target::Win;
   Resource commands;
   commands.type = kTypeMenuCommands;
   commands.id = menu.id;
@@ -452,7 +450,8 @@ void finishMenu(Resource &menu, std::vector<Resource> &out) {
   }
   data.push_back(0);
   out.push_back(std::move(menu));
-  out.push_back(std::move(commands));
+  if (mac)
+    out.push_back(std::move(commands));
 }
 
 // --- Windows resource script ---------------------------------------------
@@ -494,6 +493,84 @@ std::string upper(std::string s) {
     if (c >= 'a' && c <= 'z')
       c = char(c - 'a' + 'A');
   return s;
+}
+
+// The menu numbers of an 'MBAR' (u16 count, then the numbers), or false
+// when its data are not that.
+bool menuBarMenus(const Resource &r, std::vector<uint16_t> &menus) {
+  const std::vector<uint8_t> &d = r.bigEndian;
+  if (d.size() < 2 || d.size() != 2 + 2 * size_t(d[0] << 8 | d[1]))
+    return false;
+  menus.clear();
+  for (size_t k = 2; k < d.size(); k += 2)
+    menus.push_back(uint16_t(d[k] << 8 | d[k + 1]));
+  return true;
+}
+
+// The Windows resource a declaration becomes: the kind that has a statement
+// of its own in the script (RT_MENU for menus and menu bars), or the type's
+// own name for data; Windows ignores the case of type names.
+std::string windowsKind(const Resource &r) {
+  if (r.type == kTypeMenu || r.type == kTypeMenuBar)
+    return "#RT_MENU";
+  return upper(fourCharName(r.type));
+}
+
+// What Windows cannot take of a menu or menu bar, or "".
+std::string windowsMenuFault(const Resource &r) {
+  if (r.type == kTypeMenuBar) {
+    std::vector<uint16_t> menus;
+    if (!menuBarMenus(r, menus) || menus.empty())
+      return "an 'MBAR' holds a u16 count and then that many menu numbers";
+    for (uint16_t id : menus)
+      if (id == 0)
+        return "Windows menu numbers start at 1";
+    return "";
+  }
+  for (const MenuItemSource &item : r.menuItems) {
+    if (item.mark != 0)
+      return "a Windows menu item takes no mark";
+    if (item.text.find('`') != std::string::npos)
+      return "a Windows menu text cannot hold a back quote (it starts the key)";
+    if (item.submenu && item.command == 0)
+      return "a submenu item names its 'MENU' with its command";
+  }
+  return "";
+}
+
+// A 'MENU' as RT_MENU: one popup whose text is the title. An item's text is
+// followed by a back quote and its key; its id is its command number; a
+// submenu item is disabled but not grayed (INACTIVE) and its id names the
+// RT_MENU of its submenu; a disabled item is grayed.
+void writeMenu(std::ostream &s, const Resource &r) {
+  s << "\n" << r.id << " MENU\nBEGIN\n  POPUP " << scriptText(r.menuTitle) << "\n  BEGIN\n";
+  for (const MenuItemSource &item : r.menuItems) {
+    if (item.text == "-" && !item.enabled) {
+      s << "    MENUITEM SEPARATOR\n";
+      continue;
+    }
+    std::string text = item.text;
+    if (item.key)
+      text += std::string("`") + char(item.key);
+    s << "    MENUITEM " << scriptText(text) << ", " << item.command;
+    if (item.submenu)
+      s << ", INACTIVE";
+    else if (!item.enabled)
+      s << ", GRAYED";
+    s << "\n";
+  }
+  s << "  END\nEND\n";
+}
+
+// An 'MBAR' as RT_MENU: one item per menu, with an empty text and the
+// menu's RT_MENU number as its id.
+void writeMenuBar(std::ostream &s, const Resource &r) {
+  std::vector<uint16_t> menus;
+  (void)menuBarMenus(r, menus); // checked by CheckResources
+  s << "\n" << r.id << " MENU\nBEGIN\n";
+  for (uint16_t id : menus)
+    s << "  MENUITEM \"\", " << id << "\n";
+  s << "END\n";
 }
 
 } // namespace
@@ -611,7 +688,12 @@ bool CheckResources(const std::vector<Resource> &resources, std::string &error) 
         error = r.origin + ": " + what + ": Windows resource numbers start at 1";
         return false;
       }
-      auto [it, added] = win.insert({{upper(fourCharName(r.type)), r.id}, &r});
+      if (r.isMenu || r.type == kTypeMenuBar)
+        if (std::string fault = windowsMenuFault(r); !fault.empty()) {
+          error = r.origin + ": " + what + ": " + fault;
+          return false;
+        }
+      auto [it, added] = win.insert({{windowsKind(r), r.id}, &r});
       if (!added) {
         error = r.origin + ": " + what + " is the same Windows resource as " + it->second->origin;
         return false;
@@ -734,6 +816,14 @@ std::string WindowsScript(const std::vector<Resource> &resources) {
   for (const Resource &r : resources) {
     if (!forWin(r) || r.isStringList)
       continue;
+    if (r.isMenu) {
+      writeMenu(s, r);
+      continue;
+    }
+    if (r.type == kTypeMenuBar) {
+      writeMenuBar(s, r);
+      continue;
+    }
     s << "\n" << r.id << " \"" << fourCharName(r.type) << "\"\nBEGIN\n";
     constexpr size_t kBytesPerLine = 32;
     if (r.littleEndian.empty())

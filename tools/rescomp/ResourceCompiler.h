@@ -5,7 +5,8 @@
 //  - the Mac program's resource image: a big-endian container of typed,
 //    numbered resources, embedded into the Mac program as a byte array;
 //  - the Windows program's resource script: string lists become string table
-//    entries, every other resource its little-endian bytes under its type name.
+//    entries, menus and menu bars RT_MENU resources, every other resource its
+//    little-endian bytes under its type name.
 #pragma once
 
 #include <cstdint>
@@ -55,9 +56,10 @@ inline constexpr uint32_t kImageEntrySize = 20;     // bytes of one index entry
 /// Reads a whole file into bytes; false when it cannot be read.
 bool ReadFile(const std::string &path, std::string &bytes);
 
-/// Parses one source text. A 'MENU' (Mac only) becomes two resources: the
-/// 'MENU' itself and the 'XMnu' of the same number with its command numbers. path names it in messages; files named by "file"
-/// fields are read relative to baseDir. Appends the declared resources to out.
+/// Parses one source text. A 'MENU' for the Mac becomes two resources: the
+/// 'MENU' itself and the 'XMnu' of the same number with its command numbers
+/// (a Windows RT_MENU carries them in its items). path names it in messages;
+/// files named by "file" fields are read relative to baseDir. Appends the declared resources to out.
 /// Returns false with error set ("path:line: message") on the first fault.
 bool ParseSource(std::string_view text, const std::string &path, const std::string &baseDir,
                  std::vector<Resource> &out, std::string &error);
