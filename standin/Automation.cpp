@@ -653,14 +653,17 @@ bool readClient(size_t index) {
 }
 
 // The program idles: what was posted has been handled, so pending "sync"
-// commands are answered and their clients' later lines served.
-void answerSyncs() {
+// commands are answered and their clients' later lines served. True when
+// any was answered: the lines after it may have posted input.
+bool answerSyncs() {
+  bool answered = false;
   for (size_t i = 0; i < gServer.clients.size();) {
     Client &client = gServer.clients[i];
     if (!client.syncPending) {
       ++i;
       continue;
     }
+    answered = true;
     client.syncPending = false;
     if (!sendAll(client.fd, "ok\n") || !serveLines(client)) {
       closeClient(i);
@@ -668,6 +671,7 @@ void answerSyncs() {
     }
     ++i;
   }
+  return answered;
 }
 
 } // namespace
@@ -680,15 +684,12 @@ void WaitServingAutomation(int milliseconds) {
     (void)poll(nullptr, 0, milliseconds);
     return;
   }
-  answerSyncs();
+  // What the lines after an answered "sync" posted is handled first.
+  if (answerSyncs()) return;
   std::vector<pollfd> fds{{gServer.listenFd, POLLIN, 0}};
   for (const Client &client : gServer.clients)
     fds.push_back({client.fd, client.syncPending ? short(0) : short(POLLIN), 0});
-  bool syncsWaiting = false;
-  for (const Client &client : gServer.clients) syncsWaiting |= client.syncPending;
-  // A pending "sync" was answered above unless it was posted just now: the
-  // wait then ends at once so that the loop handles what came before it.
-  if (poll(fds.data(), nfds_t(fds.size()), syncsWaiting ? 0 : milliseconds) <= 0) return;
+  if (poll(fds.data(), nfds_t(fds.size()), milliseconds) <= 0) return;
   size_t clientCount = gServer.clients.size();
   for (size_t i = clientCount; i-- > 0;)
     if (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) readClient(i);
