@@ -98,17 +98,20 @@ protected:
     return connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
   }
 
-  // Sends a command line and runs the loop until the answer is complete:
-  // its last line is "ok" or "error ...".
-  std::string ask(const std::string &line) {
-    std::string command = line + "\n";
+  // Sends command lines and runs the loop until each has its answer: a
+  // last line "ok" or "error ...".
+  std::string ask(const std::string &lines, int answers = 1) {
+    std::string command = lines + "\n";
     EXPECT_EQ(send(client, command.data(), command.size(), 0), ssize_t(command.size()));
     std::string got;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-      size_t lastLine = got.rfind('\n', got.size() >= 2 ? got.size() - 2 : 0);
-      std::string last = got.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
-      if (!got.empty() && got.back() == '\n' && (last == "ok\n" || last.rfind("error", 0) == 0))
+      int complete = 0;
+      for (size_t start = 0, end; (end = got.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = got.substr(start, end - start);
+        complete += line == "ok" || line.rfind("error", 0) == 0;
+      }
+      if (complete >= answers)
         return got;
       pump();
       pollfd p{client, POLLIN, 0};
@@ -120,7 +123,7 @@ protected:
         got.append(buffer, size_t(n));
       }
     }
-    ADD_FAILURE() << "no complete answer to " << line << ": " << got;
+    ADD_FAILURE() << "no complete answer to " << lines << ": " << got;
     return got;
   }
 
@@ -194,6 +197,12 @@ TEST_F(Automation, ActsAsTheUserThroughTheEventLoop) {
   EXPECT_EQ(ask("choose-popup 0 0 2"), "ok\n");
   EXPECT_EQ(ask("sync"), "ok\n");
   EXPECT_EQ(GetControl32BitValue(popup), 2);
+  // Lines sent at once are answered in order, each after what came before
+  // it was handled.
+  EXPECT_EQ(ask("sync\nchoose-popup 0 0 3\nsync\ncontrols 0", 4),
+            "ok\nok\nok\ncontrol 0 kind=popup proc=400 title=\"\" value=3 min=1 max=3 enabled=1 visible=1 "
+            "bounds=20,40,220,60\ncontrol 1 kind=button proc=368 title=\"Add\" value=0 min=0 max=1 "
+            "enabled=1 visible=1 bounds=20,70,100,90\nok\n");
   EXPECT_EQ(ask("choose-popup 0 0 9"), "error no entry 9\n");
   EXPECT_EQ(ask("choose-popup 0 \"Add\" 1"), "error not a popup\n");
 
