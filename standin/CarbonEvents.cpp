@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <poll.h>
 
 namespace {
 
@@ -26,8 +25,9 @@ EventTime monotonicSeconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// poll() with no descriptors sleeps until the time-out or a signal.
-void waitForInput(EventTime seconds) { (void)poll(nullptr, 0, VDRWaitMilliseconds(seconds)); }
+// poll() sleeps until the time-out, a signal, or a command on the
+// automation socket (Automation.cpp).
+void waitForInput(EventTime seconds) { standin::WaitServingAutomation(VDRWaitMilliseconds(seconds)); }
 
 void getGlobalMouse(Point *where) { *where = gMouse; }
 

@@ -336,6 +336,18 @@ void StandinEndDrag(DragRef drag);
 /// Whether a drag shows its highlight now.
 bool StandinDragHiliteShown(DragRef drag);
 
+// --- Driving from outside -----------------------------------------------------------------------------
+//
+// While the environment variable STANDIN_AUTOMATION names a socket path, the
+// event wait listens there and answers the line protocol of
+// standin/README.md through the calls of this header.
+
+/// The text of a view of window, named by the program ("activity",
+/// "printer", ...): true with *text filled when the program knows the view.
+typedef bool (*StandinViewTextHook)(WindowRef window, const char *view, std::string *text);
+/// The procedure the protocol's "text" command asks (null: none).
+void StandinSetViewTextHook(StandinViewTextHook hook);
+
 // --- Printing, processes and sound -------------------------------------------------------------------
 
 /// Whether there is a printer (default true).

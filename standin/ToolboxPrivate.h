@@ -286,3 +286,14 @@ void ResetQuartz();
 void ResetATSUI();
 
 } // namespace standin
+
+// --- The event wait (Automation.cpp) -------------------------------------------------------------------
+
+namespace standin {
+
+/// The event layer's wait: sleeps in poll() for up to milliseconds (-1: no
+/// limit) and, while STANDIN_AUTOMATION names a socket, serves its clients
+/// there; returns early once a command has been answered.
+void WaitServingAutomation(int milliseconds);
+
+} // namespace standin
