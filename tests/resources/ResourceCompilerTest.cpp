@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@ uint32_t be32(const Bytes &b, size_t at) {
   return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 uint16_t be16(const Bytes &b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
+
+struct Rect16 {
+  int16_t top, left, bottom, right;
+  bool operator==(const Rect16 &) const = default;
+};
 
 TEST(ResourceCompiler, StringListBecomesCountedLengthByteStrings) {
   auto rs = parse("resource 'STR#' 8000 \"Errors\"  # comment\n"
@@ -156,6 +163,13 @@ TEST(ResourceCompiler, WindowsMenuBecomesOnePopupOfItems) {
   EXPECT_EQ(rescomp::BuildMacImage(rs).size(), rescomp::kImageHeaderSize);
 }
 
+TEST(ResourceCompiler, PadStringEndsEvenAfterItsZeroByte) {
+  auto rs = parse("resource 'abcd' 1\n padstring \"\"\n padstring \"a\"\n padstring \"ab\"\nend\n");
+  ASSERT_EQ(rs.size(), 1u);
+  EXPECT_EQ(rs[0].bigEndian, (Bytes{0, 0, 'a', 0, 'a', 'b', 0, 0}));
+  EXPECT_EQ(rs[0].littleEndian, rs[0].bigEndian);
+}
+
 TEST(ResourceCompiler, RefusesFaultySources) {
   const struct {
     const char *name;
@@ -234,6 +248,200 @@ TEST(ResourceCompiler, RefusesClashingResources) {
   }
   // The same number for each program apart is no clash.
   parse("resource 'XDLG' 7 mac\nend\nresource 'XDLG' 7 win\nend\n");
+}
+
+// --- The program's own resources ------------------------------------------------
+
+// Every resource of the program's sources.
+std::vector<Resource> programResources() {
+  std::vector<Resource> all;
+  for (const char *name : {"dialogs.rsrc.txt", "icons.rsrc.txt", "menus.rsrc.txt"}) {
+    std::string path = std::string(VX_RESOURCES_DIR) + "/" + name, text, error;
+    EXPECT_TRUE(rescomp::ReadFile(path, text)) << path;
+    EXPECT_TRUE(rescomp::ParseSource(text, path, VX_RESOURCES_DIR, all, error)) << error;
+  }
+  std::string error;
+  EXPECT_TRUE(rescomp::CheckResources(all, error)) << error;
+  return all;
+}
+
+const Resource *find(const std::vector<Resource> &all, uint32_t type, int32_t id,
+                     rescomp::Target target) {
+  for (const Resource &r : all)
+    if (r.type == type && r.id == id && (r.target == target || r.target == rescomp::Target::Both))
+      return &r;
+  return nullptr;
+}
+
+// One item of a dialog template as its reader takes it apart.
+struct TemplateItem {
+  int16_t top, left, bottom, right;
+  uint16_t procID;
+  int16_t id;
+  uint16_t flags;
+  std::optional<int16_t> first, second; // bevel: icon and minimum; icon: icon and reserved
+  std::optional<int16_t> alignment;
+  std::string text;
+  bool textPresent;
+};
+
+struct Template {
+  int16_t top, left, bottom, right;
+  uint16_t flags;
+  std::string title;
+  std::vector<TemplateItem> items;
+};
+
+// Reads an 'XDlg' layout field by field in one byte order; fails the test
+// on anything that runs past the data or is left over.
+Template readTemplate(const Bytes &d, bool bigEndian) {
+  size_t at = 0;
+  auto word = [&]() -> int16_t {
+    if (at + 2 > d.size()) {
+      ADD_FAILURE() << "a word runs past the end at " << at;
+      return 0;
+    }
+    uint16_t v = bigEndian ? uint16_t(d[at] << 8 | d[at + 1]) : uint16_t(d[at] | d[at + 1] << 8);
+    at += 2;
+    return int16_t(v);
+  };
+  auto text = [&]() {
+    size_t start = at;
+    while (at < d.size() && d[at] != 0)
+      ++at;
+    std::string s(d.begin() + ptrdiff_t(start), d.begin() + ptrdiff_t(at));
+    EXPECT_LT(at, d.size()) << "a text without its zero byte";
+    at = start + ((s.size() + 2) & ~size_t(1)); // the text, its zero byte, padded to even
+    EXPECT_LE(at, d.size());
+    return s;
+  };
+  Template t{};
+  t.top = word(), t.left = word(), t.bottom = word(), t.right = word();
+  int count = word();
+  t.flags = uint16_t(word());
+  t.title = text();
+  for (int k = 0; k < count; ++k) {
+    TemplateItem item{};
+    item.top = word(), item.left = word(), item.bottom = word(), item.right = word();
+    item.procID = uint16_t(word());
+    item.id = word();
+    item.flags = uint16_t(word());
+    uint16_t range = item.procID & 0x7FF0;
+    if (range == 0x20 || range == 0x140) {
+      item.first = word();
+      item.second = word();
+    } else if (item.flags & 2) {
+      item.alignment = word();
+    }
+    item.textPresent = at < d.size();
+    if (item.textPresent)
+      item.text = text();
+    t.items.push_back(item);
+  }
+  EXPECT_EQ(at, d.size()) << "bytes left after the last item";
+  return t;
+}
+
+struct ItemCase {
+  int16_t top, left, bottom, right;
+  uint16_t procID;
+  int16_t id;
+  int16_t icon;          // bevel buttons and icons, 0 for the others
+  int16_t alignment;     // 0, or -1 for right-aligned (flag 2)
+  const char *text;
+  bool textPresent = true;
+};
+
+void expectTemplate(const Template &t, const Rect16 &rect, const char *title,
+                    std::initializer_list<ItemCase> items) {
+  EXPECT_EQ((Rect16{t.top, t.left, t.bottom, t.right}), rect);
+  EXPECT_EQ(t.flags, 0u);
+  EXPECT_EQ(t.title, title);
+  ASSERT_EQ(t.items.size(), items.size());
+  size_t k = 0;
+  for (const ItemCase &c : items) {
+    const TemplateItem &item = t.items[k++];
+    SCOPED_TRACE("item " + std::to_string(c.id));
+    EXPECT_EQ((Rect16{item.top, item.left, item.bottom, item.right}),
+              (Rect16{c.top, c.left, c.bottom, c.right}));
+    EXPECT_EQ(item.procID, c.procID);
+    EXPECT_EQ(item.id, c.id);
+    uint16_t range = c.procID & 0x7FF0;
+    if (range == 0x20 || range == 0x140) {
+      EXPECT_EQ(item.first, c.icon);
+      EXPECT_EQ(item.second, 0);
+    }
+    EXPECT_EQ(item.flags, c.alignment ? 2u : 0u);
+    if (c.alignment) {
+      EXPECT_EQ(item.alignment, c.alignment);
+    }
+    EXPECT_EQ(item.textPresent, c.textPresent);
+    EXPECT_EQ(item.text, c.text);
+  }
+}
+
+constexpr uint32_t kXDlg = 0x58446C67, kXDLG = 0x58444C47;
+
+TEST(ProgramResources, WindowsStripAndPortDialogTemplates) {
+  auto all = programResources();
+  const Resource *strip = find(all, kXDLG, 1000, rescomp::Target::Win);
+  const Resource *port = find(all, kXDLG, 1002, rescomp::Target::Win);
+  ASSERT_TRUE(strip && port);
+  EXPECT_EQ(strip->target, rescomp::Target::Win);
+  expectTemplate(readTemplate(strip->littleEndian, false), {20, 20, 63, 427}, "Tolvane File Server",
+                 {{-2, 133, 43, 136, 256, 1, 0, 0, ""},
+                  {15, 195, 31, 342, 288, 2, 0, 0, ""},
+                  {5, 5, 37, 37, 32, 3, 2103, 0, ""},
+                  {5, 45, 37, 77, 32, 4, 2104, 0, ""},
+                  {5, 85, 37, 117, 32, 5, 2105, 0, ""},
+                  {5, 150, 37, 185, 32, 6, 2102, 0, ""}});
+  expectTemplate(readTemplate(port->littleEndian, false), {20, 20, 197, 394},
+                 "Select Serial COM Port",
+                 {{140, 275, 162, 360, 368, 1, 0, 0, "OK"},
+                  {140, 165, 162, 250, 368, 2, 0, 0, "Cancel"},
+                  {10, 10, 126, 364, 353, 3, 0, 0, ""},
+                  {140, 60, 155, 101, 272, 4, 0, 0, ""},
+                  {140, 10, 156, 50, 288, 105, 0, -1, "COM"}});
+}
+
+TEST(ProgramResources, WindowsMessageTemplates) {
+  auto all = programResources();
+  const Resource *message = find(all, kXDLG, 8000, rescomp::Target::Win);
+  const Resource *notice = find(all, kXDLG, 8001, rescomp::Target::Win);
+  const Resource *confirm = find(all, kXDLG, 8002, rescomp::Target::Win);
+  ASSERT_TRUE(message && notice && confirm);
+  expectTemplate(readTemplate(message->littleEndian, false), {100, 100, 140, 460}, "",
+                 {{5, 5, 75, 355, 288, 1, 0, 0, ""}});
+  expectTemplate(readTemplate(notice->littleEndian, false), {33, 11, 122, 298}, "",
+                 {{65, 227, 81, 275, 368, 1, 0, 0, "OK"},
+                  {8, 33, 60, 278, 288, 2, 0, 0, ""},
+                  {8, 6, 34, 29, 321, 4, 32516, 0, "", false}});
+  expectTemplate(readTemplate(confirm->littleEndian, false), {20, 20, 119, 435}, "",
+                 {{70, 306, 92, 402, 368, 1, 0, 0, "Confirm"},
+                  {70, 182, 92, 278, 368, 2, 0, 0, "Cancel"},
+                  {10, 60, 60, 402, 288, 3, 0, 0, ""},
+                  {10, 10, 42, 42, 321, 4, 32515, 0, ""}});
+}
+
+TEST(ProgramResources, MacStripTemplateHasThePopupAndTheThreeButtons) {
+  auto all = programResources();
+  const Resource *strip = find(all, kXDlg, 1000, rescomp::Target::Mac);
+  ASSERT_TRUE(strip);
+  EXPECT_EQ(strip->target, rescomp::Target::Mac);
+  Template t = readTemplate(rescomp::MacResourceData(*strip), true);
+  ASSERT_EQ(t.items.size(), 4u);
+  const struct {
+    int16_t id;
+    uint16_t procID;
+  } kKinds[] = {{2, 401}, {3, 32}, {4, 32}, {5, 32}}; // popup menu, bevel buttons
+  for (size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(t.items[k].id, kKinds[k].id);
+    EXPECT_EQ(t.items[k].procID, kKinds[k].procID);
+  }
+  EXPECT_EQ(t.items[1].first, 2103); // the buttons' icons are the Mac's 'ICN#' too
+  EXPECT_EQ(t.items[2].first, 2104);
+  EXPECT_EQ(t.items[3].first, 2105);
 }
 
 } // namespace

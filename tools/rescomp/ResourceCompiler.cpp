@@ -210,7 +210,8 @@ bool parseField(const std::vector<Token> &tokens, const std::string &baseDir, Re
                 std::string &error) {
   const std::string &field = tokens[0].text;
   if (tokens[0].kind != TokenKind::Word) {
-    error = "a field name (u8, u16, u32, type, pstring, cstring, hex, file) is expected";
+    error = "a field name (u8, u16, u32, type, pstring, cstring, padstring, hex, file) is "
+            "expected";
     return false;
   }
   if (tokens.size() < 2) {
@@ -238,7 +239,7 @@ bool parseField(const std::vector<Token> &tokens, const std::string &baseDir, Re
     }
     return true;
   }
-  if (field == "pstring" || field == "cstring" || field == "file") {
+  if (field == "pstring" || field == "cstring" || field == "padstring" || field == "file") {
     if (tokens.size() != 2 || tokens[1].kind != TokenKind::Text) {
       error = "field '" + field + "' takes one quoted text";
       return false;
@@ -251,13 +252,15 @@ bool parseField(const std::vector<Token> &tokens, const std::string &baseDir, Re
       }
       putBoth(r, text.size(), 1);
       putBytes(r, text);
-    } else if (field == "cstring") {
+    } else if (field == "cstring" || field == "padstring") {
       if (text.find('\0') != std::string::npos) {
-        error = "a cstring cannot hold a zero byte";
+        error = "a " + field + " cannot hold a zero byte";
         return false;
       }
       putBytes(r, text);
       putBoth(r, 0, 1);
+      if (field == "padstring" && text.size() % 2 == 0)
+        putBoth(r, 0, 1); // text and zero byte padded to an even length
     } else {
       std::string bytes;
       std::string path = text.empty() || text[0] == '/' ? text : baseDir + "/" + text;
