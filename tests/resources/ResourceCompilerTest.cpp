@@ -170,6 +170,124 @@ TEST(ResourceCompiler, PadStringEndsEvenAfterItsZeroByte) {
   EXPECT_EQ(rs[0].littleEndian, rs[0].bigEndian);
 }
 
+uint32_t le32(const Bytes &b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+         uint32_t(b[at + 3]) << 24;
+}
+uint16_t le16(const Bytes &b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+// Checks a one-bit DIB information header and its two palette entries.
+void expectOneBitHeader(const Bytes &dib, int32_t width, int32_t height, uint32_t imageSize,
+                        uint32_t colour0, uint32_t colour1) {
+  ASSERT_GE(dib.size(), 48u);
+  EXPECT_EQ(le32(dib, 0), 40u);                 // header size
+  EXPECT_EQ(int32_t(le32(dib, 4)), width);
+  EXPECT_EQ(int32_t(le32(dib, 8)), height);     // positive: rows from the bottom
+  EXPECT_EQ(le16(dib, 12), 1u);                 // planes
+  EXPECT_EQ(le16(dib, 14), 1u);                 // bits per pixel
+  EXPECT_EQ(le32(dib, 16), 0u);                 // uncompressed
+  EXPECT_EQ(le32(dib, 20), imageSize);
+  EXPECT_EQ(le32(dib, 32), 2u);                 // colours used
+  EXPECT_EQ(le32(dib, 40), colour0);
+  EXPECT_EQ(le32(dib, 44), colour1);
+  EXPECT_EQ(dib.size(), 48 + imageSize);
+}
+
+// The bytes of the raw data block "ID TYPE" of a resource script: its
+// quoted strings with their escapes undone.
+Bytes scriptData(const std::string &rc, const std::string &head) {
+  size_t at = rc.find("\n" + head + "\nBEGIN\n");
+  EXPECT_NE(at, std::string::npos) << head;
+  if (at == std::string::npos)
+    return {};
+  size_t end = rc.find("\nEND\n", at);
+  Bytes out;
+  bool quoted = false;
+  for (size_t k = rc.find("BEGIN", at) + 5; k < end; ++k) {
+    char c = rc[k];
+    if (c == '"') {
+      if (quoted && rc[k + 1] == '"') {
+        out.push_back('"');
+        ++k;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (quoted && c == '\\') {
+      if (rc[k + 1] == '\\') {
+        out.push_back('\\');
+        ++k;
+      } else {
+        out.push_back(uint8_t((rc[k + 1] - '0') * 64 + (rc[k + 2] - '0') * 8 + (rc[k + 3] - '0')));
+        k += 3;
+      }
+    } else if (quoted) {
+      out.push_back(uint8_t(c));
+    }
+  }
+  return out;
+}
+
+TEST(ResourceCompiler, IconBecomesOneBitImageWithAndMask) {
+  // A 16 x 16 icon: image row 0 has ink at x = 0 and 15; the mask covers
+  // rows 0-1 wholly and row 2 at x = 1 only.
+  std::string source = "resource 'ics#' 7\n hex 8001";
+  for (int k = 1; k < 16; ++k)
+    source += " 0000";
+  source += "\n hex FFFF FFFF 4000";
+  for (int k = 3; k < 16; ++k)
+    source += " 0000";
+  source += "\nend\n";
+  auto rs = parse(source);
+  ASSERT_EQ(rs.size(), 1u);
+  Bytes image = rescomp::WindowsIconImage(rs[0]);
+  expectOneBitHeader(image, 16, 32, 2 * 4 * 16, 0x000000, 0xFFFFFF);
+  // Rows are 4 bytes, from the bottom: source row y is colour row 15 - y
+  // at 48 + 4 (15 - y), and mask row 15 - y 64 bytes further.
+  auto colourRow = [&](int y) { return be32(image, 48 + 4 * size_t(15 - y)); };
+  auto andRow = [&](int y) { return be32(image, 48 + 64 + 4 * size_t(15 - y)); };
+  EXPECT_EQ(colourRow(0), 0x7FFE0000u); // ink black (0), the rest of the mask white (1)
+  EXPECT_EQ(colourRow(1), 0xFFFF0000u);
+  EXPECT_EQ(colourRow(2), 0x40000000u);
+  EXPECT_EQ(colourRow(3), 0u);          // outside the mask: 0 ...
+  EXPECT_EQ(andRow(0), 0u);             // ... and AND set (the padding stays 0)
+  EXPECT_EQ(andRow(2), 0xBFFF0000u);
+  EXPECT_EQ(andRow(3), 0xFFFF0000u);
+  std::string rc = rescomp::WindowsScript(rs);
+  EXPECT_EQ(scriptData(rc, "1 3"), image); // image 1 ...
+  EXPECT_EQ(scriptData(rc, "7 14"), (Bytes{0, 0, 1, 0, 1, 0, 16, 16, 2, 0, 1, 0, 1, 0, 0xB0, 0, 0, 0, 1, 0}));
+}
+
+TEST(ResourceCompiler, IconsOfOneNumberMakeOneGroup) {
+  auto rs = parse("resource 'ICN#' 10 win\n hex " + std::string(512, '0') +
+                  "\nend\n"
+                  "resource 'ics#' 10 win\n hex " + std::string(128, '0') +
+                  "\nend\n"
+                  "resource 'ics#' 11 win\n hex " + std::string(128, 'F') + "\nend\n");
+  std::string rc = rescomp::WindowsScript(rs);
+  // Group 10: reserved, type 1, two entries {width, height, colours 2, 0,
+  // planes 1, bits 1, bytes, image id}, the images numbered in script order.
+  Bytes group = scriptData(rc, "10 14");
+  ASSERT_EQ(group.size(), 6u + 2 * 14);
+  EXPECT_EQ(group, (Bytes{0, 0, 1, 0, 2, 0,                            //
+                          32, 32, 2, 0, 1, 0, 1, 0, 0x30, 1, 0, 0, 1, 0, // 48 + 2 * 4 * 32 bytes
+                          16, 16, 2, 0, 1, 0, 1, 0, 0xB0, 0, 0, 0, 2, 0}));
+  EXPECT_EQ(scriptData(rc, "2 3").size(), 0xB0u);
+  EXPECT_NE(rc.find("\n3 3\nBEGIN\n"), std::string::npos) << rc;
+  EXPECT_NE(rc.find("\n11 14\nBEGIN\n"), std::string::npos) << rc;
+  EXPECT_EQ(rescomp::BuildMacImage(rs).size(), rescomp::kImageHeaderSize);
+}
+
+TEST(ResourceCompiler, BitmapBecomesOneBitDibFromTheBottom) {
+  // 20 x 2: rows of 4 bytes in the source (16-bit words), 4 in the DIB.
+  auto rs = parse("resource 'BMAP' 8000 win\n u16 20 2\n hex 8000 1000\n hex 0001 F000\nend\n");
+  ASSERT_EQ(rs.size(), 1u);
+  Bytes dib = rescomp::WindowsBitmapData(rs[0]);
+  expectOneBitHeader(dib, 20, 2, 8, 0xFFFFFF, 0x000000);
+  EXPECT_EQ(be32(dib, 48), 0x0001F000u); // the bottom row first
+  EXPECT_EQ(be32(dib, 52), 0x80001000u);
+  EXPECT_EQ(scriptData(rescomp::WindowsScript(rs), "8000 2"), dib);
+}
+
 TEST(ResourceCompiler, RefusesFaultySources) {
   const struct {
     const char *name;
@@ -234,6 +352,9 @@ TEST(ResourceCompiler, RefusesClashingResources) {
       {"menu and menu bar share RT_MENU numbers",
        "resource 'MBAR' 5 win\n u16 1 6\nend\nresource 'MENU' 5\n title \"t\"\nend\n",
        "same Windows resource"},
+      {"icon of the wrong size", "resource 'ics#' 5\n hex 00\nend\n", "an icon holds 16 image rows"},
+      {"bitmap rows not whole words", "resource 'BMAP' 5 win\n u16 20 1\n hex 00\nend\n",
+       "a 'BMAP' holds"},
       {"commands declared apart from their menu",
        "resource 'MENU' 5 mac\n title \"t\"\nend\nresource 'XMnu' 5 mac\nend\n",
        "'XMnu' 5 is already declared"},

@@ -77,6 +77,17 @@ std::vector<uint8_t> BuildMacImage(const std::vector<Resource> &resources);
 /// C++ source defining gResourceImage and gResourceImageSize from an image.
 std::string EmbeddedImageSource(const std::vector<uint8_t> &image);
 
+/// The Windows icon image (RT_ICON) of an 'ics#' or 'ICN#': a one-bit DIB of
+/// twice the icon's height (colour rows, then the AND mask's rows, each from
+/// the bottom and padded to 32 bits; palette black, white). Ink is black,
+/// the rest of the mask white, and outside the mask the AND bit is set.
+std::vector<uint8_t> WindowsIconImage(const Resource &r);
+
+/// The Windows bitmap (RT_BITMAP, a DIB without the file header) of a
+/// 'BMAP': one bit a pixel, rows from the bottom padded to 32 bits, palette
+/// white, black (ink stays bit 1); empty when its data are not a 'BMAP'.
+std::vector<uint8_t> WindowsBitmapData(const Resource &r);
+
 /// The Windows program's resource script of every resource for Windows.
 std::string WindowsScript(const std::vector<Resource> &resources);
 
