@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstddef>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -288,6 +291,45 @@ TEST(ResourceCompiler, BitmapBecomesOneBitDibFromTheBottom) {
   EXPECT_EQ(scriptData(rescomp::WindowsScript(rs), "8000 2"), dib);
 }
 
+// The bytes an ExpandDataBytes block unpacks to (its big-endian length,
+// then zlib), checked against that length.
+Bytes unpack(const Bytes &block, size_t at) {
+  EXPECT_GE(block.size(), at + 4);
+  uLongf length = be32(block, at);
+  Bytes out(length);
+  EXPECT_EQ(uncompress(out.data(), &length, block.data() + at + 4, uLong(block.size() - at - 4)),
+            Z_OK);
+  EXPECT_EQ(length, out.size());
+  return out;
+}
+
+TEST(ResourceCompiler, PackedFieldIsLengthThenZlibInEachByteOrder) {
+  auto rs = parse("resource 'IMAG' 1\n hex 0002 0001\n packed u16 0x0102 0x0304\nend\n");
+  ASSERT_EQ(rs.size(), 1u);
+  EXPECT_EQ(be16(rs[0].bigEndian, 0), 2u);
+  EXPECT_EQ(unpack(rs[0].bigEndian, 4), (Bytes{1, 2, 3, 4}));
+  EXPECT_EQ(unpack(rs[0].littleEndian, 4), (Bytes{2, 1, 4, 3})); // the length stays big-endian
+  // Long runs shrink, and a file is found in a folder of built data when it
+  // is not beside the source.
+  std::string dir = ::testing::TempDir();
+  {
+    std::ofstream f(dir + "/rescomp-packed.bin", std::ios::binary);
+    f << std::string(100000, 'x');
+  }
+  std::vector<Resource> out;
+  std::string error;
+  ASSERT_TRUE(rescomp::ParseSource("resource 'IMAG' 2\n packed file \"rescomp-packed.bin\"\nend\n",
+                                   "t.rsrc.txt", "/no/such/folder", out, error,
+                                   {"/no/such/data", dir}))
+      << error;
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_LT(out[0].bigEndian.size(), 1000u);
+  EXPECT_EQ(unpack(out[0].bigEndian, 0), Bytes(100000, 'x'));
+  EXPECT_FALSE(rescomp::ParseSource("resource 'IMAG' 2\n packed file \"rescomp-packed.bin\"\nend\n",
+                                    "t.rsrc.txt", "/no/such/folder", out, error));
+  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
 TEST(ResourceCompiler, RefusesFaultySources) {
   const struct {
     const char *name;
@@ -310,6 +352,8 @@ TEST(ResourceCompiler, RefusesFaultySources) {
       {"bad escape", "resource 'STR#' 1\n \"\\q\"\nend\n", "unknown escape"},
       {"stray line", "u16 1\n", ":1: expected a resource declaration"},
       {"missing file", "resource 'abcd' 1\n file \"no/such/file\"\nend\n", "cannot read"},
+      {"packed without a field", "resource 'abcd' 1\n packed\nend\n", "needs a value"},
+      {"packed faulty field", "resource 'abcd' 1\n packed u8 300\nend\n", "out of range"},
       {"menu without title", "resource 'MENU' 1 mac\n item \"a\"\nend\n", ":2: a 'MENU' begins"},
       {"empty menu", "resource 'MENU' 1 mac\nend\n", ":2: a 'MENU' needs a title"},
       {"unknown item option", "resource 'MENU' 1 mac\n title \"t\"\n item \"a\" bold\nend\n",

@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 
+#include <zlib.h>
+
 namespace rescomp {
 namespace {
 
@@ -209,12 +211,25 @@ void putBytes(Resource &r, std::string_view bytes) {
 }
 
 // One data field of a resource of a type without its own body syntax.
-bool parseField(const std::vector<Token> &tokens, const std::string &baseDir, Resource &r,
-                std::string &error) {
+// The ExpandDataBytes block of some bytes: the unpacked length as a
+// big-endian u32, then the zlib stream.
+bool packBytes(const std::vector<uint8_t> &bytes, std::vector<uint8_t> &out) {
+  uLongf size = compressBound(uLong(bytes.size()));
+  std::vector<uint8_t> stream(size);
+  if (bytes.size() > UINT32_MAX ||
+      compress2(stream.data(), &size, bytes.data(), uLong(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
+    return false;
+  putBig(out, bytes.size(), 4);
+  out.insert(out.end(), stream.begin(), stream.begin() + ptrdiff_t(size));
+  return true;
+}
+
+bool parseField(const std::vector<Token> &tokens, const std::string &baseDir,
+                const std::vector<std::string> &dataDirs, Resource &r, std::string &error) {
   const std::string &field = tokens[0].text;
   if (tokens[0].kind != TokenKind::Word) {
-    error = "a field name (u8, u16, u32, type, pstring, cstring, padstring, hex, file) is "
-            "expected";
+    error = "a field name (u8, u16, u32, type, pstring, cstring, padstring, hex, file, packed) "
+            "is expected";
     return false;
   }
   if (tokens.size() < 2) {
@@ -267,11 +282,26 @@ bool parseField(const std::vector<Token> &tokens, const std::string &baseDir, Re
     } else {
       std::string bytes;
       std::string path = text.empty() || text[0] == '/' ? text : baseDir + "/" + text;
-      if (!ReadFile(path, bytes)) {
+      bool read = ReadFile(path, bytes);
+      for (size_t k = 0; !read && !text.empty() && text[0] != '/' && k < dataDirs.size(); ++k)
+        read = ReadFile(dataDirs[k] + "/" + text, bytes);
+      if (!read) {
         error = "cannot read '" + path + "'";
         return false;
       }
       putBytes(r, bytes);
+    }
+    return true;
+  }
+  if (field == "packed") {
+    // The bytes of the field that follows, as an ExpandDataBytes block.
+    Resource inner;
+    std::vector<Token> rest(tokens.begin() + 1, tokens.end());
+    if (!parseField(rest, baseDir, dataDirs, inner, error))
+      return false;
+    if (!packBytes(inner.bigEndian, r.bigEndian) || !packBytes(inner.littleEndian, r.littleEndian)) {
+      error = "the data cannot be packed";
+      return false;
     }
     return true;
   }
@@ -746,7 +776,8 @@ bool ReadFile(const std::string &path, std::string &bytes) {
 }
 
 bool ParseSource(std::string_view text, const std::string &path, const std::string &baseDir,
-                 std::vector<Resource> &out, std::string &error) {
+                 std::vector<Resource> &out, std::string &error,
+                 const std::vector<std::string> &dataDirs) {
   int lineNo = 0;
   bool inResource = false;
   Resource current;
@@ -810,7 +841,7 @@ bool ParseSource(std::string_view text, const std::string &path, const std::stri
         return fail(message);
       continue;
     }
-    if (!parseField(tokens, baseDir, current, message))
+    if (!parseField(tokens, baseDir, dataDirs, current, message))
       return fail(message);
   }
   if (inResource) {

@@ -59,10 +59,13 @@ bool ReadFile(const std::string &path, std::string &bytes);
 /// Parses one source text. A 'MENU' for the Mac becomes two resources: the
 /// 'MENU' itself and the 'XMnu' of the same number with its command numbers
 /// (a Windows RT_MENU carries them in its items). path names it in messages;
-/// files named by "file" fields are read relative to baseDir. Appends the declared resources to out.
-/// Returns false with error set ("path:line: message") on the first fault.
+/// files named by "file" fields are read relative to baseDir, or else
+/// relative to the first of dataDirs (folders of data the build makes) that
+/// holds them. Appends the declared resources to out. Returns false with
+/// error set ("path:line: message") on the first fault.
 bool ParseSource(std::string_view text, const std::string &path, const std::string &baseDir,
-                 std::vector<Resource> &out, std::string &error);
+                 std::vector<Resource> &out, std::string &error,
+                 const std::vector<std::string> &dataDirs = {});
 
 /// Checks a complete set of resources: no type and number declared twice for
 /// one program, and on Windows no string table entry given twice.
