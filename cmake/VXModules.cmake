@@ -48,18 +48,19 @@ function(vx_test_suite name folder)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 
-# vx_host_program(path SOURCES files... [DEPENDS files...] [FLAGS flags...]):
-# in the Windows build, a program for the build machine compiled with its own
-# C++ compiler (the toolchain's makes Windows programs). path is the program
-# to make; DEPENDS names further inputs such as headers.
+# vx_host_program(path SOURCES files... [DEPENDS files...] [FLAGS flags...]
+# [LIBS libraries...]): in the Windows build, a program for the build machine
+# compiled with its own C++ compiler (the toolchain's makes Windows programs).
+# path is the program to make; DEPENDS names further inputs such as headers;
+# LIBS come after the sources on the command line.
 function(vx_host_program path)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;FLAGS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;FLAGS;LIBS")
   find_program(VX_HOST_CXX NAMES c++ g++ REQUIRED)
   get_filename_component(dir ${path} DIRECTORY)
   get_filename_component(name ${path} NAME)
   add_custom_command(OUTPUT ${path}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND ${VX_HOST_CXX} -std=c++20 ${arg_FLAGS} -o ${path} ${arg_SOURCES}
+    COMMAND ${VX_HOST_CXX} -std=c++20 ${arg_FLAGS} -o ${path} ${arg_SOURCES} ${arg_LIBS}
     DEPENDS ${arg_SOURCES} ${arg_DEPENDS}
     COMMENT "Compiling ${name} for the host"
     VERBATIM)

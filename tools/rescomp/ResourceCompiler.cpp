@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 
+#include <zlib.h>
+
 namespace rescomp {
 namespace {
 
@@ -21,6 +23,9 @@ constexpr uint32_t kTypeString = 0x53545220;     // 'STR '
 constexpr uint32_t kTypeMenu = 0x4D454E55;       // 'MENU'
 constexpr uint32_t kTypeMenuCommands = 0x584D6E75; // 'XMnu'
 constexpr uint32_t kTypeMenuBar = 0x4D424152;     // 'MBAR'
+constexpr uint32_t kTypeSmallIcon = 0x69637323;   // 'ics#'
+constexpr uint32_t kTypeLargeIcon = 0x49434E23;   // 'ICN#'
+constexpr uint32_t kTypeBitmap = 0x424D4150;      // 'BMAP'
 
 // --- Reading the source text ---------------------------------------------
 
@@ -206,11 +211,25 @@ void putBytes(Resource &r, std::string_view bytes) {
 }
 
 // One data field of a resource of a type without its own body syntax.
-bool parseField(const std::vector<Token> &tokens, const std::string &baseDir, Resource &r,
-                std::string &error) {
+// The ExpandDataBytes block of some bytes: the unpacked length as a
+// big-endian u32, then the zlib stream.
+bool packBytes(const std::vector<uint8_t> &bytes, std::vector<uint8_t> &out) {
+  uLongf size = compressBound(uLong(bytes.size()));
+  std::vector<uint8_t> stream(size);
+  if (bytes.size() > UINT32_MAX ||
+      compress2(stream.data(), &size, bytes.data(), uLong(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
+    return false;
+  putBig(out, bytes.size(), 4);
+  out.insert(out.end(), stream.begin(), stream.begin() + ptrdiff_t(size));
+  return true;
+}
+
+bool parseField(const std::vector<Token> &tokens, const std::string &baseDir,
+                const std::vector<std::string> &dataDirs, Resource &r, std::string &error) {
   const std::string &field = tokens[0].text;
   if (tokens[0].kind != TokenKind::Word) {
-    error = "a field name (u8, u16, u32, type, pstring, cstring, hex, file) is expected";
+    error = "a field name (u8, u16, u32, type, pstring, cstring, padstring, hex, file, packed) "
+            "is expected";
     return false;
   }
   if (tokens.size() < 2) {
@@ -238,7 +257,7 @@ bool parseField(const std::vector<Token> &tokens, const std::string &baseDir, Re
     }
     return true;
   }
-  if (field == "pstring" || field == "cstring" || field == "file") {
+  if (field == "pstring" || field == "cstring" || field == "padstring" || field == "file") {
     if (tokens.size() != 2 || tokens[1].kind != TokenKind::Text) {
       error = "field '" + field + "' takes one quoted text";
       return false;
@@ -251,21 +270,38 @@ bool parseField(const std::vector<Token> &tokens, const std::string &baseDir, Re
       }
       putBoth(r, text.size(), 1);
       putBytes(r, text);
-    } else if (field == "cstring") {
+    } else if (field == "cstring" || field == "padstring") {
       if (text.find('\0') != std::string::npos) {
-        error = "a cstring cannot hold a zero byte";
+        error = "a " + field + " cannot hold a zero byte";
         return false;
       }
       putBytes(r, text);
       putBoth(r, 0, 1);
+      if (field == "padstring" && text.size() % 2 == 0)
+        putBoth(r, 0, 1); // text and zero byte padded to an even length
     } else {
       std::string bytes;
       std::string path = text.empty() || text[0] == '/' ? text : baseDir + "/" + text;
-      if (!ReadFile(path, bytes)) {
+      bool read = ReadFile(path, bytes);
+      for (size_t k = 0; !read && !text.empty() && text[0] != '/' && k < dataDirs.size(); ++k)
+        read = ReadFile(dataDirs[k] + "/" + text, bytes);
+      if (!read) {
         error = "cannot read '" + path + "'";
         return false;
       }
       putBytes(r, bytes);
+    }
+    return true;
+  }
+  if (field == "packed") {
+    // The bytes of the field that follows, as an ExpandDataBytes block.
+    Resource inner;
+    std::vector<Token> rest(tokens.begin() + 1, tokens.end());
+    if (!parseField(rest, baseDir, dataDirs, inner, error))
+      return false;
+    if (!packBytes(inner.bigEndian, r.bigEndian) || !packBytes(inner.littleEndian, r.littleEndian)) {
+      error = "the data cannot be packed";
+      return false;
     }
     return true;
   }
@@ -507,13 +543,49 @@ bool menuBarMenus(const Resource &r, std::vector<uint16_t> &menus) {
   return true;
 }
 
+// The side of the square icon of an 'ics#' (16) or 'ICN#' (32), else 0.
+int iconSide(const Resource &r) {
+  return r.type == kTypeSmallIcon ? 16 : r.type == kTypeLargeIcon ? 32 : 0;
+}
+
 // The Windows resource a declaration becomes: the kind that has a statement
 // of its own in the script (RT_MENU for menus and menu bars), or the type's
 // own name for data; Windows ignores the case of type names.
 std::string windowsKind(const Resource &r) {
   if (r.type == kTypeMenu || r.type == kTypeMenuBar)
     return "#RT_MENU";
+  if (iconSide(r))
+    return "#RT_GROUP_ICON " + fourCharName(r.type); // 'ics#' and 'ICN#' N share group N
+  if (r.type == kTypeBitmap)
+    return "#RT_BITMAP";
   return upper(fourCharName(r.type));
+}
+
+// A 'BMAP' (u16 width, u16 height, then the rows from the top, each padded
+// to 16 bits, bit 1 the ink) as its width, height and rows; false when its
+// data are not that.
+bool bitmapRows(const Resource &r, int &width, int &height, const uint8_t *&rows) {
+  const std::vector<uint8_t> &d = r.bigEndian;
+  if (d.size() < 4)
+    return false;
+  width = d[0] << 8 | d[1];
+  height = d[2] << 8 | d[3];
+  rows = d.data() + 4;
+  return width > 0 && height > 0 && d.size() == 4 + size_t((width + 15) / 16 * 2) * height;
+}
+
+// What Windows cannot take of an icon or a bitmap, or "".
+std::string windowsImageFault(const Resource &r) {
+  if (int side = iconSide(r))
+    return r.bigEndian.size() == size_t(side * side / 4)
+               ? ""
+               : "an icon holds " + std::to_string(side) + " image rows and " +
+                     std::to_string(side) + " mask rows of " + std::to_string(side) + " bits";
+  int width, height;
+  const uint8_t *rows;
+  return bitmapRows(r, width, height, rows)
+             ? ""
+             : "a 'BMAP' holds a u16 width and height, then its rows of whole 16-bit words";
 }
 
 // What Windows cannot take of a menu or menu bar, or "".
@@ -573,6 +645,124 @@ void writeMenuBar(std::ostream &s, const Resource &r) {
   s << "END\n";
 }
 
+// Raw data in resource-script syntax: one quoted string per 32 bytes.
+void writeData(std::ostream &s, const std::vector<uint8_t> &data) {
+  constexpr size_t kBytesPerLine = 32;
+  if (data.empty())
+    s << "  \"\"\n";
+  for (size_t k = 0; k < data.size(); k += kBytesPerLine) {
+    size_t n = std::min(kBytesPerLine, data.size() - k);
+    s << "  " << scriptText({reinterpret_cast<const char *>(data.data()) + k, n}) << "\n";
+  }
+}
+
+void putInfoHeader(std::vector<uint8_t> &out, int width, int height, int bitCount,
+                   uint32_t imageSize, uint32_t colours) {
+  putLittle(out, 40, 4);         // header size
+  putLittle(out, uint32_t(width), 4);
+  putLittle(out, uint32_t(height), 4); // positive: rows from the bottom
+  putLittle(out, 1, 2);          // planes
+  putLittle(out, uint32_t(bitCount), 2);
+  putLittle(out, 0, 4);          // uncompressed
+  putLittle(out, imageSize, 4);
+  putLittle(out, 0, 8);          // pixels per metre, both ways
+  putLittle(out, colours, 4);    // colours used
+  putLittle(out, 0, 4);          // colours important: all
+}
+
+bool bit(const uint8_t *rows, size_t rowBytes, int x, int y) {
+  return (rows[size_t(y) * rowBytes + size_t(x / 8)] >> (7 - x % 8)) & 1;
+}
+
+} // namespace
+
+std::vector<uint8_t> WindowsIconImage(const Resource &r) {
+  int side = iconSide(r);
+  size_t rowBytes = size_t(side / 8), dibRow = size_t((side + 31) / 32 * 4);
+  const uint8_t *image = r.bigEndian.data(), *mask = image + rowBytes * side;
+  std::vector<uint8_t> out;
+  putInfoHeader(out, side, 2 * side, 1, uint32_t(2 * dibRow * side), 2);
+  putLittle(out, 0x000000, 4); // 0 black
+  putLittle(out, 0xFFFFFF, 4); // 1 white
+  for (int pass = 0; pass < 2; ++pass)
+    for (int y = side - 1; y >= 0; --y) {
+      std::vector<uint8_t> row(dibRow, 0);
+      for (int x = 0; x < side; ++x) {
+        bool opaque = bit(mask, rowBytes, x, y);
+        bool set = pass == 0 ? opaque && !bit(image, rowBytes, x, y) : !opaque;
+        if (set)
+          row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+      }
+      out.insert(out.end(), row.begin(), row.end());
+    }
+  return out;
+}
+
+namespace {
+
+// The icon groups (RT_GROUP_ICON) of the 'ics#' and 'ICN#' resources, one
+// group per number with an image (RT_ICON) per size; the images are
+// numbered from 1 in script order.
+void writeIcons(std::ostream &s, const std::vector<Resource> &resources) {
+  std::map<int32_t, std::vector<const Resource *>> groups;
+  for (const Resource &r : resources)
+    if (forWin(r) && iconSide(r))
+      groups[r.id].push_back(&r);
+  uint16_t imageId = 0;
+  for (auto &[id, icons] : groups) {
+    std::vector<uint8_t> directory;
+    putLittle(directory, 0, 2);            // reserved
+    putLittle(directory, 1, 2);            // icons
+    putLittle(directory, icons.size(), 2);
+    for (const Resource *r : icons) {
+      std::vector<uint8_t> image = WindowsIconImage(*r);
+      ++imageId;
+      s << "\n// Image " << imageId << " of icon " << id << ": '" << fourCharName(r->type)
+        << "' " << id << ".\n" << imageId << " 3\nBEGIN\n";
+      writeData(s, image);
+      s << "END\n";
+      int side = iconSide(*r);
+      directory.insert(directory.end(), {uint8_t(side), uint8_t(side), 2, 0});
+      putLittle(directory, 1, 2);          // planes
+      putLittle(directory, 1, 2);          // bits per pixel
+      putLittle(directory, image.size(), 4);
+      putLittle(directory, imageId, 2);
+    }
+    s << "\n// Icon " << id << ".\n" << id << " 14\nBEGIN\n";
+    writeData(s, directory);
+    s << "END\n";
+  }
+}
+
+} // namespace
+
+std::vector<uint8_t> WindowsBitmapData(const Resource &r) {
+  int width = 0, height = 0;
+  const uint8_t *rows = nullptr;
+  if (!bitmapRows(r, width, height, rows))
+    return {};
+  size_t rowBytes = size_t((width + 15) / 16 * 2), dibRow = size_t((width + 31) / 32 * 4);
+  std::vector<uint8_t> dib;
+  putInfoHeader(dib, width, height, 1, uint32_t(dibRow * height), 2);
+  putLittle(dib, 0xFFFFFF, 4); // 0 white
+  putLittle(dib, 0x000000, 4); // 1 black
+  for (int y = height - 1; y >= 0; --y) {
+    const uint8_t *row = rows + rowBytes * size_t(y);
+    dib.insert(dib.end(), row, row + rowBytes);
+    dib.insert(dib.end(), dibRow - rowBytes, 0);
+  }
+  return dib;
+}
+
+namespace {
+
+// A 'BMAP' as RT_BITMAP.
+void writeBitmap(std::ostream &s, const Resource &r) {
+  s << "\n" << r.id << " 2\nBEGIN\n";
+  writeData(s, WindowsBitmapData(r));
+  s << "END\n";
+}
+
 } // namespace
 
 // --- Reading the source text -------------------------------------------------
@@ -586,7 +776,8 @@ bool ReadFile(const std::string &path, std::string &bytes) {
 }
 
 bool ParseSource(std::string_view text, const std::string &path, const std::string &baseDir,
-                 std::vector<Resource> &out, std::string &error) {
+                 std::vector<Resource> &out, std::string &error,
+                 const std::vector<std::string> &dataDirs) {
   int lineNo = 0;
   bool inResource = false;
   Resource current;
@@ -650,7 +841,7 @@ bool ParseSource(std::string_view text, const std::string &path, const std::stri
         return fail(message);
       continue;
     }
-    if (!parseField(tokens, baseDir, current, message))
+    if (!parseField(tokens, baseDir, dataDirs, current, message))
       return fail(message);
   }
   if (inResource) {
@@ -688,11 +879,15 @@ bool CheckResources(const std::vector<Resource> &resources, std::string &error) 
         error = r.origin + ": " + what + ": Windows resource numbers start at 1";
         return false;
       }
+      std::string fault;
       if (r.isMenu || r.type == kTypeMenuBar)
-        if (std::string fault = windowsMenuFault(r); !fault.empty()) {
-          error = r.origin + ": " + what + ": " + fault;
-          return false;
-        }
+        fault = windowsMenuFault(r);
+      else if (iconSide(r) || r.type == kTypeBitmap)
+        fault = windowsImageFault(r);
+      if (!fault.empty()) {
+        error = r.origin + ": " + what + ": " + fault;
+        return false;
+      }
       auto [it, added] = win.insert({{windowsKind(r), r.id}, &r});
       if (!added) {
         error = r.origin + ": " + what + " is the same Windows resource as " + it->second->origin;
@@ -824,17 +1019,17 @@ std::string WindowsScript(const std::vector<Resource> &resources) {
       writeMenuBar(s, r);
       continue;
     }
-    s << "\n" << r.id << " \"" << fourCharName(r.type) << "\"\nBEGIN\n";
-    constexpr size_t kBytesPerLine = 32;
-    if (r.littleEndian.empty())
-      s << "  \"\"\n";
-    for (size_t k = 0; k < r.littleEndian.size(); k += kBytesPerLine) {
-      size_t n = std::min(kBytesPerLine, r.littleEndian.size() - k);
-      std::string_view chunk(reinterpret_cast<const char *>(r.littleEndian.data()) + k, n);
-      s << "  " << scriptText(chunk) << "\n";
+    if (iconSide(r))
+      continue; // written as icon groups below
+    if (r.type == kTypeBitmap) {
+      writeBitmap(s, r);
+      continue;
     }
+    s << "\n" << r.id << " \"" << fourCharName(r.type) << "\"\nBEGIN\n";
+    writeData(s, r.littleEndian);
     s << "END\n";
   }
+  writeIcons(s, resources);
   return s.str();
 }
 

@@ -59,10 +59,13 @@ bool ReadFile(const std::string &path, std::string &bytes);
 /// Parses one source text. A 'MENU' for the Mac becomes two resources: the
 /// 'MENU' itself and the 'XMnu' of the same number with its command numbers
 /// (a Windows RT_MENU carries them in its items). path names it in messages;
-/// files named by "file" fields are read relative to baseDir. Appends the declared resources to out.
-/// Returns false with error set ("path:line: message") on the first fault.
+/// files named by "file" fields are read relative to baseDir, or else
+/// relative to the first of dataDirs (folders of data the build makes) that
+/// holds them. Appends the declared resources to out. Returns false with
+/// error set ("path:line: message") on the first fault.
 bool ParseSource(std::string_view text, const std::string &path, const std::string &baseDir,
-                 std::vector<Resource> &out, std::string &error);
+                 std::vector<Resource> &out, std::string &error,
+                 const std::vector<std::string> &dataDirs = {});
 
 /// Checks a complete set of resources: no type and number declared twice for
 /// one program, and on Windows no string table entry given twice.
@@ -76,6 +79,17 @@ std::vector<uint8_t> BuildMacImage(const std::vector<Resource> &resources);
 
 /// C++ source defining gResourceImage and gResourceImageSize from an image.
 std::string EmbeddedImageSource(const std::vector<uint8_t> &image);
+
+/// The Windows icon image (RT_ICON) of an 'ics#' or 'ICN#': a one-bit DIB of
+/// twice the icon's height (colour rows, then the AND mask's rows, each from
+/// the bottom and padded to 32 bits; palette black, white). Ink is black,
+/// the rest of the mask white, and outside the mask the AND bit is set.
+std::vector<uint8_t> WindowsIconImage(const Resource &r);
+
+/// The Windows bitmap (RT_BITMAP, a DIB without the file header) of a
+/// 'BMAP': one bit a pixel, rows from the bottom padded to 32 bits, palette
+/// white, black (ink stays bit 1); empty when its data are not a 'BMAP'.
+std::vector<uint8_t> WindowsBitmapData(const Resource &r);
 
 /// The Windows program's resource script of every resource for Windows.
 std::string WindowsScript(const std::vector<Resource> &resources);

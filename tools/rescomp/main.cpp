@@ -1,8 +1,11 @@
 // main.cpp - rescomp, the host tool that turns the resource sources into
 // the Mac program's embedded resource image and the Windows resource script.
 //
-//   rescomp mac-cpp OUT.cpp SOURCE...   the image as a C++ byte array
-//   rescomp win-rc OUT.rc SOURCE...     the Windows resource script
+//   rescomp mac-cpp OUT.cpp [-I DIR]... SOURCE...   the image as a C++ byte array
+//   rescomp win-rc OUT.rc [-I DIR]... SOURCE...     the Windows resource script
+//
+// A file that a source names and that is not beside it is looked for in the
+// folders given with -I, in order (data the build makes, such as pictures).
 //
 // A fault in a source stops the build with "file:line: message". The output
 // is rewritten only when its contents change, so unchanged resources rebuild
@@ -17,7 +20,7 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: rescomp mac-cpp|win-rc OUTPUT SOURCE...\n");
+  std::fprintf(stderr, "usage: rescomp mac-cpp|win-rc OUTPUT [-I DIR]... SOURCE...\n");
   return 2;
 }
 
@@ -44,15 +47,21 @@ int main(int argc, char **argv) {
   std::string mode = argv[1], output = argv[2];
   if (mode != "mac-cpp" && mode != "win-rc")
     return usage();
+  std::vector<std::string> dataDirs;
+  int first = 3;
+  for (; first + 1 < argc && std::string(argv[first]) == "-I"; first += 2)
+    dataDirs.push_back(argv[first + 1]);
+  if (first >= argc)
+    return usage();
   std::vector<rescomp::Resource> resources;
   std::string error;
-  for (int k = 3; k < argc; ++k) {
+  for (int k = first; k < argc; ++k) {
     std::string text;
     if (!rescomp::ReadFile(argv[k], text)) {
       std::fprintf(stderr, "rescomp: cannot read %s\n", argv[k]);
       return 1;
     }
-    if (!rescomp::ParseSource(text, argv[k], folderOf(argv[k]), resources, error)) {
+    if (!rescomp::ParseSource(text, argv[k], folderOf(argv[k]), resources, error, dataDirs)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
