@@ -16,6 +16,17 @@ std::vector<StandinDrawCall> &drawLog() {
   return log;
 }
 
+// Off until the test interface turns it on, so that a program that is not
+// under test keeps no log at all.
+bool gLogging = false;
+
+// What a call returns while the log is off: an entry nobody reads.
+StandinDrawCall &unlogged(StandinDrawCall call) {
+  static StandinDrawCall scratch;
+  scratch = std::move(call);
+  return scratch;
+}
+
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
 } // namespace
@@ -32,11 +43,15 @@ StandinDrawCall &LogDraw(CGrafPtr port, const char *name, std::vector<int32_t> a
     call.back = record->back;
     call.mode = record->pen.pnMode;
   }
+  if (!gLogging)
+    return unlogged(std::move(call));
   drawLog().push_back(std::move(call));
   return drawLog().back();
 }
 
 void LogDrawReals(CGrafPtr port, const char *name, std::vector<double> reals, std::string text) {
+  if (!gLogging)
+    return;
   StandinDrawCall call{name, port, {}, std::move(reals), std::move(text), {}, {}, 0, true};
   drawLog().push_back(std::move(call));
 }
@@ -49,7 +64,16 @@ using namespace standin;
 
 const std::vector<StandinDrawCall> &StandinDrawLog() { return drawLog(); }
 
-void StandinClearDrawLog() { drawLog().clear(); }
+void StandinClearDrawLog() {
+  drawLog().clear();
+  gLogging = true;
+}
+
+void StandinSetDrawLogging(bool on) {
+  gLogging = on;
+  if (!on)
+    drawLog().clear();
+}
 
 int StandinFindDrawCall(const char *name, size_t from) {
   for (size_t k = from; k < drawLog().size(); ++k)

@@ -344,7 +344,6 @@ void MakeITable(CTabHandle, ITabHandle, SInt16) { gQDError = 0; }
 
 QDErr NewGWorld(GWorldPtr *offscreenGWorld, SInt16 pixelDepth, const Rect *boundsRect,
                 CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags) {
-  (void)pixelDepth;
   (void)cTable;
   (void)aGDevice;
   (void)flags;
@@ -357,13 +356,37 @@ QDErr NewGWorld(GWorldPtr *offscreenGWorld, SInt16 pixelDepth, const Rect *bound
     return gQDError = cNoMemErr;
   OpaqueGrafPtr *port = MakePort(nullptr, *boundsRect);
   port->offscreen = true;
+  if (pixelDepth == 1) {
+    // One bit a pixel, rows of whole 32-bit words, white (0) at first: the
+    // world's own bits, which its pixel map describes and drawing thresholds.
+    int32_t rowBytes = (width + 31) / 32 * 4;
+    port->worldBits = port->pixMap ? NewHandleClear(rowBytes * height) : nullptr;
+    if (!port->worldBits) {
+      FreePort(port);
+      return gQDError = cNoMemErr;
+    }
+    HLock(port->worldBits);
+    PixMap &map = **port->pixMap;
+    map.baseAddr = *port->worldBits;
+    map.rowBytes = SInt16(0x8000 | rowBytes);
+    map.bounds = *boundsRect;
+    map.pixelType = 0; // indexed
+    map.pixelSize = map.cmpSize = map.pixelFormat = 1;
+    map.cmpCount = 1;
+    if (map.pmTable)
+      DisposeCTable(map.pmTable);
+    map.pmTable = GetCTable(33); // white and black
+    *offscreenGWorld = port;
+    return gQDError = 0;
+  }
   Raster raster;
   if (!port->pixMap || !PortRaster(*port, &raster)) {
     FreePort(port);
     return gQDError = cNoMemErr;
   }
-  // The world's pixels are its port's own raster, at 32 bits whatever depth
-  // was asked; its pixel map describes them.
+  // Every other depth (0, the main screen's, included) gets 32-bit pixels:
+  // the port's own raster, which its pixel map describes as 32-bit, so a
+  // caller reading the map sees what it holds.
   PixMap &map = **port->pixMap;
   map.baseAddr = reinterpret_cast<Ptr>(raster.base);
   map.rowBytes = SInt16(0x8000 | raster.rowBytes);

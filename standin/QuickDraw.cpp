@@ -89,6 +89,8 @@ void FreePort(OpaqueGrafPtr *port) {
   DisposeRgn(port->visRgn);
   DisposeRgn(port->clipRgn);
   DisposeRgn(port->dirtyRgn);
+  if (port->worldBits)
+    DisposeHandle(port->worldBits);
   if (port->pixMap)
     DisposePixMap(port->pixMap);
   if (gPoly.port == port)

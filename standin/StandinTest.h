@@ -133,8 +133,14 @@ struct StandinDrawCall {
   bool shown;                 // false when the pen was hidden or the pen size 0
 };
 
+// The log is kept only while a test wants it: it is off in a program that
+// is not under test, and StandinResetToolbox and StandinClearDrawLog turn
+// it on.
 const std::vector<StandinDrawCall> &StandinDrawLog();
+/// Empties the log and turns it on.
 void StandinClearDrawLog();
+/// Turns the log on or off; off also empties it.
+void StandinSetDrawLogging(bool on);
 /// The index of the first entry named name at or after from, or -1.
 int StandinFindDrawCall(const char *name, size_t from = 0);
 /// How many entries are named name.

@@ -117,6 +117,7 @@ struct OpaqueGrafPtr {
                                  // first drawing; null until then
   cairo_surface_t *mapSurface;   // a surface over the pixel map's pixels, made for Cairo
   RgnHandle dirtyRgn;            // drawn but not flushed, local
+  Handle worldBits;              // a 1-bit offscreen world's pixels (its pixel map's), or null
   int lockCount;                 // LockPortBits nesting
   bool recordingPicture;         // OpenCPicture is under way
   int themeBackground;           // the last theme brush or background applied (0 none)

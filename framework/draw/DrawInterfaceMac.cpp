@@ -306,4 +306,5 @@ void VXInitGraf() {
   VXFillStdColors(kVXStdColorHex);
   if (!gScaledDrawRgn)
     gScaledDrawRgn = NewRgn();
+  gCXReleaseQuartzContext = QZReleaseContext; // the focus layer ends the live context
 }

@@ -48,5 +48,8 @@ VXErrorCode KillPrintRecord(VXPrintRecord *record);
 /// answers 1; 0 (metrics all 0) on failure.
 uint8_t VXGetPrintingMetrics(VXPrintRecord *record, VXPrintMetrics *metrics);
 
+/// The open print session, null while closed: printing windows begin and
+/// end their documents in it.
+PMPrintSession VXGetPrintSession();
 /// The open depth (for tests and the printing windows).
 int16_t VXPrintOpenDepth();

@@ -46,6 +46,8 @@ VXErrorCode releaseSession() {
 
 int16_t VXPrintOpenDepth() { return gPrintOpenDepth; }
 
+PMPrintSession VXGetPrintSession() { return gSession; }
+
 VXErrorCode VXOpenPrinter() {
   if (gPrintOpenDepth == 0 && !gSession) {
     PMPrintSession session = nullptr;

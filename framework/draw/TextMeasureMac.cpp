@@ -2,6 +2,7 @@
 #include "framework/draw/TextMeasure.h"
 
 #include "framework/draw/Coordinates.h"
+#include "framework/draw/PrintSession.h"
 #include "framework/draw/TextStyles.h"
 
 #include "framework/window/Framework.h"
@@ -72,9 +73,6 @@ void VXGetTextExtents(const char *text, int16_t count, VXTextPosition *positions
   positions[0] = 0;
 }
 
-// FIXME: the print record's font-substituted flag is set here once printing
-// windows carry their print record (the window record holds the print job
-// only); the server never prints.
 void VXValidatePrintFont() {
   CGrafPtr port = GetQDGlobalsThePort();
   int16_t family = GetPortTextFont(port);
@@ -90,6 +88,10 @@ void VXValidatePrintFont() {
                                         nullptr) == noErr &&
         font != kInvalidFont;
   }
-  if (!gLastCheckedFontIsValid)
-    TextFont(gSubstitutionFont);
+  if (gLastCheckedFontIsValid)
+    return;
+  TextFont(gSubstitutionFont);
+  VXWindow *w = _vx.currentWindow;
+  if (w && w->type == kVXWindowPrinting && w->printRecord)
+    w->printRecord->fontSubstituted = 1;
 }

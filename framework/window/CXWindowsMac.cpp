@@ -313,7 +313,8 @@ OSStatus CXCreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
   SetWRefCon(window, SRefCon(-1));
   CXSetWindowIdleInterval(cx, -1);
   if ((cxFlags & kCXWindowQuartz) && _mx.quartzAllowed)
-    cx->quartzPort = QZPortAlloc(cx->port);
+    if ((cx->quartzPort = QZPortAlloc(cx->port)))
+      cx->quartzPort->hook = CXQuartzContextHook; // fits each context to the pane being drawn
   if ((cxFlags & kCXWindowTooltipLike) && onOSX())
     (void)ChangeWindowAttributes(window, kWindowNoShadowAttribute, 0);
   err = InstallEventHandler(GetWindowEventTarget(window), CXCarbonWindowEventHandler,

@@ -13,6 +13,10 @@
 #include "framework/window/Scrolling.h"
 #include "framework/window/VXWindows.h"
 
+#include "framework/draw/DrawInterface.h"
+#include "framework/draw/PixelImages.h"
+#include "framework/draw/Scaling.h"
+
 #include "foundation/PlatformHelpers.h"
 #include "foundation/Ticks.h"
 
@@ -228,9 +232,11 @@ void VXGetContentRect(VXWindow *window, Rect *out) {
     VXGetPanelContentRect(window, &content);
     *out = (*pane)->rect;
     OffsetRect(out, int16_t(-content.left), int16_t(-content.top));
+  } else if (window && window->type == kVXWindowOffScreen && window->image) {
+    *out = Rect{0, 0, window->image->height, window->image->width};
+  } else if (window && window->type == kVXWindowPrinting) {
+    GetPrintingPageRect(window, out);
   }
-  // FIXME: off-screen windows answer their pixel image's size and printing
-  // windows the page size once the drawing layer's images and printing exist.
 }
 
 void VXLGetViewRect(VXWindow *window, Rect32 *outRect, uint8_t clipToParents) {
@@ -253,17 +259,10 @@ void VXLGetViewRect(VXWindow *window, Rect32 *outRect, uint8_t clipToParents) {
   } else {
     VXGetContentRect(window, &r);
   }
-  if (!pane) {
-    *outRect = Rect32{r.top, r.left, r.bottom, r.right};
-    return;
-  }
-  // Into pad coordinates: back to window coordinates, then by the scroll origin.
-  // FIXME: the window's drawing scale is taken out (LPointsToPad) once the
-  // drawing layer's coordinates exist; unscaled windows are exact.
-  Rect own;
-  VXGetPanelContentRect(window, &own);
-  int32_t dv = own.top + (*pane)->originV, dh = own.left + (*pane)->originH;
-  *outRect = Rect32{r.top + dv, r.left + dh, r.bottom + dv, r.right + dh};
+  // Into pad coordinates: by the logical origin, then out of the drawing scale.
+  Point32 corners[2] = {{r.top, r.left}, {r.bottom, r.right}};
+  LPointsToPad(window, corners, 2);
+  *outRect = Rect32{corners[0].v, corners[0].h, corners[1].v, corners[1].h};
 }
 
 void VXGetViewRect(VXWindow *window, Rect *outRect, uint8_t clipToParents) {
@@ -308,9 +307,9 @@ void VXSetPadSize(VXWindow *window, int32_t width, int32_t height, uint8_t inval
   VXSetAltView(window, -1);
   window->padWidth = width;
   window->padHeight = height;
-  // FIXME: a scaled window's pad size is turned into device units
-  // (LPointsToScale) once the drawing layer's coordinates exist.
-  SetPadSize(view, width, height, (*view)->padMargin);
+  Point32 size = {height, width};
+  LPointsToScale(window, &size, 1); // the view's pad is in device units
+  SetPadSize(view, size.h, size.v, (*view)->padMargin);
   if (invalidateAll)
     for (int16_t alt : {int16_t(2), int16_t(1), int16_t(0), int16_t(-1)})
       if (Pane pane = GetThePaneList(view, alt))
@@ -389,8 +388,8 @@ void AdjustUpdateRgn(VXWindow *window, RgnHandle rgn, uint8_t invalidate, uint8_
   RgnHandle region = GetScratchRgn();
   CopyRgn(rgn, region);
   if (inPad) {
-    // FIXME: a scaled window's region is scaled first (window flag 0x20)
-    // once the drawing layer's coordinates exist.
+    if (window->flags & kVXWindowScaled)
+      (void)VXScaleRgn(window, region, true);
     OffsetRgn(region, clamp16(-(*pane)->originH), clamp16(-(*pane)->originV));
   }
   SectRgn(region, (*window->panel)->visRgn, region);
@@ -439,6 +438,5 @@ void VXUpdateWindow(VXWindow *window, uint8_t includeChildren) {
         if (child->windowClass == kVXClassDividedChild)
           CXUpdatePanel(child->panel, includeChildren);
   }
-  // FIXME: a dirty port buffer is flushed (VXFlushGraphics) once the drawing
-  // layer exists; the stand-in's ports draw straight through.
+  FlushDirtyPortBuffer(window);
 }

@@ -45,6 +45,8 @@ void VXResizeDividedChildWindow(VXWindow *window, int16_t size);
 void VXGetPanelContentRect(VXWindow *window, Rect *out);
 /// The view's current pane, or null for a window that is not on-screen.
 Pane VXGetCurrentPane(VXWindow *window);
+/// On-screen: the current pane relative to the panel content; off-screen:
+/// the pixel image; printing: the page; zero otherwise.
 void VXGetContentRect(VXWindow *window, Rect *out);
 void VXLGetViewRect(VXWindow *window, Rect32 *outRect, uint8_t clipToParents);
 void VXGetViewRect(VXWindow *window, Rect *outRect, uint8_t clipToParents);
@@ -66,3 +68,10 @@ void VXSetOverlayState(VXWindow *window, int16_t state);
 void VXEndOverlay(VXWindow *window);
 /// Draws the window's pending update now.
 void VXUpdateWindow(VXWindow *window, uint8_t includeChildren);
+
+// The platform's parts (GeometryMac.cpp in the Mac program).
+/// A printing window's page, (0, 0, height, width) in points; zero when the
+/// page cannot be had.
+void GetPrintingPageRect(VXWindow *window, Rect *out);
+/// Flushes the window's port buffer when it holds drawing not yet shown.
+void FlushDirtyPortBuffer(VXWindow *window);

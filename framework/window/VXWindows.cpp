@@ -302,10 +302,6 @@ void destroyOnScreen(VXWindow *window) {
         (void)SendFocusEvent(now, 1);
     }
   }
-  if (window->textStyle) {
-    DestroyTextStyle(window->textStyle);
-    window->textStyle = nullptr;
-  }
 }
 
 } // namespace
@@ -326,6 +322,10 @@ void VXDestroyWindow(VXWindow *window) {
   }
   if (VXGetWindowFromId(window->id) != window)
     return; // destroyed from its own destroy handler
+  if (window->textStyle) {
+    DestroyTextStyle(window->textStyle);
+    window->textStyle = nullptr;
+  }
   UnregisterWindowId(window);
   if (window->clipRgn)
     DisposeRgn(window->clipRgn);

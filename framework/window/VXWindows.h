@@ -25,6 +25,7 @@ typedef struct ViewRecord **View;
 struct TextStyleRecord; // the drawing layer's text style
 struct VXGrafProcs;     // the drawing layer's procedure table
 struct VXPixelImageRecord; // the drawing layer's pixel image
+struct VXPrintRecord;      // the drawing layer's print record
 
 typedef uint8_t (*VXEventHandler)(VXWindow *window, VXEvent *event); // non-zero: handled
 struct PrepCommandRec;
@@ -48,7 +49,7 @@ struct VXWindow {
   union {
     View view;               // on-screen: the view
     QZPort *quartzPort;      // off-screen: the Quartz port
-    void *printJob;          // printing: the print job
+    VXPrintRecord *printRecord; // printing: the print record of the job
   };
   VXWindow *parent;          // the window that contains a child; null at the top
   VXEventHandler handler;    // the event handler

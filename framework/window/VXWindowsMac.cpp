@@ -9,6 +9,7 @@
 #include "framework/window/Views.h"
 
 #include "framework/draw/PixelImages.h"
+#include "framework/draw/PrintSession.h"
 #include "framework/draw/QuartzPorts.h"
 
 #include "foundation/Memory.h"
@@ -85,12 +86,15 @@ VXWindow *CreateWindowRecord(Pool pool, uint8_t type, uint8_t windowClass, uint8
   switch (type) {
   case kVXWindowOffScreen:
     window->port = static_cast<CGrafPtr>(object);
+    (void)CXRegisterPort(window->port); // a restored focus finds it while the window lives
     if (_mx.quartzAllowed)
       window->quartzPort = QZPortAlloc(window->port);
     break;
   case kVXWindowPrinting:
-    window->printJob = object;
+    window->printRecord = static_cast<VXPrintRecord *>(object);
     window->port = _vx.scratchPort;
+    if (!CXLivePortSerial(window->port)) // the scratch port outlives the window
+      (void)CXRegisterPort(window->port);
     if (_mx.quartzAllowed)
       window->printQZPort = QZPortAlloc(window->port);
     break;
@@ -203,16 +207,26 @@ VXWindow *VXCreateOffScreenWindow(VXPixelImageRecord *image, uint32_t windowFlag
 void VXReleaseWindowPorts(VXWindow *window) {
   if (window->type == kVXWindowOffScreen) {
     // The image goes back to its owner (the port shows the default image);
-    // pixel maps set with SetPortPix are not the port's to dispose of.
+    // the port is given a fresh pixel map of its own, with the main
+    // device's colour table, so that disposing of it takes no image's.
     (void)VXSetWindowImage(window, nullptr);
     if (window->quartzPort)
       QZPortFree(window->quartzPort);
-    if (window->port)
+    window->quartzPort = nullptr;
+    if (window->port) {
+      CXUnregisterPort(window->port);
+      CGrafPtr previous = nullptr;
+      QDSwapPort(window->port, &previous);
+      SetPortPix(NewPixMap());
+      QDSwapPort(previous, nullptr);
       DisposePort(window->port);
+      window->port = nullptr;
+    }
     return;
   }
   if (window->printQZPort)
     QZPortFree(window->printQZPort);
-  // FIXME: the print document ends here (PMSessionEndDocument) once
-  // printing windows are made by the print session.
+  window->printQZPort = nullptr;
+  if (PMPrintSession session = VXGetPrintSession())
+    (void)PMSessionEndDocument(session);
 }

@@ -55,27 +55,12 @@ protected:
     StandinWritePortPNG(port, StandinPicturePath(name.c_str()).c_str());
     VXSetWindow(nullptr);
     VXDestroyPixelImage(image); // detaches it from the window first
-    destroyOffScreen(window);
-    destroyOffScreen(gOffScreenMirrorWindow);
+    VXDestroyWindow(window);
+    VXDestroyWindow(gOffScreenMirrorWindow);
     gOffScreenMirrorWindow = nullptr;
     DisposePort(_vx.scratchPort);
     _vx.scratchPort = nullptr;
     StandinResetToolbox();
-  }
-
-  // An off-screen window's port keeps a pixel map of its own when it goes,
-  // so that the default image's stays.
-  static void destroyOffScreen(VXWindow *w) {
-    if (!w)
-      return;
-    QZPortFree(w->quartzPort);
-    w->quartzPort = nullptr;
-    (void)VXSetWindowImage(w, nullptr);
-    CGrafPtr previous = nullptr;
-    QDSwapPort(w->port, &previous);
-    SetPortPix(NewPixMap());
-    QDSwapPort(previous, nullptr);
-    VXDestroyWindow(w);
   }
 
   uint32_t pixel(int x, int y) const { return StandinPixel(port, x, y); }

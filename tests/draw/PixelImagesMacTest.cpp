@@ -81,7 +81,7 @@ TEST_F(PixelImages, AnImageShownElsewhereLeavesTheDefaultImage) {
   Rect r = {0, 0, 10, 10};
   VXRectDispatch(&r, kVXVerbPaint); // the window draws into its image again
   EXPECT_EQ(reinterpret_cast<uint32_t *>(*image->bits)[0] & 0xFFFFFF, 0u);
-  destroyOffScreen(other);
+  VXDestroyWindow(other);
   VXDestroyPixelImage(second);
   EXPECT_EQ(VXGetWindowImage(nullptr), nullptr);
 }

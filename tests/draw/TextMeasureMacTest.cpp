@@ -131,6 +131,9 @@ TEST_F(TextMeasure, RotatedTextInAPictureIsABitmapBetweenComments) {
   int copy = StandinFindDrawCall("CopyBits");
   ASSERT_GE(copy, 0); // the bitmap, into the window's port at the pen
   EXPECT_EQ(StandinDrawLog()[size_t(copy)].args[4], 10);
+  // One bit a pixel: the glyphs land whole, running down from the pen.
+  EXPECT_GT(inkIn(Rect{10, 96, 45, 112}), 60);
+  EXPECT_EQ(inkIn(Rect{50, 0, kHeight, kWidth}), 0);
   KillPicture(picture);
 }
 

@@ -247,6 +247,66 @@ TEST_F(Drawing, CopyBitsCopiesFromAnOffscreenWorldWithScaling) {
   DisposeGWorld(world);
 }
 
+TEST_F(Drawing, AnOffscreenWorldHasTheDepthAskedFor) {
+  static const struct {
+    SInt16 asked, made;
+  } kCases[] = {{1, 1}, {32, 32}, {0, 32}, {8, 32}, {16, 32}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.asked);
+    GWorldPtr world = nullptr;
+    Rect bounds{0, 0, 10, 40};
+    ASSERT_EQ(NewGWorld(&world, c.asked, &bounds, nullptr, nullptr, 0), 0);
+    PixMapHandle pm = GetGWorldPixMap(world);
+    ASSERT_TRUE(pm && *pm && (*pm)->baseAddr);
+    EXPECT_EQ((*pm)->pixelSize, c.made);
+    int32_t rowBytes = (*pm)->rowBytes & 0x3FFF;
+    EXPECT_GE(rowBytes * 8, 40 * c.made);
+    // A mid grey paints black at one bit a pixel and stays grey at 32.
+    SetGWorld(world, nullptr);
+    const RGBColor grey = {0x4000, 0x4000, 0x4000};
+    RGBForeColor(&grey);
+    Rect left{0, 0, 10, 9};
+    PaintRect(&left);
+    const auto *bits = reinterpret_cast<const uint8_t *>((*pm)->baseAddr);
+    if (c.made == 1) {
+      EXPECT_EQ(bits[rowBytes * 5], 0xFF); // pixels 0-7 of row 5
+      EXPECT_EQ(bits[rowBytes * 5 + 1], 0x80); // pixel 8 only
+      EXPECT_EQ(StandinPixel(world, 8, 5), kBlack);
+      EXPECT_EQ(StandinPixel(world, 9, 5), kWhite);
+    } else {
+      EXPECT_EQ(reinterpret_cast<const uint32_t *>(bits + rowBytes * 5)[8] & kWhite, 0x404040u);
+    }
+    // Copied out, the world's pixels land as they are.
+    SetPort(port_);
+    StandinFillPixels(port_, kWhite);
+    Rect to{0, 0, 10, 40};
+    CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(port_), &bounds, &to,
+             srcCopy, nullptr);
+    EXPECT_EQ(pixel(4, 4), c.made == 1 ? kBlack : 0x404040u);
+    EXPECT_EQ(pixel(20, 4), kWhite);
+    DisposeGWorld(world);
+  }
+}
+
+TEST_F(Drawing, TheLogIsKeptOnlyWhileItIsOn) {
+  Rect r{0, 0, 5, 5};
+  StandinSetDrawLogging(false);
+  PaintRect(&r);
+  EXPECT_TRUE(StandinDrawLog().empty());
+  EXPECT_EQ(pixel(2, 2), kBlack); // drawing itself goes on
+  StandinClearDrawLog(); // turns it on
+  PaintRect(&r);
+  ASSERT_EQ(StandinDrawLog().size(), 1u);
+  EXPECT_EQ(StandinDrawLog()[0].name, "PaintRect");
+  StandinSetDrawLogging(false);
+  EXPECT_TRUE(StandinDrawLog().empty());
+  StandinResetToolbox(); // every test begins with the log on
+  port_ = CreateNewPort();
+  SetPort(port_);
+  PaintRect(&r);
+  EXPECT_EQ(StandinCountDrawCalls("PaintRect"), 1);
+}
+
 TEST_F(Drawing, PolygonsRecordTheirPointsAndFillEvenOdd) {
   PolyHandle poly = OpenPoly();
   ASSERT_NE(poly, nullptr);
