@@ -226,6 +226,28 @@ TEST_F(ListViewTest, SingleSelectionTakesOneItem) {
   EXPECT_EQ(selection(), V({2}));
 }
 
+TEST_F(ListViewTest, APlainClickTogglesWithFlag10) {
+  openList(kListMultipleSelection | kListClickToggles, 6);
+  click(1);
+  click(3);
+  EXPECT_EQ(selection(), V({1, 3}));
+  click(1);
+  EXPECT_EQ(selection(), V({3}));
+  EXPECT_EQ(notifications(), 3);
+}
+
+TEST_F(ListViewTest, SelectingAllByCode) {
+  openList(kListMultipleSelection, 5);
+  EXPECT_TRUE(VXSetListViewItemSelected(window, -1, true));
+  EXPECT_EQ(selection(), V({0, 1, 2, 3, 4}));
+  EXPECT_FALSE(VXSetListViewItemSelected(window, -1, true));
+  EXPECT_TRUE(VXSetListViewItemSelected(window, 2, false));
+  EXPECT_TRUE(VXSetListViewItemSelected(window, -1, false));
+  EXPECT_EQ(selection(), V({}));
+  EXPECT_FALSE(VXSetListViewItemSelected(window, 9, true));
+  EXPECT_EQ(notifications(), 0); // selection by code sends no notification
+}
+
 // A command-drag over selected and unselected rows sets all of them to the
 // opposite of the first row's state and leaves the rows outside alone.
 TEST_F(ListViewTest, CommandDragTogglesTheRangeByItsFirstRow) {
