@@ -510,5 +510,6 @@ void releaseViewControls(View view) {
 
 void VXInstallControlCalls() {
   gVXControlCalls = {controlsTakeKey, controlsTakeWheel, controlsTakeClick, SendItemControlEvent,
-                     controlsDefaultEvent, releaseWindowControls, releaseViewControls};
+                     controlsDefaultEvent, releaseWindowControls, releaseViewControls,
+                     CXEnterToolTipCursorMsg, CXExitToolTipCursorMsg, CXHideToolTip, CXCloseToolTip};
 }

@@ -365,8 +365,8 @@ void VXCoreViewMsgProc(View view, CXMessage *message) {
   case kCXMsgCursor: {
     if (!IsWindowActive(window->cxWindow->window))
       return;
-    // FIXME: a real mouse move gives the tooltip its entry check
-    // (CXEnterToolTipCursorMsg) once the tooltip layer exists.
+    if (gVXControlCalls.enterToolTip && CXIsMouseMoveMessage(message))
+      gVXControlCalls.enterToolTip(view, message);
     auto *container = reinterpret_cast<CXContainer *>(message->message);
     int8_t pane = container ? container->altView : kVXNoPane;
     Point where = {int16_t(message->v), int16_t(message->h)};

@@ -255,6 +255,13 @@ struct VXControlCalls {
   void (*releaseWindow)(VXWindow *window);
   /// Releases a view's controls and tooltips before the view goes.
   void (*releaseView)(View view);
+  /// The tooltip's entry check for the mouse moving over a view.
+  void (*enterToolTip)(View view, CXMessage *message);
+  /// The tooltip's exit check for the mouse moving anywhere.
+  void (*exitToolTip)(CXMessage *message);
+  /// Hides the tooltip, the windows below updated at once when waitForUpdates.
+  void (*hideToolTip)(uint8_t waitForUpdates);
+  void (*closeToolTip)();
 };
 extern VXControlCalls gVXControlCalls;
 /// Sends event 14 for a pad position.

@@ -888,9 +888,9 @@ void StdVwDContMsg(View view, CXMessage *message) {
   FocusPads(window);
 }
 
-void StdVwCursorMsg(View, CXMessage *) {
-  // FIXME: the tooltip layer sees the cursor entering the view
-  // (CXEnterToolTipCursorMsg) once it exists.
+void StdVwCursorMsg(View view, CXMessage *message) {
+  if (gVXControlCalls.enterToolTip)
+    gVXControlCalls.enterToolTip(view, message);
   Cursor arrow;
   SetCursor(GetQDGlobalsArrow(&arrow));
 }
