@@ -5,6 +5,7 @@
 #include "framework/draw/QuartzPorts.h"
 #include "framework/draw/Scaling.h"
 #include "framework/draw/StdProcs.h"
+#include "framework/draw/VXControls.h"
 
 #include "framework/window/Focus.h"
 #include "framework/window/Framework.h"
@@ -307,4 +308,5 @@ void VXInitGraf() {
   if (!gScaledDrawRgn)
     gScaledDrawRgn = NewRgn();
   gCXReleaseQuartzContext = QZReleaseContext; // the focus layer ends the live context
+  VXInstallControlCalls();                    // keys, clicks and releases reach the controls
 }

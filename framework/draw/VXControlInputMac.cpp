@@ -8,6 +8,10 @@
 // Divisions: control events; focus; keys and the wheel; clicks.
 #include "framework/draw/VXControls.h"
 
+#include "framework/draw/ControlWrappers.h"
+#include "framework/draw/DialogTemplates.h"
+#include "framework/draw/ToolTips.h"
+
 #include "framework/draw/DrawInterface.h"
 
 #include "framework/window/CXWindows.h"
@@ -380,4 +384,132 @@ void VXDefaultTrackControl(VXWindow *window, VXEvent *event) {
     SendItemControlEvent(window, w, 0, 0);
     break;
   }
+}
+
+// --- The window layer's calls into the controls ---------------------------------------------------------------
+
+namespace {
+
+bool isTopLevelDialog(const VXWindow *window) { return !window->parent && window->windowClass == kVXClassDialog; }
+
+// The default or cancel button of the window, then the focused control, take a key.
+uint8_t controlsTakeKey(CXWindow *cxWindow, CXMessage *message) {
+  ControlWrapper focused = nullptr;
+  if (MXGetKeyboardFocus(cxWindow, &focused) != noErr)
+    focused = nullptr;
+  VXWindow *window = cxWindow->vxWindow;
+  if (window && !(window->flags & kVXWindowNoDefaultButtonKeys)) {
+    VXEvent event = {};
+    VXBuildKeyEvent(uint16_t(message->message & 0xFF), uint8_t((message->message >> 8) & 0xFF), message->modifiers,
+                    &event);
+    if (int16_t button = VXGetKeyDefaultButton(&event)) {
+      // An edit field with its own key filter keeps Return and Escape;
+      // command-period always cancels.
+      const bool commandPeriod = event.key.key == '.' && (event.key.modifiers & kVXModifierCommand);
+      VXEditKeyFilter filter = nullptr;
+      const bool filtered = focused && ItemTypeOf(focused) == kVXEditText &&
+                            CXGetControlProperty(focused, kTagKeyFilter, &filter, sizeof filter) >= 0 && filter;
+      if ((commandPeriod || !filtered) && VXInvokePushButton(window, uint16_t(button)))
+        return 1;
+    }
+  }
+  if (!focused)
+    return 0;
+  DoControlKey(focused, message);
+  return 1;
+}
+
+uint8_t controlsTakeWheel(CXWindow *cxWindow, CXMessage *message) {
+  ControlWrapper focused = nullptr;
+  if (MXGetKeyboardFocus(cxWindow, &focused) != noErr || !focused)
+    return 0;
+  return DoControlMouseWheel(focused, message);
+}
+
+uint8_t controlsTakeClick(VXWindow *window, View view, CXMessage *message) {
+  ControlPartCode part = kControlNoPart;
+  const Point where{int16_t(message->v), int16_t(message->h)};
+  ControlWrapper w = MXFindControlUnderMouse(where, view, &part);
+  if (!w || !part)
+    return 0;
+  (void)DoControlClick(window, message, w, part);
+  return 1;
+}
+
+uint8_t controlsDefaultEvent(VXWindow *window, VXEvent *event, uint8_t *result) {
+  switch (event->kind) {
+  case kVXEventKeyboardNavigation:
+    *result = VXDefaultKeyboardNavigation(window, event);
+    return 1;
+  case kVXEventTrackControl:
+    VXDefaultTrackControl(window, event);
+    *result = 1;
+    return 1;
+  case kVXEventActivate:
+    if (window->windowClass != kVXClassDialog)
+      return 0;
+    if (!event->activate.active) {
+      if (VXSetWindowControlsActive(window, 0, 1))
+        window->flags |= kVXWindowControlsDeactivated;
+    } else if (window->flags & kVXWindowControlsDeactivated) {
+      (void)VXSetWindowControlsActive(window, 1, 1);
+      window->flags &= ~kVXWindowControlsDeactivated;
+    }
+    *result = 1;
+    return 1;
+  case kVXEventControl:
+    *result = 1;
+    switch (event->control.type) {
+    case kVXPushButton:
+      if (isTopLevelDialog(window) && (event->control.item == 1 || event->control.item == 2)) {
+        (void)VXEndDialog(window, int16_t(event->control.item));
+        return 1;
+      }
+      break;
+    case kVXCheckBox:
+      (void)VXToggleCheckbox(window, event->control.item);
+      return 1;
+    case kVXRadioButton:
+      (void)VXSelectRadioButton(window, event->control.item);
+      return 1;
+    case kVXDisclosureTriangle:
+      (void)VXToggleDisclosureState(window, event->control.item);
+      return 1;
+    default:
+      break;
+    }
+    *result = 0;
+    return 1;
+  case kVXEventHotKey:
+    if (event->hotKey.id != 33000 && event->hotKey.id != 33001)
+      return 0;
+    *result = VXEnumControls(
+                  window,
+                  [](VXWindow *w, uint16_t item, VXControlType type, void *e) -> int32_t {
+                    return type == kVXTabs && VXProcessTabNavigationKey(w, item, static_cast<VXEvent *>(e));
+                  },
+                  event) != 0;
+    return 1;
+  default:
+    return 0;
+  }
+}
+
+void releaseWindowControls(VXWindow *window) {
+  (void)VXSetWindowControlsVisible(window, 0, 0);
+  VXKillControls(window);
+  VXSetWindowControlStyle(window, nullptr);
+}
+
+void releaseViewControls(View view) {
+  CXDestroyViewsToolTips(view);
+  MXKillControls(view);
+}
+
+} // namespace
+
+void VXInstallControlCalls() {
+  gVXControlCalls = {controlsTakeKey, controlsTakeWheel, controlsTakeClick, SendItemControlEvent,
+                     controlsDefaultEvent, releaseWindowControls, releaseViewControls,
+                     CXEnterToolTipCursorMsg, CXExitToolTipCursorMsg, CXHideToolTip, CXCloseToolTip};
 }

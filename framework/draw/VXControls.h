@@ -211,3 +211,6 @@ void VXDefaultTrackControl(VXWindow *window, VXEvent *event);
 void ScrollbarActionHandler(ControlRef control, ControlPartCode part);
 /// Sends the control notification (kind 17) with a and b laid out by type.
 void SendItemControlEvent(VXWindow *window, ControlWrapper wrapper, int32_t a, int32_t b);
+/// Fills the window layer's calls into the controls (gVXControlCalls): the
+/// drawing layer's start-up makes it.
+void VXInstallControlCalls();

@@ -14,6 +14,7 @@
 #include "framework/window/WindowLookup.h"
 
 #include "framework/draw/QuartzPorts.h"
+#include "framework/draw/ToolTips.h"
 
 #include "framework/draw/QuartzPorts.h"
 
@@ -194,8 +195,8 @@ OSStatus mouseEvent(CXWindow *cx, EventRef event, UInt32 kind) {
   if (kind == kEventMouseMoved) {
     if (IsWindowActive(cx->window))
       CXSyncCursor(cx, event);
-    // FIXME: otherwise the tooltip closes (CXCloseToolTip), once the
-    // tooltip layer exists.
+    else
+      CXCloseToolTip();
     return noErr;
   }
   if (kind == kEventMouseWheelMoved) {
@@ -219,8 +220,8 @@ OSStatus mouseEvent(CXWindow *cx, EventRef event, UInt32 kind) {
       CXSyncCursor(front, event);
     return noErr;
   }
-  // FIXME: a mouse-down hides the tooltip (CXHideToolTip(1)), once the
-  // tooltip layer exists.
+  if (kind == kEventMouseDown)
+    CXHideToolTip(1);
   return eventNotHandledErr;
 }
 
@@ -290,8 +291,7 @@ OSStatus CXCreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
   };
   if (outCXWindow)
     *outCXWindow = nullptr;
-  // FIXME: any tooltip closes first (CXCloseToolTip), once the tooltip
-  // layer exists.
+  CXCloseToolTip();
   attributes = (attributes | kWindowStandardHandlerAttribute) & GetAvailableWindowAttributes(windowClass);
   WindowRef window = nullptr;
   OSStatus err = CreateNewWindow(windowClass, attributes, bounds, &window);

@@ -16,6 +16,7 @@
 #include "framework/window/Framework.h"
 #include "framework/window/FrameworkMenus.h"
 #include "framework/window/ShellMessages.h"
+#include "framework/window/VXEvents.h"
 #include "framework/window/VXWindows.h"
 #include "framework/window/WindowLookup.h"
 
@@ -257,8 +258,12 @@ void CXSyncCursor(CXWindow *cxWindow, EventRef event) {
   message.when = TickCount();
   message.modifiers = uint16_t((modifiers & ~UInt32(btnState | activeFlag)) |
                                (Button() ? 0 : kCXButtonUpModifier));
-  // FIXME: the tooltip gets its exit check (CXExitToolTipCursorMsg) over a
-  // panel, and closes elsewhere, once the tooltip layer exists.
+  if (container.panel) {
+    if (gVXControlCalls.exitToolTip)
+      gVXControlCalls.exitToolTip(&message);
+  } else if (gVXControlCalls.closeToolTip) {
+    gVXControlCalls.closeToolTip();
+  }
   Cursor arrow;
   if (cxWindow) {
     if (!container.panel) {
@@ -425,8 +430,8 @@ OSStatus menuEvent(EventRef event, UInt32 kind) {
                           &context);
   switch (kind) {
   case kEventMenuBeginTracking:
-    // FIXME: the tooltip is hidden first (CXHideToolTip(1)) once the
-    // tooltip layer exists.
+    if (gVXControlCalls.hideToolTip)
+      gVXControlCalls.hideToolTip(1);
     ++gInTrackingLoop;
     if (IsActiveWindowOurs(nullptr) && (context & kMenuContextMenuBar))
       CXSetupMenus(0);

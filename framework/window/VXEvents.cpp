@@ -119,23 +119,26 @@ uint8_t VXDefaultEventHandler(VXWindow *window, VXEvent *event) {
     VXDestroyWindow(window);
     return 1;
   case kVXEventActivate:
-    // FIXME: a dialog's controls are deactivated and reactivated with it
-    // (VXSetWindowControlsActive, flag 0x400) once the control layer exists.
-    return 1;
   case kVXEventKeyboardNavigation:
-  case kVXEventTrackControl:
-    // FIXME: keyboard navigation and control tracking
-    // (VXDefaultKeyboardNavigation, VXDefaultTrackControl) come with the
-    // control layer.
-    return 1;
+  case kVXEventTrackControl: {
+    // A dialog's controls go inactive and active again with it.
+    uint8_t result = 1;
+    if (gVXControlCalls.defaultEvent)
+      (void)gVXControlCalls.defaultEvent(window, event, &result);
+    return result;
+  }
   case kVXEventScroll:
   case kVXEventScrollTo:
     (void)DefaultScrollHandler(window, event);
     return 1;
-  case kVXEventControl:
-    // FIXME: push buttons ending a dialog, check boxes, radio buttons and
-    // disclosures are handled here once the control layer exists.
-    return 0;
+  case kVXEventControl: {
+    // Push buttons 1 and 2 end a dialog; check boxes, radio buttons and
+    // disclosures take their new value.
+    uint8_t result = 0;
+    if (gVXControlCalls.defaultEvent)
+      (void)gVXControlCalls.defaultEvent(window, event, &result);
+    return result;
+  }
   case kVXEventMouseMoved: {
     Point where = {event->mouse.v, event->mouse.h};
     ShowWindowCursor(window, where, int8_t(event->mouse.button), 0);
@@ -153,11 +156,13 @@ uint8_t VXDefaultEventHandler(VXWindow *window, VXEvent *event) {
     StdVwMouseWheelMsg(window->view, &message);
     return 1;
   }
-  case kVXEventHotKey:
-    // FIXME: hot keys 33000 and 33001 are offered to the window's tab
-    // controls (VXEnumControls, VXProcessTabNavigationKey) once the control
-    // layer exists.
+  case kVXEventHotKey: {
+    // Hot keys 33000 and 33001 turn the pages of the window's tab controls.
+    uint8_t result = 0;
+    if (gVXControlCalls.defaultEvent && gVXControlCalls.defaultEvent(window, event, &result) && result)
+      return result;
     [[fallthrough]];
+  }
   case kVXEventKey:
   case kVXEventCommand:
     if (window->parent)
@@ -183,9 +188,8 @@ void VXCoreWindowMsgProc(CXWindow *cxWindow, CXMessage *message) {
   case kCXMsgAutoKey:
     if (ProcessHotKey(message))
       return;
-    // FIXME: the default push button (VXGetKeyDefaultButton,
-    // VXInvokePushButton) and the focused control (DoControlKey) take the
-    // key first once the control and dialog layers exist.
+    if (gVXControlCalls.key && gVXControlCalls.key(cxWindow, message))
+      return;
     StdMXKeyMsg(cxWindow, message);
     return;
   case kCXMsgKeyUp:
@@ -200,8 +204,8 @@ void VXCoreWindowMsgProc(CXWindow *cxWindow, CXMessage *message) {
     return;
   }
   case kCXMsgWheel:
-    // FIXME: the focused control may take the wheel first
-    // (DoControlMouseWheel) once the control layer exists.
+    if (gVXControlCalls.wheel && gVXControlCalls.wheel(cxWindow, message))
+      return;
     StdMXMouseMsg(cxWindow, message);
     return;
   default:
@@ -331,9 +335,8 @@ void VXCoreViewMsgProc(View view, CXMessage *message) {
   }
   case kCXMsgHitContent: {
     uint8_t button = ExtractMouseButtonIdFromEvent(message);
-    // FIXME: a primary click on a control (MXFindControlUnderMouse,
-    // DoControlClick) goes to the control first once the control layer
-    // exists.
+    if (button == 0 && gVXControlCalls.click && gVXControlCalls.click(window, view, message))
+      return;
     if (window->flags & kVXWindowFocusOnClick) {
       int32_t id = window->id;
       if (!VXSetFocusWindow(window, 1) || VXGetWindowFromId(id) != window)
@@ -362,8 +365,8 @@ void VXCoreViewMsgProc(View view, CXMessage *message) {
   case kCXMsgCursor: {
     if (!IsWindowActive(window->cxWindow->window))
       return;
-    // FIXME: a real mouse move gives the tooltip its entry check
-    // (CXEnterToolTipCursorMsg) once the tooltip layer exists.
+    if (gVXControlCalls.enterToolTip && CXIsMouseMoveMessage(message))
+      gVXControlCalls.enterToolTip(view, message);
     auto *container = reinterpret_cast<CXContainer *>(message->message);
     int8_t pane = container ? container->altView : kVXNoPane;
     Point where = {int16_t(message->v), int16_t(message->h)};
@@ -534,9 +537,11 @@ uint8_t SendFocusEvent(VXWindow *window, uint8_t gaining) {
   return gaining || !refused;
 }
 
-void SendControlEvent(VXWindow *, ControlWrapperRec *, int32_t, int32_t) {
-  // FIXME: the item id, control type and the type's payload come from the
-  // control wrapper once the control layer exists.
+VXControlCalls gVXControlCalls;
+
+void SendControlEvent(VXWindow *window, ControlWrapperRec *control, int32_t a, int32_t b) {
+  if (gVXControlCalls.controlEvent)
+    gVXControlCalls.controlEvent(window, control, a, b);
 }
 
 void ScrollPadTo(VXWindow *window, int32_t h, int32_t v) {

@@ -232,6 +232,38 @@ void SendSizeEvent(VXWindow *window, uint8_t live);
 uint8_t SendFocusEvent(VXWindow *window, uint8_t gaining);
 struct ControlWrapperRec; // the control layer's wrapper
 void SendControlEvent(VXWindow *window, ControlWrapperRec *control, int32_t a, int32_t b);
+
+/// The control layer's entry points, which the window layer calls: the
+/// control layer's start-up fills them (VXInstallControlCalls); a null
+/// member: no control takes part.
+struct VXControlCalls {
+  /// A key message to a window: 1 when the default or cancel button or the
+  /// focused control took it.
+  uint8_t (*key)(CXWindow *window, CXMessage *message);
+  /// A wheel message to a window: 1 when the focused control took it.
+  uint8_t (*wheel)(CXWindow *window, CXMessage *message);
+  /// A primary click in a view: 1 when a control under it was tracked.
+  uint8_t (*click)(VXWindow *window, View view, CXMessage *message);
+  /// Event 12 for a control of the window.
+  void (*controlEvent)(VXWindow *window, ControlWrapperRec *control, int32_t a, int32_t b);
+  /// The default handling of a dialog's activation, keyboard navigation,
+  /// control tracking, control notifications and the tab hot keys: 1 when
+  /// the event was the control layer's, its answer in result.
+  uint8_t (*defaultEvent)(VXWindow *window, VXEvent *event, uint8_t *result);
+  /// Hides and releases a window's controls and control style before the
+  /// window goes.
+  void (*releaseWindow)(VXWindow *window);
+  /// Releases a view's controls and tooltips before the view goes.
+  void (*releaseView)(View view);
+  /// The tooltip's entry check for the mouse moving over a view.
+  void (*enterToolTip)(View view, CXMessage *message);
+  /// The tooltip's exit check for the mouse moving anywhere.
+  void (*exitToolTip)(CXMessage *message);
+  /// Hides the tooltip, the windows below updated at once when waitForUpdates.
+  void (*hideToolTip)(uint8_t waitForUpdates);
+  void (*closeToolTip)();
+};
+extern VXControlCalls gVXControlCalls;
 /// Sends event 14 for a pad position.
 void ScrollPadTo(VXWindow *window, int32_t h, int32_t v);
 uint8_t DefaultScrollHandler(VXWindow *window, VXEvent *event);

@@ -276,9 +276,8 @@ void destroyOnScreen(VXWindow *window) {
     return;
   if (window->modalLoopId)
     CXKillEventLoop(window->modalLoopId, 0);
-  // FIXME: the window's controls are hidden and destroyed here
-  // (VXSetWindowControlsVisible, VXKillControls) once the control layer
-  // exists.
+  if (gVXControlCalls.releaseWindow)
+    gVXControlCalls.releaseWindow(window);
   Panel panel = window->panel;
   if (topLevel) {
     window->cxWindow->vxWindow = nullptr;

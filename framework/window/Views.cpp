@@ -9,6 +9,7 @@
 #include "framework/window/Framework.h"
 #include "framework/window/Panels.h"
 #include "framework/window/Scrolling.h"
+#include "framework/window/VXEvents.h"
 #include "framework/window/WindowLookup.h"
 
 #include "foundation/Memory.h"
@@ -308,9 +309,8 @@ void DisposeView(View view) {
     gScrollBarActionView = nullptr;
   if (gCXReleaseQuartzContext)
     gCXReleaseQuartzContext();
-  // FIXME: the view's tooltips (CXDestroyViewsToolTips) and its controls
-  // (MXKillControls) are released here once the tooltip and control layers
-  // exist.
+  if (gVXControlCalls.releaseView)
+    gVXControlCalls.releaseView(view);
   disposeBar(v.vBar);
   disposeBar(v.hBar);
   CXReleaseBackgroundState(v.background);
@@ -888,9 +888,9 @@ void StdVwDContMsg(View view, CXMessage *message) {
   FocusPads(window);
 }
 
-void StdVwCursorMsg(View, CXMessage *) {
-  // FIXME: the tooltip layer sees the cursor entering the view
-  // (CXEnterToolTipCursorMsg) once it exists.
+void StdVwCursorMsg(View view, CXMessage *message) {
+  if (gVXControlCalls.enterToolTip)
+    gVXControlCalls.enterToolTip(view, message);
   Cursor arrow;
   SetCursor(GetQDGlobalsArrow(&arrow));
 }

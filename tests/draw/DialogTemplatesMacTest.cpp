@@ -262,58 +262,14 @@ TEST(VXGetKeyDefaultButton, ReturnAndEnterDefaultEscapeAndCommandPeriodCancel) {
 
 int16_t gEndedWith = 0; // the item the dialog ended with
 
-// A dialog's handler: the default and cancel keys press their buttons, Tab
-// walks the focus, a pressed push button ends the dialog with its item.
+// A dialog's handler: it records the events and the item the dialog ended
+// with; keys, clicks, Tab, the tab hot keys and the OK and Cancel buttons
+// take the framework's default way.
 uint8_t dialogHandler(VXWindow *window, VXEvent *event) {
   gSeen.push_back({window->id, event->kind, *event});
-  switch (event->kind) {
-  case kVXEventKey: {
-    if (int16_t button = VXGetKeyDefaultButton(event))
-      return VXInvokePushButton(window, uint16_t(button));
-    // FIXME: the window's key message reaches the focused control by itself
-    // (DoControlKey) once the window layer calls the control layer; until
-    // then the dialog hands it over.
-    VXWindow *owner = nullptr;
-    if (int16_t item = VXGetFocusItem(window, &owner); item && owner == window) {
-      // Shift-Tab arrives as the back-tab key; the control sees the Tab.
-      const uint8_t character = event->key.special ? (event->key.key == kVXKeyBackTab ? 9 : 0)
-                                                   : uint8_t(event->key.key);
-      CXMessage message = {};
-      message.kind = kCXMsgKeyDown;
-      message.message = uintptr_t(event->key.keyCode) << 8 | character;
-      message.modifiers = uint16_t(ExtractMacModifiers(event->key.modifiers));
-      DoControlKey(VXGetControl(window, uint16_t(item), nullptr), &message);
-      return 1;
-    }
-    return 0;
-  }
-  case kVXEventHotKey:
-    return VXEnumControls(
-               window,
-               [](VXWindow *w, uint16_t item, VXControlType type, void *e) -> int32_t {
-                 return type == kVXTabs && VXProcessTabNavigationKey(w, item, static_cast<VXEvent *>(e));
-               },
-               event) != 0;
-  case kVXEventKeyboardNavigation:
-    return VXDefaultKeyboardNavigation(window, event);
-  case kVXEventTrackControl:
-    VXDefaultTrackControl(window, event);
-    return 1;
-  case kVXEventControl:
-    if (event->control.type == kVXPushButton)
-      (void)VXEndDialog(window, int16_t(event->control.item));
-    return 1;
-  case kVXEventEndDialog:
+  if (event->kind == kVXEventEndDialog)
     gEndedWith = event->endDialog.item;
-    // FIXME: the window's destruction releases its controls and control
-    // style by itself once it calls the control layer; until then the
-    // dialog releases them.
-    VXKillControls(window);
-    VXSetWindowControlStyle(window, nullptr);
-    return 0; // the default ends the dialog
-  default:
-    return 0;
-  }
+  return 0; // the default does the rest, and ends the dialog
 }
 
 class ModalDialog : public DialogTemplates {
@@ -466,6 +422,95 @@ TEST_F(ModalDialog, TabWalksTheFocusAndTheHotKeysTurnThePages) {
   ASSERT_EQ(StandinPostKey(3, 76, 0), noErr);
   VXRunModalWindow(dialog);
   EXPECT_EQ(gEndedWith, 1);
+}
+
+std::vector<uint16_t> gFiltered; // the keys the field's own filter saw
+
+TEST_F(ModalDialog, AFieldWithItsOwnKeyFilterKeepsReturnAndEscapeButNotCommandPeriod) {
+  VXWindow *dialog = open();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(VXGetFocusItem(dialog, nullptr), 6);
+  VXEditKeyFilter filter = [](VXWindow *, uint16_t, VXEvent *key) -> int16_t {
+    gFiltered.push_back(key->key.key);
+    return kVXKeyFilterSwallow;
+  };
+  ASSERT_EQ(CXSetControlProperty(VXGetControl(dialog, 6, nullptr), kTagKeyFilter, &filter, sizeof filter), noErr);
+  gFiltered.clear();
+  gEndedWith = 0;
+  const int32_t id = dialog->id;
+  ASSERT_EQ(StandinPostKey(13, 36, 0), noErr);
+  ASSERT_EQ(StandinPostKey(27, 53, 0), noErr);
+  RunEvents();
+  EXPECT_EQ(gFiltered, (std::vector<uint16_t>{13, 27}));
+  EXPECT_EQ(VXGetWindowFromId(id), dialog);
+  ASSERT_EQ(StandinPostKey('.', 47, cmdKey), noErr);
+  VXRunModalWindow(dialog);
+  EXPECT_EQ(gEndedWith, 2);
+  EXPECT_EQ(gFiltered.size(), 2u);
+}
+
+TEST_F(ModalDialog, ItsControlsGoInactiveAndActiveAgainWithIt) {
+  VXWindow *dialog = open();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(info(VXGetControl(dialog, 3, nullptr)).active);
+  for (uint8_t active : {0, 0, 1, 1}) {
+    SCOPED_TRACE(int(active));
+    VXEvent event = {};
+    event.kind = kVXEventActivate;
+    event.activate.active = active;
+    EXPECT_EQ(DispatchEvent(dialog, &event), 1);
+    EXPECT_EQ(info(VXGetControl(dialog, 3, nullptr)).active, bool(active));
+    EXPECT_EQ(bool(dialog->flags & kVXWindowControlsDeactivated), !active);
+  }
+  (void)VXEndDialog(dialog, 0);
+}
+
+// The global point in the middle of a control of the dialog.
+Point middleOf(VXWindow *dialog, uint16_t item) {
+  Rect bounds = ControlBoundsOf(VXGetControl(dialog, item, nullptr));
+  Point p = {int16_t((bounds.top + bounds.bottom) / 2), int16_t((bounds.left + bounds.right) / 2)};
+  FocusGuard keep;
+  FocusWindow(dialog->cxWindow, nullptr);
+  CXLocalToGlobal(&p);
+  return p;
+}
+
+TEST_F(ModalDialog, AClickTracksTheControlUnderIt) {
+  VXWindow *dialog = open();
+  ASSERT_NE(dialog, nullptr);
+  struct Click {
+    uint16_t item;
+    uint16_t checked; // the item whose value is 1 afterwards
+  } const clicks[] = {
+      {3, 3}, // the check box is crossed
+      {5, 5}, // the second radio button is selected
+  };
+  for (const Click &c : clicks) {
+    SCOPED_TRACE(c.item);
+    gSeen.clear();
+    VXTestForgetDoubleClick();
+    ASSERT_EQ(StandinClick(middleOf(dialog, c.item), 0), noErr);
+    RunEvents();
+    EXPECT_EQ(info(VXGetControl(dialog, c.checked, nullptr)).value, 1);
+    std::vector<Notice> seen = notices();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].item, c.item);
+  }
+  EXPECT_EQ(info(VXGetControl(dialog, 4, nullptr)).value, 0); // the group's other button
+
+  // A click on the field gives it the keys.
+  ASSERT_EQ(StandinPostKey(9, 48, 0), noErr); // away from the field first
+  RunEvents();
+  ASSERT_NE(VXGetFocusItem(dialog, nullptr), 6);
+  ASSERT_EQ(StandinClick(middleOf(dialog, 6), 0), noErr);
+  RunEvents();
+  EXPECT_EQ(VXGetFocusItem(dialog, nullptr), 6);
+
+  // A click on the cancel button ends the dialog with it.
+  gEndedWith = 0;
+  ASSERT_EQ(StandinClick(middleOf(dialog, 2), 0), noErr);
+  VXRunModalWindow(dialog);
+  EXPECT_EQ(gEndedWith, 2);
 }
 
 } // namespace

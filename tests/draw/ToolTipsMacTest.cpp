@@ -7,6 +7,8 @@
 
 #include "carbon/core/CarbonTest.h"
 
+#include <functional>
+
 namespace {
 
 class ToolTips : public ControlsTest {
@@ -106,6 +108,51 @@ TEST_F(ToolTips, Resting500MillisecondsOverAToolShowsItsTip) {
   CXExitToolTipCursorMsg(&away);
   EXPECT_EQ(gActiveToolTip, nullptr);
   EXPECT_FALSE(IsWindowVisible(gToolTipWindow->window));
+}
+
+TEST_F(ToolTips, TheWindowLayersInputHidesOrClosesTheTip) {
+  VXWindow *other = nullptr;
+  ControlWrapper button = make(kVXPushButton, {10, 10, 30, 90}, "OK", 1);
+  ASSERT_EQ(CXAddViewToolTip(window->view, 0, kToolControl, button, 0, "Sends the file"), 0);
+  auto global = [&](Point p) {
+    FocusGuard keep;
+    FocusWindow(window->cxWindow, nullptr);
+    CXLocalToGlobal(&p);
+    return p;
+  };
+  struct Case {
+    const char *what;
+    bool stillActive; // hidden but kept, or closed
+    std::function<void()> act;
+  } const cases[] = {
+      {"a press on the tool", true,
+       [&] {
+         ASSERT_EQ(StandinPostMouseDown(global({20, 50}), 0), noErr);
+         RunEvents();
+       }},
+      {"the wheel away from the tool", false,
+       [&] {
+         ASSERT_EQ(StandinPostWheel(global({150, 200}), 1, 1, 0), noErr);
+         RunEvents();
+       }},
+      {"a new window", false, [&] {
+         Rect client = {300, 300, 400, 400};
+         other = VXCreateDocumentWindow(0x37, &client, "Other", 0, 0, 0, nullptr, nullptr);
+         ASSERT_NE(other, nullptr);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    CXShowToolTip(table(), 0);
+    ASSERT_TRUE(IsWindowVisible(gToolTipWindow->window));
+    c.act();
+    EXPECT_FALSE(IsWindowVisible(gToolTipWindow->window));
+    EXPECT_EQ(gActiveToolTip == table(), c.stillActive);
+    CXCloseToolTip();
+    (void)StandinPostMouseUp(global({150, 200}), 0);
+    RunEvents();
+  }
+  VXDestroyWindow(other);
 }
 
 uint32_t atPoint(ToolTipTable, int16_t, int16_t code, void *out) {
