@@ -445,6 +445,12 @@ uint8_t controlsDefaultEvent(VXWindow *window, VXEvent *event, uint8_t *result) 
     VXDefaultTrackControl(window, event);
     *result = 1;
     return 1;
+  case kVXEventClose:
+    if (!isTopLevelDialog(window))
+      return 0;
+    (void)VXEndDialog(window, 2);
+    *result = 1;
+    return 1;
   case kVXEventActivate:
     if (window->windowClass != kVXClassDialog)
       return 0;

@@ -110,11 +110,13 @@ uint8_t VXDefaultEventHandler(VXWindow *window, VXEvent *event) {
     if (event->create.show)
       VXShowWindow(window);
     return 1;
-  case kVXEventClose:
-    // FIXME: a top-level dialog ends with item 2 (VXEndDialog) once modal
-    // dialogs exist; until then it is destroyed like any other window.
-    VXDestroyWindow(window);
+  case kVXEventClose: {
+    // A top-level dialog ends with item 2; any other window is destroyed.
+    uint8_t result = 0;
+    if (!gVXControlCalls.defaultEvent || !gVXControlCalls.defaultEvent(window, event, &result))
+      VXDestroyWindow(window);
     return 1;
+  }
   case kVXEventEndDialog:
     VXDestroyWindow(window);
     return 1;

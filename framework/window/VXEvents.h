@@ -246,9 +246,10 @@ struct VXControlCalls {
   uint8_t (*click)(VXWindow *window, View view, CXMessage *message);
   /// Event 12 for a control of the window.
   void (*controlEvent)(VXWindow *window, ControlWrapperRec *control, int32_t a, int32_t b);
-  /// The default handling of a dialog's activation, keyboard navigation,
-  /// control tracking, control notifications and the tab hot keys: 1 when
-  /// the event was the control layer's, its answer in result.
+  /// The default handling of a dialog's close request and activation,
+  /// keyboard navigation, control tracking, control notifications and the
+  /// tab hot keys: 1 when the event was the control layer's, its answer in
+  /// result.
   uint8_t (*defaultEvent)(VXWindow *window, VXEvent *event, uint8_t *result);
   /// Hides and releases a window's controls and control style before the
   /// window goes.

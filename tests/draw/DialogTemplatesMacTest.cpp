@@ -356,7 +356,7 @@ TEST_F(ModalDialog, ThePictureShowsTheControlsWithTheirValues) {
   (void)VXEndDialog(dialog, 0);
 }
 
-TEST_F(ModalDialog, ReturnAndEscapePressTheirButtonsAndEndTheDialog) {
+TEST_F(ModalDialog, ReturnAndEscapePressTheirButtonsAndTheCloseBoxCancels) {
   struct Case {
     char character;
     uint32_t keyCode;
@@ -366,6 +366,7 @@ TEST_F(ModalDialog, ReturnAndEscapePressTheirButtonsAndEndTheDialog) {
       {13, 36, 0, 1},
       {27, 53, 0, 2},
       {'.', 47, cmdKey, 2},
+      {0, 0, 0, 2}, // no key: the close box
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.item);
@@ -373,7 +374,10 @@ TEST_F(ModalDialog, ReturnAndEscapePressTheirButtonsAndEndTheDialog) {
     VXWindow *dialog = open();
     ASSERT_NE(dialog, nullptr);
     const int32_t id = dialog->id;
-    ASSERT_EQ(StandinPostKey(c.character, c.keyCode, c.modifiers), noErr);
+    if (c.keyCode)
+      ASSERT_EQ(StandinPostKey(c.character, c.keyCode, c.modifiers), noErr);
+    else
+      ASSERT_EQ(StandinPostWindowEvent(dialog->cxWindow->window, kEventWindowClose), noErr);
     VXRunModalWindow(dialog);
     EXPECT_EQ(gEndedWith, c.item);
     EXPECT_EQ(VXGetWindowFromId(id), nullptr);
