@@ -256,6 +256,11 @@ struct VXControlCalls {
   void (*releaseWindow)(VXWindow *window);
   /// Releases a view's controls and tooltips before the view goes.
   void (*releaseView)(View view);
+  /// Whether a control of the CX window holds the keyboard focus, and the
+  /// framework window of that control.
+  uint8_t (*focusedControl)(CXWindow *window, VXWindow **outControlWindow);
+  /// Focuses the window's first item.
+  void (*focusFirstItem)(VXWindow *window);
   /// The tooltip's entry check for the mouse moving over a view.
   void (*enterToolTip)(View view, CXMessage *message);
   /// The tooltip's exit check for the mouse moving anywhere.

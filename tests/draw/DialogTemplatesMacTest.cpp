@@ -389,6 +389,9 @@ TEST_F(ModalDialog, TabWalksTheFocusAndTheHotKeysTurnThePages) {
   VXWindow *dialog = open();
   ASSERT_NE(dialog, nullptr);
   ASSERT_EQ(VXGetFocusItem(dialog, nullptr), 6);
+  VXWindow *focusWindow = nullptr, *controlWindow = nullptr;
+  EXPECT_EQ(VXGetFocusWindow(dialog, &focusWindow, &controlWindow), 1); // a control holds the focus
+  EXPECT_EQ(controlWindow, dialog);
   struct Step {
     char character;
     uint32_t keyCode;
