@@ -532,6 +532,7 @@ void VXInstallControlCalls() {
                      .defaultEvent = controlsDefaultEvent,
                      .releaseWindow = releaseWindowControls,
                      .releaseView = releaseViewControls,
+                     .updateControls = MXUpdateControls,
                      .focusedControl = focusedControl,
                      .focusFirstItem = focusFirstItem,
                      .enterToolTip = CXEnterToolTipCursorMsg,

@@ -75,9 +75,13 @@ uint8_t dispatchUpdate(VXWindow *window, VXEvent *event, const WindowDispatchGua
       return result;
   }
   if (window->altView < 0) {
-    // FIXME: unless flag 0x10, the view's controls and content children
-    // are redrawn (MXUpdateControls, UpdateContentChildren) and a focused
-    // list box's ring (DrawListBoxFocusRing), once the control layer exists.
+    if (!(window->flags & kVXWindowNoControlRedraw) && window->view) {
+      if (gVXControlCalls.updateControls)
+        gVXControlCalls.updateControls(window->view);
+      UpdateContentChildren(window->view);
+      // FIXME: a focused list box's ring (DrawListBoxFocusRing) is redrawn
+      // here once list boxes exist.
+    }
     VXMouseDragUpdate(window, event);
   }
   return result;

@@ -256,6 +256,8 @@ struct VXControlCalls {
   void (*releaseWindow)(VXWindow *window);
   /// Releases a view's controls and tooltips before the view goes.
   void (*releaseView)(View view);
+  /// Redraws the view's controls after an update.
+  void (*updateControls)(View view);
   /// Whether a control of the CX window holds the keyboard focus, and the
   /// framework window of that control.
   uint8_t (*focusedControl)(CXWindow *window, VXWindow **outControlWindow);

@@ -334,7 +334,9 @@ TEST_F(ModalDialog, ThePictureShowsTheControlsWithTheirValues) {
   ASSERT_NE(dialog, nullptr);
   (void)VXToggleCheckbox(dialog, 3);
   MXSetControlValue(VXGetControl(dialog, 10, nullptr), 50);
-  MXUpdateControls(dialog->view);
+  Rect all = {0, 0, 400, 400};
+  (void)InvalWindowRect(dialog->cxWindow->window, &all); // the window's update redraws its controls
+  RunEvents();
   CGrafPtr port = dialog->cxWindow->port;
   StandinWriteWindowPNG(dialog->cxWindow->window, StandinPicturePath("ModalDialog-Controls").c_str());
   auto inkIn = [&](int left, int top, int right, int bottom) {
