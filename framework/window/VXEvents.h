@@ -244,7 +244,7 @@ struct VXControlCalls {
   uint8_t (*wheel)(CXWindow *window, CXMessage *message);
   /// A primary click in a view: 1 when a control under it was tracked.
   uint8_t (*click)(VXWindow *window, View view, CXMessage *message);
-  /// Event 12 for a control of the window.
+  /// The control notification (event 17) for a control of the window.
   void (*controlEvent)(VXWindow *window, ControlWrapperRec *control, int32_t a, int32_t b);
   /// The default handling of a dialog's close request and activation,
   /// keyboard navigation, control tracking, control notifications and the
