@@ -445,6 +445,12 @@ uint8_t controlsDefaultEvent(VXWindow *window, VXEvent *event, uint8_t *result) 
     VXDefaultTrackControl(window, event);
     *result = 1;
     return 1;
+  case kVXEventClose:
+    if (!isTopLevelDialog(window))
+      return 0;
+    (void)VXEndDialog(window, 2);
+    *result = 1;
+    return 1;
   case kVXEventActivate:
     if (window->windowClass != kVXClassDialog)
       return 0;
@@ -495,6 +501,16 @@ uint8_t controlsDefaultEvent(VXWindow *window, VXEvent *event, uint8_t *result) 
   }
 }
 
+uint8_t focusedControl(CXWindow *cxWindow, VXWindow **outControlWindow) {
+  ControlWrapper focused = nullptr;
+  if (MXGetKeyboardFocus(cxWindow, &focused) != noErr || !focused)
+    return 0;
+  *outControlWindow = VXGetControlWindow(focused);
+  return 1;
+}
+
+void focusFirstItem(VXWindow *window) { (void)VXSetFocusItem(window, 0); }
+
 void releaseWindowControls(VXWindow *window) {
   (void)VXSetWindowControlsVisible(window, 0, 0);
   VXKillControls(window);
@@ -509,7 +525,18 @@ void releaseViewControls(View view) {
 } // namespace
 
 void VXInstallControlCalls() {
-  gVXControlCalls = {controlsTakeKey, controlsTakeWheel, controlsTakeClick, SendItemControlEvent,
-                     controlsDefaultEvent, releaseWindowControls, releaseViewControls,
-                     CXEnterToolTipCursorMsg, CXExitToolTipCursorMsg, CXHideToolTip, CXCloseToolTip};
+  gVXControlCalls = {.key = controlsTakeKey,
+                     .wheel = controlsTakeWheel,
+                     .click = controlsTakeClick,
+                     .controlEvent = SendItemControlEvent,
+                     .defaultEvent = controlsDefaultEvent,
+                     .releaseWindow = releaseWindowControls,
+                     .releaseView = releaseViewControls,
+                     .updateControls = MXUpdateControls,
+                     .focusedControl = focusedControl,
+                     .focusFirstItem = focusFirstItem,
+                     .enterToolTip = CXEnterToolTipCursorMsg,
+                     .exitToolTip = CXExitToolTipCursorMsg,
+                     .hideToolTip = CXHideToolTip,
+                     .closeToolTip = CXCloseToolTip};
 }

@@ -75,9 +75,13 @@ uint8_t dispatchUpdate(VXWindow *window, VXEvent *event, const WindowDispatchGua
       return result;
   }
   if (window->altView < 0) {
-    // FIXME: unless flag 0x10, the view's controls and content children
-    // are redrawn (MXUpdateControls, UpdateContentChildren) and a focused
-    // list box's ring (DrawListBoxFocusRing), once the control layer exists.
+    if (!(window->flags & kVXWindowNoControlRedraw) && window->view) {
+      if (gVXControlCalls.updateControls)
+        gVXControlCalls.updateControls(window->view);
+      UpdateContentChildren(window->view);
+      // FIXME: a focused list box's ring (DrawListBoxFocusRing) is redrawn
+      // here once list boxes exist.
+    }
     VXMouseDragUpdate(window, event);
   }
   return result;
@@ -110,11 +114,13 @@ uint8_t VXDefaultEventHandler(VXWindow *window, VXEvent *event) {
     if (event->create.show)
       VXShowWindow(window);
     return 1;
-  case kVXEventClose:
-    // FIXME: a top-level dialog ends with item 2 (VXEndDialog) once modal
-    // dialogs exist; until then it is destroyed like any other window.
-    VXDestroyWindow(window);
+  case kVXEventClose: {
+    // A top-level dialog ends with item 2; any other window is destroyed.
+    uint8_t result = 0;
+    if (!gVXControlCalls.defaultEvent || !gVXControlCalls.defaultEvent(window, event, &result))
+      VXDestroyWindow(window);
     return 1;
+  }
   case kVXEventEndDialog:
     VXDestroyWindow(window);
     return 1;

@@ -244,17 +244,25 @@ struct VXControlCalls {
   uint8_t (*wheel)(CXWindow *window, CXMessage *message);
   /// A primary click in a view: 1 when a control under it was tracked.
   uint8_t (*click)(VXWindow *window, View view, CXMessage *message);
-  /// Event 12 for a control of the window.
+  /// The control notification (event 17) for a control of the window.
   void (*controlEvent)(VXWindow *window, ControlWrapperRec *control, int32_t a, int32_t b);
-  /// The default handling of a dialog's activation, keyboard navigation,
-  /// control tracking, control notifications and the tab hot keys: 1 when
-  /// the event was the control layer's, its answer in result.
+  /// The default handling of a dialog's close request and activation,
+  /// keyboard navigation, control tracking, control notifications and the
+  /// tab hot keys: 1 when the event was the control layer's, its answer in
+  /// result.
   uint8_t (*defaultEvent)(VXWindow *window, VXEvent *event, uint8_t *result);
   /// Hides and releases a window's controls and control style before the
   /// window goes.
   void (*releaseWindow)(VXWindow *window);
   /// Releases a view's controls and tooltips before the view goes.
   void (*releaseView)(View view);
+  /// Redraws the view's controls after an update.
+  void (*updateControls)(View view);
+  /// Whether a control of the CX window holds the keyboard focus, and the
+  /// framework window of that control.
+  uint8_t (*focusedControl)(CXWindow *window, VXWindow **outControlWindow);
+  /// Focuses the window's first item.
+  void (*focusFirstItem)(VXWindow *window);
   /// The tooltip's entry check for the mouse moving over a view.
   void (*enterToolTip)(View view, CXMessage *message);
   /// The tooltip's exit check for the mouse moving anywhere.

@@ -295,8 +295,7 @@ void destroyOnScreen(VXWindow *window) {
       DisposeChildPanel(panel);
     if (focusMoves) {
       VXWindow *now = nullptr;
-      // FIXME: only when no control holds the focus now (MXGetKeyboardFocus)
-      // once the control layer exists; until then no control ever does.
+      // Only when no control holds the focus now.
       if (!VXGetFocusWindow(nullptr, &now, nullptr) && now && now != window)
         (void)SendFocusEvent(now, 1);
     }
@@ -505,13 +504,15 @@ uint8_t VXGetFocusWindow(VXWindow *window, VXWindow **outWindow, VXWindow **outC
   if (!window || window->type != kVXWindowOnScreen)
     return 0;
   CXWindow *cx = window->cxWindow;
-  // FIXME: the keyboard focus control (MXGetKeyboardFocus) and its window
-  // (VXGetControlWindow) come with the control layer; until then no
-  // control holds the focus.
+  VXWindow *controlWindow = nullptr;
+  const uint8_t controlFocused =
+      gVXControlCalls.focusedControl ? gVXControlCalls.focusedControl(cx, &controlWindow) : 0;
+  if (outControlWindow)
+    *outControlWindow = controlWindow;
   Panel keyboard = cx->keyboardPanel;
   if (outWindow && IsVXPanel(keyboard))
     *outWindow = (*keyboard)->owner;
-  return 0;
+  return controlFocused;
 }
 
 uint8_t VXSetFocusWindow(VXWindow *window, uint8_t focusFirstItem) {
@@ -520,9 +521,8 @@ uint8_t VXSetFocusWindow(VXWindow *window, uint8_t focusFirstItem) {
   VXWindow *old = nullptr;
   if (VXGetFocusWindow(window, &old, nullptr)) {
     SetKeyboardPanel(window->panel);
-    // FIXME: focusFirstItem focuses the window's first item
-    // (VXSetFocusItem(window, 0)) once the control layer exists.
-    (void)focusFirstItem;
+    if (focusFirstItem && gVXControlCalls.focusFirstItem)
+      gVXControlCalls.focusFirstItem(window);
     return 1;
   }
   if (old == window)

@@ -334,7 +334,9 @@ TEST_F(ModalDialog, ThePictureShowsTheControlsWithTheirValues) {
   ASSERT_NE(dialog, nullptr);
   (void)VXToggleCheckbox(dialog, 3);
   MXSetControlValue(VXGetControl(dialog, 10, nullptr), 50);
-  MXUpdateControls(dialog->view);
+  Rect all = {0, 0, 400, 400};
+  (void)InvalWindowRect(dialog->cxWindow->window, &all); // the window's update redraws its controls
+  RunEvents();
   CGrafPtr port = dialog->cxWindow->port;
   StandinWriteWindowPNG(dialog->cxWindow->window, StandinPicturePath("ModalDialog-Controls").c_str());
   auto inkIn = [&](int left, int top, int right, int bottom) {
@@ -356,7 +358,7 @@ TEST_F(ModalDialog, ThePictureShowsTheControlsWithTheirValues) {
   (void)VXEndDialog(dialog, 0);
 }
 
-TEST_F(ModalDialog, ReturnAndEscapePressTheirButtonsAndEndTheDialog) {
+TEST_F(ModalDialog, ReturnAndEscapePressTheirButtonsAndTheCloseBoxCancels) {
   struct Case {
     char character;
     uint32_t keyCode;
@@ -366,6 +368,7 @@ TEST_F(ModalDialog, ReturnAndEscapePressTheirButtonsAndEndTheDialog) {
       {13, 36, 0, 1},
       {27, 53, 0, 2},
       {'.', 47, cmdKey, 2},
+      {0, 0, 0, 2}, // no key: the close box
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.item);
@@ -373,7 +376,10 @@ TEST_F(ModalDialog, ReturnAndEscapePressTheirButtonsAndEndTheDialog) {
     VXWindow *dialog = open();
     ASSERT_NE(dialog, nullptr);
     const int32_t id = dialog->id;
-    ASSERT_EQ(StandinPostKey(c.character, c.keyCode, c.modifiers), noErr);
+    if (c.keyCode)
+      ASSERT_EQ(StandinPostKey(c.character, c.keyCode, c.modifiers), noErr);
+    else
+      ASSERT_EQ(StandinPostWindowEvent(dialog->cxWindow->window, kEventWindowClose), noErr);
     VXRunModalWindow(dialog);
     EXPECT_EQ(gEndedWith, c.item);
     EXPECT_EQ(VXGetWindowFromId(id), nullptr);
@@ -385,6 +391,9 @@ TEST_F(ModalDialog, TabWalksTheFocusAndTheHotKeysTurnThePages) {
   VXWindow *dialog = open();
   ASSERT_NE(dialog, nullptr);
   ASSERT_EQ(VXGetFocusItem(dialog, nullptr), 6);
+  VXWindow *focusWindow = nullptr, *controlWindow = nullptr;
+  EXPECT_EQ(VXGetFocusWindow(dialog, &focusWindow, &controlWindow), 1); // a control holds the focus
+  EXPECT_EQ(controlWindow, dialog);
   struct Step {
     char character;
     uint32_t keyCode;
