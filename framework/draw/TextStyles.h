@@ -59,7 +59,7 @@ struct TextStyleRecord {
 };
 typedef TextStyleRecord TextStyle;
 
-// A dialog control's font specification (InstallControlStyleInStyle).
+// A dialog control's font settings (InstallControlStyleInStyle).
 struct VXControlFontSpec {
   uint16_t flags; // 1 family given, 2 face given, 4 size given
   int16_t family; // -1 the theme system font, -2 the theme small system font
@@ -141,7 +141,7 @@ TextStyle *GetScratchStyle();
 void ReleaseScratchStyle(TextStyle *style);
 /// One of four rotating styles, set to a default type.
 TextStyle *GetTempDefaultStyle(int16_t type);
-/// Builds a style from a dialog control's font specification.
+/// Builds a style from a dialog control's font settings.
 void InstallControlStyleInStyle(const VXControlFontSpec *spec, TextStyle *style);
 
 /// The application font family; with a buffer (256 bytes), also its name.
