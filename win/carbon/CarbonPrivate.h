@@ -423,8 +423,21 @@ inline constexpr char kVDRPropDisabled[] = "VDRDISAB";
 inline constexpr char kVDRPropControl[] = "VDRCNTRL";
 inline constexpr int kVDRMDIFirstChildId = 16001;
 inline constexpr int kVDRSizeGripId = 10;
+/// The main frame window and its MDI client (null before creation).
+extern HWND gFrame;
+extern HWND gMDIClient;
+/// Activation and deactivation the event queue still has to report.
+extern WindowRef gPendingActivate;
+extern WindowRef gPendingDeactivate;
+/// Whether w is a live window record.
+bool isLive(const VDRWindow *w);
+/// The HWND of a live window, or null.
+HWND hwndOf(WindowRef window);
+LONG_PTR styleOf(HWND hwnd);
+/// Whether hwnd is maximized; false for null.
+bool zoomed(HWND hwnd);
 
-// --- Window list (Windows.cpp) --------------------------------------------------------------
+// --- Window list (WindowList.cpp) --------------------------------------------------------------
 
 HWND VDRGetFrontHWND();
 Boolean VDRIsWindowAbove(WindowRef a, WindowRef b);

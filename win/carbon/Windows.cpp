@@ -1,15 +1,12 @@
-// Windows.cpp - the Window Manager over Win32: window records, classes, the frame, order, activation, bounds and updates.
+// Windows.cpp - the Window Manager over Win32: window records, classes, the frame, creation, properties, bounds and updates.
 //
 // The program has one main frame window with an MDI client. Document
 // windows are MDI children of the client; dialog, alert, plain and floating
 // windows are top-level popups owned by the frame. "Global" coordinates are
 // client coordinates of the MDI client. A window record (VDRWindow) stands
 // behind every WindowRef; its HWND carries the record in the "VDRINDOW"
-// property and this process's id in "VDRPRCID".
-//
-// The window list is not stored: it is the Win32 Z order, front to back
-// first the process's top-level layer windows above the frame, then the MDI
-// children with a record.
+// property and this process's id in "VDRPRCID". The window list, ordering
+// and activation live in WindowList.cpp.
 //
 // Each record keeps its own update region (client pixels). Invalidating and
 // validating change only that region; Win32's own invalid areas are moved
@@ -18,9 +15,7 @@
 //
 // Divisions: state; records and lookups; classes and the frame; creation
 // and disposal; class, attributes and features; title and colour; ports;
-// the window list; showing, ordering and activation; finding, dragging,
-// collapsing and zooming; geometry; updates; properties; modal states; the
-// event cores' hooks.
+// geometry; updates; properties; modal states; the event cores' hooks.
 #include "carbon/MacWindows.h"
 
 #include "win/carbon/CarbonPrivate.h"
@@ -45,17 +40,18 @@ struct VDRWindowProperty {
   ByteCount size;          // bytes of data that follow
 };
 
-namespace {
-
 // --- State -------------------------------------------------------------------------------------
 
 HWND gFrame = nullptr;                  // the main frame window
 HWND gMDIClient = nullptr;              // its MDI client
+WindowRef gPendingActivate = nullptr;   // activation the event queue still has to report
+WindowRef gPendingDeactivate = nullptr; // deactivation it still has to report
+
+namespace {
+
 UInt32 gNextFlags = 0;                  // VDRSetNextWindowFlags, for the next window only
 SInt16 gNextIcon = 0;                   // VDRSetNextWindowIcon
 std::vector<VDRWindow *> gLive;         // every live window record
-WindowRef gPendingActivate = nullptr;   // activation the event queue still has to report
-WindowRef gPendingDeactivate = nullptr; // deactivation it still has to report
 RgnHandle gUpdateScratch = nullptr;     // temporary of the update code
 
 constexpr char kFrameClass[] = "VDRMainWindowClass";
@@ -67,6 +63,8 @@ RgnHandle updateScratch() {
     gUpdateScratch = NewRgn();
   return gUpdateScratch;
 }
+
+} // namespace
 
 // --- Records and lookups ---------------------------------------------------------------------
 
@@ -80,8 +78,6 @@ HWND hwndOf(WindowRef window) {
 LONG_PTR styleOf(HWND hwnd) { return GetWindowLongPtrA(hwnd, GWL_STYLE); }
 
 bool zoomed(HWND hwnd) { return hwnd && IsZoomed(hwnd); }
-
-} // namespace
 
 VDRWindow *VDRLookupWindow(WindowRef window) {
   auto *w = VDRWin(window);
@@ -717,474 +713,6 @@ Rect *GetWindowPortBounds(WindowRef window, Rect *bounds) {
 void SetPortWindowPort(WindowRef window) {
   if (VDRWindow *w = VDRLookupWindow(window))
     SetPort(VDRPortRef(&w->port));
-}
-
-// --- The window list ------------------------------------------------------------------------------------------
-
-namespace {
-
-bool ownTopLevel(HWND hwnd) {
-  return reinterpret_cast<uintptr_t>(GetPropA(hwnd, kVDRPropProcessId)) == VDRGetProcessId() &&
-         VDRGetWindowFromHWND(hwnd);
-}
-
-// The first layer window at or behind hwnd in the top-level group (before
-// the frame), or null.
-HWND topLevelFrom(HWND hwnd) {
-  for (; hwnd && hwnd != gFrame; hwnd = GetWindow(hwnd, GW_HWNDNEXT))
-    if (ownTopLevel(hwnd))
-      return hwnd;
-  return nullptr;
-}
-
-HWND childFrom(HWND hwnd) {
-  for (; hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT))
-    if (VDRGetWindowFromHWND(hwnd))
-      return hwnd;
-  return nullptr;
-}
-
-HWND firstChild() { return gMDIClient ? childFrom(GetWindow(gMDIClient, GW_CHILD)) : nullptr; }
-
-WindowRef recordOf(HWND hwnd) {
-  VDRWindow *w = VDRGetWindowFromHWND(hwnd);
-  return w && isLive(w) ? VDRWinRef(w) : nullptr;
-}
-
-bool classMatches(WindowRef window, WindowClass windowClass, bool visibleOnly) {
-  VDRWindow *w = VDRWin(window);
-  if (windowClass != kAllWindowClasses && w->windowClass != windowClass)
-    return false;
-  return !visibleOnly || vdr::IsWindowVisible(window);
-}
-
-bool floatingClass(const VDRWindow *w) {
-  return w->windowClass == kFloatingWindowClass || w->windowClass == kHelpWindowClass;
-}
-
-} // namespace
-
-WindowRef GetWindowList() {
-  if (!gFrame)
-    return nullptr;
-  HWND top = topLevelFrom(GetWindow(gFrame, GW_HWNDFIRST));
-  return recordOf(top ? top : firstChild());
-}
-
-WindowRef vdr::GetNextWindow(WindowRef window) {
-  HWND hwnd = hwndOf(window);
-  if (!hwnd)
-    return nullptr;
-  if (VDRIsMDIChild(hwnd))
-    return recordOf(childFrom(GetWindow(hwnd, GW_HWNDNEXT)));
-  HWND next = topLevelFrom(GetWindow(hwnd, GW_HWNDNEXT));
-  return recordOf(next ? next : firstChild());
-}
-
-WindowRef GetNextWindowOfClass(WindowRef inWindow, WindowClass inWindowClass, Boolean mustBeVisible) {
-  for (WindowRef w = GetNextWindow(inWindow); w; w = GetNextWindow(w))
-    if (classMatches(w, inWindowClass, mustBeVisible))
-      return w;
-  return nullptr;
-}
-
-WindowRef GetFrontWindowOfClass(WindowClass inWindowClass, Boolean mustBeVisible) {
-  WindowRef front = GetWindowList();
-  if (!front || classMatches(front, inWindowClass, mustBeVisible))
-    return front;
-  return GetNextWindowOfClass(front, inWindowClass, mustBeVisible);
-}
-
-WindowRef FrontWindow() { return GetFrontWindowOfClass(kAllWindowClasses, true); }
-
-WindowRef ActiveNonFloatingWindow() {
-  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
-    if (vdr::IsWindowVisible(w) && !floatingClass(VDRWin(w)))
-      return w;
-  return nullptr;
-}
-
-WindowRef FrontNonFloatingWindow() { return ActiveNonFloatingWindow(); }
-
-HWND VDRGetFrontHWND() {
-  if (!gFrame)
-    return nullptr;
-  for (HWND h = GetWindow(gFrame, GW_HWNDFIRST); h && h != gFrame; h = GetWindow(h, GW_HWNDNEXT))
-    if (ownTopLevel(h) && ::IsWindowVisible(h))
-      return h;
-  return gFrame;
-}
-
-Boolean VDRIsWindowAbove(WindowRef a, WindowRef b) {
-  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
-    if (w == b)
-      return true;
-    if (w == a)
-      return false;
-  }
-  return false;
-}
-
-// --- Showing, ordering and activation ----------------------------------------------------------------
-
-Boolean vdr::IsWindowVisible(WindowRef window) {
-  HWND hwnd = hwndOf(window);
-  return hwnd && (styleOf(hwnd) & WS_VISIBLE) != 0;
-}
-
-void SendBehind(WindowRef window, WindowRef behindWindow) {
-  HWND hwnd = hwndOf(window);
-  if (!hwnd || window == behindWindow)
-    return;
-  HWND after = hwndOf(behindWindow);
-  if (!after) {
-    // To the back of its own group.
-    HWND last = nullptr;
-    if (VDRIsMDIChild(hwnd)) {
-      for (HWND h = firstChild(); h; h = childFrom(GetWindow(h, GW_HWNDNEXT)))
-        last = h;
-    } else {
-      for (HWND h = topLevelFrom(GetWindow(gFrame, GW_HWNDFIRST)); h;
-           h = topLevelFrom(GetWindow(h, GW_HWNDNEXT)))
-        last = h;
-    }
-    after = last;
-  }
-  if (!after || after == hwnd)
-    return;
-  VDRLayerChangeGuard layer;
-  SetWindowPos(hwnd, after, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-}
-
-void BringToFront(WindowRef window) {
-  HWND hwnd = hwndOf(window);
-  if (!hwnd)
-    return;
-  VDRLayerChangeGuard layer;
-  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-}
-
-void SelectWindow(WindowRef window) {
-  HWND hwnd = hwndOf(window);
-  if (!hwnd)
-    return;
-  VDRLayerChangeGuard layer;
-  if (VDRIsMDIChild(hwnd))
-    SendMessageA(gMDIClient, WM_MDIACTIVATE, WPARAM(hwnd), 0);
-  else if (VDRWindowActivates(window))
-    SetActiveWindow(hwnd);
-  else
-    BringToFront(window);
-}
-
-void ShowHide(WindowRef window, Boolean showFlag) {
-  HWND hwnd = hwndOf(window);
-  if (!hwnd || bool(vdr::IsWindowVisible(window)) == bool(showFlag))
-    return;
-  VDRLayerChangeGuard layer;
-  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-               (showFlag ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOACTIVATE | SWP_NOZORDER |
-                   SWP_NOMOVE | SWP_NOSIZE);
-}
-
-void vdr::ShowWindow(WindowRef window) {
-  VDRWindow *w = VDRLookupWindow(window);
-  if (!w || vdr::IsWindowVisible(window))
-    return;
-  HWND hwnd = VDRHwndOf(w);
-  if (w->windowClass == kFloatingWindowClass && !VDRIsAppActive()) {
-    w->flags |= kVDRWindowHiddenInactive;
-    return;
-  }
-  VDRLayerChangeGuard layer;
-  if (VDRIsMDIChild(hwnd)) {
-    WindowRef front = ActiveNonFloatingWindow();
-    if (!front || VDRIsWindowAbove(front, window)) {
-      if (HWND(SendMessageA(gMDIClient, WM_MDIGETACTIVE, 0, 0)) == hwnd)
-        VDRSetWindowActive(hwnd, true);
-      else
-        SendMessageA(gMDIClient, WM_MDIACTIVATE, WPARAM(hwnd), 0);
-    }
-    ShowHide(window, true);
-  } else {
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                 SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE |
-                     (VDRWindowActivates(window) ? 0 : SWP_NOACTIVATE));
-  }
-  w->flags &= ~kVDRWindowHiddenInactive;
-}
-
-void HideWindow(WindowRef window) {
-  VDRWindow *w = VDRLookupWindow(window);
-  if (!w || !vdr::IsWindowVisible(window))
-    return;
-  WindowRef frontBefore = ActiveNonFloatingWindow();
-  bool wasFront = frontBefore == window;
-  ShowHide(window, false);
-  VDRLayerChangeGuard layer;
-  WindowRef front = ActiveNonFloatingWindow();
-  if (front) {
-    HWND fh = VDRHwndOf(VDRWin(front));
-    if (VDRIsMDIChild(fh)) {
-      if (HWND(SendMessageA(gMDIClient, WM_MDIGETACTIVE, 0, 0)) == fh)
-        SetActiveWindow(gFrame);
-      else
-        SendMessageA(gMDIClient, WM_MDIACTIVATE, WPARAM(fh), 0);
-    } else if (wasFront) {
-      SetActiveWindow(fh);
-    }
-  } else if (VDRWindowActivates(window)) {
-    VDRSetWindowActive(VDRHwndOf(w), false);
-  }
-  w->flags &= ~kVDRWindowHiddenInactive;
-}
-
-void VDRSetWindowActive(HWND hwnd, Boolean active) {
-  VDRWindow *w = VDRGetWindowFromHWND(hwnd);
-  if (!w || !isLive(w) || bool(w->active) == bool(active))
-    return;
-  w->active = active;
-  WindowRef window = VDRWinRef(w);
-  if (active) {
-    if (gPendingDeactivate == window)
-      gPendingDeactivate = nullptr;
-    else
-      gPendingActivate = window;
-  } else {
-    if (gPendingActivate == window)
-      gPendingActivate = nullptr;
-    else
-      gPendingDeactivate = window;
-  }
-}
-
-void VDRForgetWindowActivation(WindowRef window) {
-  if (gPendingActivate == window)
-    gPendingActivate = nullptr;
-  if (gPendingDeactivate == window)
-    gPendingDeactivate = nullptr;
-}
-
-Boolean IsWindowActive(WindowRef inWindow) {
-  VDRWindow *w = VDRLookupWindow(inWindow);
-  return w && w->active;
-}
-
-Boolean IsWindowHilited(WindowRef window) { return IsWindowActive(window); }
-
-void HiliteWindow(WindowRef window, Boolean fHilite) {
-  if (HWND hwnd = hwndOf(window))
-    DefWindowProcA(hwnd, WM_NCACTIVATE, fHilite, 0);
-}
-
-namespace {
-
-template <typename Fn> void eachFloating(Fn fn) {
-  if (!gFrame)
-    return;
-  for (HWND h = topLevelFrom(GetWindow(gFrame, GW_HWNDFIRST)); h;
-       h = topLevelFrom(GetWindow(h, GW_HWNDNEXT)))
-    if (VDRWindow *w = VDRGetWindowFromHWND(h); w && w->windowClass == kFloatingWindowClass)
-      fn(w);
-}
-
-} // namespace
-
-void VDRHideFloatingWindows() {
-  eachFloating([](VDRWindow *w) {
-    if (vdr::IsWindowVisible(VDRWinRef(w))) {
-      ShowHide(VDRWinRef(w), false);
-      w->flags |= kVDRWindowHiddenInactive;
-    }
-  });
-}
-
-void VDRShowFloatingWindows() {
-  eachFloating([](VDRWindow *w) {
-    if (w->flags & kVDRWindowHiddenInactive) {
-      ShowHide(VDRWinRef(w), true);
-      w->flags &= ~kVDRWindowHiddenInactive;
-    }
-  });
-}
-
-void VDRSetFloatingCaptions(Boolean active) {
-  eachFloating([active](VDRWindow *w) { DefWindowProcA(VDRHwndOf(w), WM_NCACTIVATE, active, 0); });
-}
-
-// --- Finding, dragging, collapsing and zooming -------------------------------------------------------
-
-WindowPartCode vdr::FindWindow(Point thePoint, WindowRef *window) {
-  if (window)
-    *window = nullptr;
-  if (!gMDIClient)
-    return inDesk;
-  POINT screen{thePoint.h, thePoint.v};
-  ClientToScreen(gMDIClient, &screen);
-  POINT desk = screen;
-  HWND desktop = GetDesktopWindow();
-  ScreenToClient(desktop, &desk);
-  HWND hwnd = ChildWindowFromPointEx(desktop, desk, CWP_SKIPDISABLED | CWP_SKIPINVISIBLE);
-  if (!hwnd || reinterpret_cast<uintptr_t>(GetPropA(hwnd, kVDRPropProcessId)) != VDRGetProcessId())
-    return inDesk;
-  LPARAM at = MAKELPARAM(screen.x, screen.y);
-  if (hwnd == gFrame) {
-    if (SendMessageA(gFrame, WM_NCHITTEST, 0, at) == HTMENU)
-      return inMenuBar;
-    POINT client{thePoint.h, thePoint.v};
-    hwnd = ChildWindowFromPointEx(gMDIClient, client, CWP_SKIPDISABLED | CWP_SKIPINVISIBLE);
-  }
-  if (!hwnd || hwnd == gMDIClient)
-    return inDesk;
-  VDRWindow *w = VDRGetWindowFromHWND(hwnd);
-  if (!w || !isLive(w))
-    return inDesk;
-  WindowPartCode part = inDesk;
-  bool keep = true;
-  switch (SendMessageA(hwnd, WM_NCHITTEST, 0, at)) {
-  case HTCLIENT: {
-    part = inContent;
-    if (w->sizeGrip && !zoomed(hwnd)) {
-      RECT grip;
-      GetWindowRect(w->sizeGrip, &grip);
-      if (PtInRect(&grip, screen))
-        part = inGrow;
-    }
-    break;
-  }
-  case HTGROWBOX:
-  case HTLEFT:
-  case HTRIGHT:
-  case HTTOP:
-  case HTTOPLEFT:
-  case HTTOPRIGHT:
-  case HTBOTTOM:
-  case HTBOTTOMLEFT:
-  case HTBOTTOMRIGHT:
-    part = inGrow;
-    break;
-  case HTCAPTION:
-    part = inDrag;
-    break;
-  case HTCLOSE:
-    part = inGoAway;
-    break;
-  case HTMAXBUTTON:
-    part = zoomed(hwnd) ? inZoomOut : inZoomIn;
-    break;
-  case HTMINBUTTON:
-    part = IsIconic(hwnd) ? inZoomOut : inDesk;
-    break;
-  default:
-    keep = false;
-    break;
-  }
-  if (keep && window)
-    *window = VDRWinRef(w);
-  return part;
-}
-
-void DragWindow(WindowRef window, Point startPt, const Rect *) {
-  HWND hwnd = hwndOf(window);
-  if (!hwnd)
-    return;
-  POINT screen{startPt.h, startPt.v};
-  ClientToScreen(gMDIClient, &screen);
-  LPARAM at = MAKELPARAM(screen.x, screen.y);
-  if (SendMessageA(hwnd, WM_NCHITTEST, 0, at) != HTCAPTION)
-    return;
-  ReleaseCapture();
-  SelectWindow(window);
-  gVDRBoundsChangeReason = 1; // user drag
-  if (VDRIsMDIChild(hwnd))
-    DefMDIChildProcA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, at);
-  else
-    DefWindowProcA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, at);
-  gVDRBoundsChangeReason = 0;
-}
-
-OSStatus CollapseWindow(WindowRef window, Boolean collapse) {
-  HWND hwnd = hwndOf(window);
-  if (!hwnd || !IsWindowCollapsable(window) || bool(IsIconic(hwnd)) == bool(collapse))
-    return noErr;
-  VDRLayerChangeGuard layer;
-  if (!collapse && VDRIsMDIChild(hwnd))
-    SendMessageA(gMDIClient, WM_MDIRESTORE, WPARAM(hwnd), 0);
-  else if (VDRIsMDIChild(hwnd))
-    DefMDIChildProcA(hwnd, WM_SYSCOMMAND, collapse ? SC_MINIMIZE : SC_RESTORE, 0);
-  else
-    DefWindowProcA(hwnd, WM_SYSCOMMAND, collapse ? SC_MINIMIZE : SC_RESTORE, 0);
-  return noErr;
-}
-
-Boolean IsWindowCollapsed(WindowRef window) {
-  HWND hwnd = hwndOf(window);
-  return hwnd && IsIconic(hwnd);
-}
-
-void ZoomWindow(WindowRef window, WindowPartCode partCode, Boolean) {
-  HWND hwnd = hwndOf(window);
-  if (!hwnd || !VDRIsMDIChild(hwnd))
-    return;
-  UInt32 saved = gVDRBoundsChangeReason;
-  gVDRBoundsChangeReason = 16; // zoom
-  if (partCode == inZoomOut && !zoomed(hwnd))
-    DefMDIChildProcA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-  else if (partCode == inZoomIn && (zoomed(hwnd) || IsIconic(hwnd)))
-    DefMDIChildProcA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
-  gVDRBoundsChangeReason = saved;
-}
-
-SInt32 DragGrayRgn(RgnHandle theRgn, Point startPt, const Rect *limitRect, const Rect *slopRect,
-                   SInt16 axis, DragGrayRgnUPP actionProc) {
-  if (axis == 3)
-    axis = noConstraint;
-  if (!theRgn || !VDRStillDown(0))
-    return 0;
-  PenState saved;
-  GetPenState(&saved);
-  PenSize(1, 1);
-  PenMode(patXor);
-  Pattern gray;
-  PenPat(GetQDGlobalsGray(&gray));
-  FrameRgn(theRgn);
-  bool shown = true;
-  Point last = startPt, mouse = startPt;
-  auto inside = [](Point p, const Rect *r) { return !r || PtInRect(p, r); };
-  while (!WaitMouseUp(0)) {
-    if (actionProc)
-      actionProc();
-    Point now;
-    GetMouse(&now);
-    if (now.h == mouse.h && now.v == mouse.v)
-      continue;
-    mouse = now;
-    bool inSlop = inside(now, slopRect);
-    if (inSlop && inside(now, limitRect)) {
-      SInt16 dh = axis == vAxisOnly ? 0 : SInt16(now.h - last.h);
-      SInt16 dv = axis == hAxisOnly ? 0 : SInt16(now.v - last.v);
-      last = now;
-      if (dh || dv) {
-        if (shown)
-          FrameRgn(theRgn);
-        OffsetRgn(theRgn, dh, dv);
-        FrameRgn(theRgn);
-        shown = true;
-        continue;
-      }
-    }
-    if (inSlop != shown) {
-      FrameRgn(theRgn);
-      shown = inSlop;
-    }
-  }
-  if (shown)
-    FrameRgn(theRgn);
-  SetPenState(&saved);
-  SInt16 th = axis == vAxisOnly ? 0 : SInt16(last.h - startPt.h);
-  SInt16 tv = axis == hAxisOnly ? 0 : SInt16(last.v - startPt.v);
-  OffsetRgn(theRgn, SInt16(-th), SInt16(-tv));
-  return shown ? SInt32((UInt32(UInt16(tv)) << 16) | UInt16(th)) : SInt32(0x80008000);
 }
 
 // --- Geometry ---------------------------------------------------------------------------------------
