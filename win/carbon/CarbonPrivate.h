@@ -587,7 +587,102 @@ void VDRTestForcePaletteDisplay(int palette);
 void VDRSetForeColorRef(COLORREF colour);
 
 
-// --- Control Manager (Controls.cpp) -------------------------------------------------------------------
+// --- Control Manager (Controls.cpp, ControlInput.cpp) -------------------------------------------------------------------
+
+// The record behind a ControlRef.
+struct VDRControl {
+  VDRControl *next;             // next control of the window (newest first)
+  VDRWindow *window;            // the owning window
+  HWND hwnd;                    // the native window, null for a custom control
+  ControlDefProcPtr definition; // a custom control's definition, null none
+  WNDPROC oldProc;              // native: the class procedure the subclass replaced
+  Handle data;                  // custom: the definition's data handle
+  SInt16 hilite;                // custom: the highlighted part, 0 none
+  Point lastOrigin;             // native: where the window was last placed (parent client)
+  ControlFontStyleRec fontStyle; // the style as last set
+  Rect bounds;                  // in the owning window's port coordinates
+  ControlActionUPP action;      // the control's own action procedure
+  VDREventTarget target;        // class "cntl", object this record
+  SRefCon refCon;               // the caller's reference value
+  SInt16 variant;               // procID & 15
+  UInt8 flags;                  // kControl... flag bits
+  UInt8 kind;                   // kKind...
+  SInt32 minimum;               // custom controls; the check box's maximum (1 or 2)
+  SInt32 maximum;
+  SInt32 value;
+  HFONT font;                   // the font the native window uses, null none
+  Handle properties;            // tagged properties (SetControlProperty)
+};
+
+// Control kinds.
+enum : UInt8 {
+  kKindPushButton = 0,
+  kKindRadioButton = 1,
+  kKindCheckBox = 2,
+  kKindScrollBar = 3,
+  kKindStaticText = 4,
+  kKindGroupBox = 7,
+  kKindTabs = 9,
+  kKindProgressBar = 11,
+  kKindCustom = 12,
+};
+
+// Control flags.
+enum : UInt8 {
+  kFlagVisible = 0x01,
+  kFlagActive = 0x02,
+  kFlagNative = 0x04,
+  kFlagNoFocusStop = 0x10,  // set on radio buttons that are off
+  kFlagScrollDisabled = 0x20, // a scroll bar whose range is empty
+};
+
+constexpr int kNativeControlId = 0x63;
+constexpr SInt16 kPartButton = 10;
+constexpr SInt16 kPartCheck = 11;
+constexpr SInt16 kPartIndicator = 129;
+constexpr SInt16 kPartNativeTracks = 253;
+constexpr SInt16 kPartInactive = 255;
+constexpr ResType kTagDefault = 0x64666C74; // 'dflt'
+
+ControlRef VDRControlRefOf(VDRControl *c);
+
+/// The one check of a ControlRef: a control in its live window's list, or null.
+VDRControl *VDRLookupControl(ControlRef control);
+
+bool VDRIsNativeControl(const VDRControl *c);
+bool VDRIsButtonKind(const VDRControl *c);
+
+/// Makes the control's window the current port while it lives.
+class VDRControlPortGuard {
+public:
+  explicit VDRControlPortGuard(const VDRControl *c) {
+    GetPort(&saved_);
+    SetPort(VDRPortRef(&c->window->port));
+  }
+  ~VDRControlPortGuard() { SetPort(saved_); }
+  VDRControlPortGuard(const VDRControlPortGuard &) = delete;
+  VDRControlPortGuard &operator=(const VDRControlPortGuard &) = delete;
+
+private:
+  GrafPtr saved_ = nullptr;
+};
+
+/// Shows a visible control's native window while it lives, then returns it
+/// to its previous state (with update).
+class VDRNativeShowGuard {
+public:
+  explicit VDRNativeShowGuard(VDRControl *c, bool onlyWhenVisible = true);
+  ~VDRNativeShowGuard();
+  VDRNativeShowGuard(const VDRNativeShowGuard &) = delete;
+  VDRNativeShowGuard &operator=(const VDRNativeShowGuard &) = delete;
+
+private:
+  VDRControl *c_;
+  bool was_;
+};
+
+/// The control's features (kControlSupportsFocus and the like).
+UInt32 VDRControlFeatures(VDRControl *c);
 
 
 /// The control of a native control window ("VDRCNTRL"), or null.
@@ -610,6 +705,13 @@ void VDRPlaceControlWindow(VDRControl *control, bool force);
 SInt32 VDRCallControlDef(VDRControl *control, SInt16 message, intptr_t param);
 /// The part of a native control as a whole.
 SInt16 VDRNativeControlPart(const VDRControl *control);
+/// A scroll bar's values in Carbon terms: the Win32 maximum is maximum +
+/// page and its page is page + 1 (for a page other than 0).
+struct VDRScrollValues {
+  SInt32 minimum, maximum, page, position;
+};
+/// Sets SIF_RANGE, SIF_PAGE and SIF_POS of mask from the Carbon values.
+void VDRSetScrollInfo(VDRControl *control, UINT mask, VDRScrollValues v, bool redraw);
 /// A scroll bar's range, page and position in Carbon terms.
 void VDRGetScrollInfo(VDRControl *control, SInt32 *minimum, SInt32 *maximum, SInt32 *page,
                       SInt32 *position);

@@ -13,10 +13,13 @@
 // other than 0) and maximum + page as its maximum, so that its largest
 // position is the Carbon maximum.
 //
-// Divisions: records and kinds; the definition registry; native windows;
-// creation and disposal; visibility and drawing; values; titles, data and
-// styles; hit testing and tracking; keys and focus; the native window
-// procedure and notifications.
+// The record, its kinds and flags are in CarbonPrivate.h; hit testing,
+// tracking, keys, the keyboard focus and the native window procedure are in
+// ControlInput.cpp.
+//
+// Divisions: records; the definition registry; native windows; creation and
+// disposal; visibility and drawing; values; titles, data and styles;
+// properties; embedding.
 #include "carbon/Controls.h"
 
 #include "foundation/Memory.h"
@@ -27,67 +30,12 @@
 #include <algorithm>
 #include <cstring>
 
-// The record behind a ControlRef.
-struct VDRControl {
-  VDRControl *next;             // next control of the window (newest first)
-  VDRWindow *window;            // the owning window
-  HWND hwnd;                    // the native window, null for a custom control
-  ControlDefProcPtr definition; // a custom control's definition, null none
-  WNDPROC oldProc;              // native: the class procedure the subclass replaced
-  Handle data;                  // custom: the definition's data handle
-  SInt16 hilite;                // custom: the highlighted part, 0 none
-  Point lastOrigin;             // native: where the window was last placed (parent client)
-  ControlFontStyleRec fontStyle; // the style as last set
-  Rect bounds;                  // in the owning window's port coordinates
-  ControlActionUPP action;      // the control's own action procedure
-  VDREventTarget target;        // class "cntl", object this record
-  SRefCon refCon;               // the caller's reference value
-  SInt16 variant;               // procID & 15
-  UInt8 flags;                  // kControl... flag bits
-  UInt8 kind;                   // kKind...
-  SInt32 minimum;               // custom controls; the check box's maximum (1 or 2)
-  SInt32 maximum;
-  SInt32 value;
-  HFONT font;                   // the font the native window uses, null none
-  Handle properties;            // tagged properties (SetControlProperty)
-};
+// --- Records ------------------------------------------------------------------------------------
 
-namespace {
-
-// Control kinds.
-enum : UInt8 {
-  kKindPushButton = 0,
-  kKindRadioButton = 1,
-  kKindCheckBox = 2,
-  kKindScrollBar = 3,
-  kKindStaticText = 4,
-  kKindGroupBox = 7,
-  kKindTabs = 9,
-  kKindProgressBar = 11,
-  kKindCustom = 12,
-};
-
-// Control flags.
-enum : UInt8 {
-  kFlagVisible = 0x01,
-  kFlagActive = 0x02,
-  kFlagNative = 0x04,
-  kFlagNoFocusStop = 0x10,  // set on radio buttons that are off
-  kFlagScrollDisabled = 0x20, // a scroll bar whose range is empty
-};
-
-constexpr int kNativeControlId = 0x63;
-constexpr SInt16 kPartButton = 10;
-constexpr SInt16 kPartCheck = 11;
-constexpr SInt16 kPartIndicator = 129;
-constexpr SInt16 kPartNativeTracks = 253;
-constexpr SInt16 kPartInactive = 255;
-constexpr ResType kTagDefault = 0x64666C74; // 'dflt'
-
-ControlRef refOf(VDRControl *c) { return reinterpret_cast<ControlRef>(c); }
+ControlRef VDRControlRefOf(VDRControl *c) { return reinterpret_cast<ControlRef>(c); }
 
 // The one check of a ControlRef: a control in its live window's list.
-VDRControl *lookup(ControlRef control) {
+VDRControl *VDRLookupControl(ControlRef control) {
   auto *c = reinterpret_cast<VDRControl *>(control);
   if (!c || !VDRLookupWindow(VDRWinRef(c->window)))
     return nullptr;
@@ -97,25 +45,8 @@ VDRControl *lookup(ControlRef control) {
   return nullptr;
 }
 
-bool isNative(const VDRControl *c) { return (c->flags & kFlagNative) != 0; }
-bool isButtonKind(const VDRControl *c) { return c->kind <= kKindCheckBox; }
-
-// Makes the control's window the current port while it lives.
-class ControlPortGuard {
-public:
-  explicit ControlPortGuard(const VDRControl *c) {
-    GetPort(&saved_);
-    SetPort(VDRPortRef(&c->window->port));
-  }
-  ~ControlPortGuard() { SetPort(saved_); }
-  ControlPortGuard(const ControlPortGuard &) = delete;
-  ControlPortGuard &operator=(const ControlPortGuard &) = delete;
-
-private:
-  GrafPtr saved_ = nullptr;
-};
-
-} // namespace
+bool VDRIsNativeControl(const VDRControl *c) { return (c->flags & kFlagNative) != 0; }
+bool VDRIsButtonKind(const VDRControl *c) { return c->kind <= kKindCheckBox; }
 
 // --- The definition registry ----------------------------------------------------------------
 
@@ -318,26 +249,16 @@ bool VDRShowControlWindow(VDRControl *c, bool show, bool update) {
   return was;
 }
 
-// Shows a visible control's native window while it lives, then returns it
-// to its previous state (with update).
-class NativeShowGuard {
-public:
-  explicit NativeShowGuard(VDRControl *c, bool onlyWhenVisible = true)
-      : c_(c), was_(nativeVisible(c)) {
-    if (c->hwnd && (!onlyWhenVisible || (c->flags & kFlagVisible)))
-      was_ = VDRShowControlWindow(c, true, false);
-  }
-  ~NativeShowGuard() {
-    if (c_->hwnd)
-      VDRShowControlWindow(c_, was_, true);
-  }
-  NativeShowGuard(const NativeShowGuard &) = delete;
-  NativeShowGuard &operator=(const NativeShowGuard &) = delete;
+VDRNativeShowGuard::VDRNativeShowGuard(VDRControl *c, bool onlyWhenVisible)
+    : c_(c), was_(nativeVisible(c)) {
+  if (c->hwnd && (!onlyWhenVisible || (c->flags & kFlagVisible)))
+    was_ = VDRShowControlWindow(c, true, false);
+}
 
-private:
-  VDRControl *c_;
-  bool was_;
-};
+VDRNativeShowGuard::~VDRNativeShowGuard() {
+  if (c_->hwnd)
+    VDRShowControlWindow(c_, was_, true);
+}
 
 void VDRRedrawControlWindow(VDRControl *c) {
   bool was = VDRShowControlWindow(c, true, false);
@@ -348,10 +269,10 @@ void VDRRedrawControlWindow(VDRControl *c) {
 // VDRCallControlDef: with the control's window as the current port; 0 for
 // native controls and custom ones without a definition.
 SInt32 VDRCallControlDef(VDRControl *c, SInt16 message, intptr_t param) {
-  if (isNative(c) || !c->definition)
+  if (VDRIsNativeControl(c) || !c->definition)
     return 0;
-  ControlPortGuard port(c);
-  return c->definition(c->variant, refOf(c), message, param);
+  VDRControlPortGuard port(c);
+  return c->definition(c->variant, VDRControlRefOf(c), message, param);
 }
 
 namespace {
@@ -362,38 +283,33 @@ RgnHandle sharedRegion() {
   return region;
 }
 
-UInt32 featuresOf(VDRControl *c) {
-  if (isNative(c))
-    return isButtonKind(c) && !(c->flags & kFlagNoFocusStop) ? 0x104 : 0;
-  return UInt32(VDRCallControlDef(c, kControlMsgGetFeatures, 0));
-}
 
 } // namespace
+
+UInt32 VDRControlFeatures(VDRControl *c) {
+  if (VDRIsNativeControl(c))
+    return VDRIsButtonKind(c) && !(c->flags & kFlagNoFocusStop) ? 0x104 : 0;
+  return UInt32(VDRCallControlDef(c, kControlMsgGetFeatures, 0));
+}
 
 // --- Values of native controls ---------------------------------------------------------------
 
 namespace {
 
-// A scroll bar's values in Carbon terms: the Win32 maximum is maximum +
-// page and its page is page + 1 (for a page other than 0).
-struct ScrollValues {
-  SInt32 minimum, maximum, page, position;
-};
-
-ScrollValues readScroll(const VDRControl *c) {
+VDRScrollValues readScroll(const VDRControl *c) {
   SCROLLINFO si = {};
   si.cbSize = sizeof si;
   si.fMask = SIF_ALL;
   GetScrollInfo(c->hwnd, SB_CTL, &si);
   SInt32 page = si.nPage ? SInt32(si.nPage) - 1 : 0;
-  return ScrollValues{si.nMin, si.nMax - page, page, si.nPos};
+  return VDRScrollValues{si.nMin, si.nMax - page, page, si.nPos};
 }
 
 } // namespace
 
 // VDRGetScrollInfo: the scroll bar's range, page and position in Carbon terms.
 void VDRGetScrollInfo(VDRControl *c, SInt32 *minimum, SInt32 *maximum, SInt32 *page, SInt32 *position) {
-  ScrollValues v = readScroll(c);
+  VDRScrollValues v = readScroll(c);
   *minimum = v.minimum;
   *maximum = v.maximum;
   *page = v.page;
@@ -403,8 +319,8 @@ void VDRGetScrollInfo(VDRControl *c, SInt32 *minimum, SInt32 *maximum, SInt32 *p
 // VDRSetScrollInfo: mask takes SIF_RANGE, SIF_PAGE and SIF_POS of the
 // Carbon values. An empty range disables the scroll bar; a range that
 // becomes scrollable again makes the native window anew.
-void VDRSetScrollInfo(VDRControl *c, UINT mask, ScrollValues v, bool redraw) {
-  ScrollValues now = readScroll(c);
+void VDRSetScrollInfo(VDRControl *c, UINT mask, VDRScrollValues v, bool redraw) {
+  VDRScrollValues now = readScroll(c);
   if (!(mask & SIF_RANGE)) {
     v.minimum = now.minimum;
     v.maximum = now.maximum;
@@ -445,11 +361,11 @@ void VDRSetScrollInfo(VDRControl *c, UINT mask, ScrollValues v, bool redraw) {
   if (empty) {
     EnableScrollBar(c->hwnd, SB_CTL, ESB_DISABLE_BOTH);
     drawing = drawing || (redraw && (c->flags & kFlagVisible));
-  } else if (recreated || IsControlActive(refOf(c))) {
+  } else if (recreated || IsControlActive(VDRControlRefOf(c))) {
     EnableWindow(c->hwnd, (c->flags & kFlagActive) != 0);
   }
   if (drawing || (recreated && (c->flags & kFlagVisible))) {
-    Draw1Control(refOf(c));
+    Draw1Control(VDRControlRefOf(c));
     VDRShowControlWindow(c, was, true);
   }
 }
@@ -478,11 +394,11 @@ void unlink(VDRControl *c) {
 }
 
 void destroy(VDRControl *c) {
-  (void)SetControlVisibility(refOf(c), false, true);
+  (void)SetControlVisibility(VDRControlRefOf(c), false, true);
   if (c->window->focusControl == c)
     (void)SetKeyboardFocus(VDRWinRef(c->window), nullptr, kControlFocusNoPart);
   unlink(c);
-  if (isNative(c)) {
+  if (VDRIsNativeControl(c)) {
     if (c->font)
       VDRReleaseCachedFont(c->font);
     if (c->hwnd)
@@ -527,7 +443,7 @@ ControlRef NewControl(WindowRef owningWindow, const Rect *boundsRect, ConstStr25
   }
   c->next = w->controls;
   w->controls = c;
-  ControlRef ref = refOf(c);
+  ControlRef ref = VDRControlRefOf(c);
   if (c->kind == kKindCustom) {
     (void)sharedRegion();
     c->minimum = minimumValue;
@@ -547,7 +463,7 @@ ControlRef NewControl(WindowRef owningWindow, const Rect *boundsRect, ConstStr25
       break;
     case kKindScrollBar:
       VDRSetScrollInfo(c, SIF_RANGE | SIF_PAGE | SIF_POS,
-                       ScrollValues{minimumValue, maximumValue, 0, initialValue}, false);
+                       VDRScrollValues{minimumValue, maximumValue, 0, initialValue}, false);
       break;
     case kKindProgressBar:
       SendMessageA(c->hwnd, PBM_SETRANGE32, WPARAM(minimumValue), LPARAM(maximumValue));
@@ -579,7 +495,7 @@ OSStatus CreateCustomControl(WindowRef owningWindow, const Rect *contBounds,
   // A procID no kind or registration uses, so that the control starts
   // custom without a definition; the definition is put in before init.
   ControlRef ref = NewControl(owningWindow, contBounds, nullptr, false, 0, 0, 0, SInt16(0x7FF0), nullptr);
-  VDRControl *c = lookup(ref);
+  VDRControl *c = VDRLookupControl(ref);
   if (!c)
     return VDRLookupWindow(owningWindow) ? kVDRNoMemory : kVDRParamErr;
   c->definition = def->u.defProc;
@@ -590,7 +506,7 @@ OSStatus CreateCustomControl(WindowRef owningWindow, const Rect *contBounds,
 }
 
 void DisposeControl(ControlRef theControl) {
-  if (VDRControl *c = lookup(theControl))
+  if (VDRControl *c = VDRLookupControl(theControl))
     destroy(c);
 }
 
@@ -600,17 +516,17 @@ void KillControls(WindowRef theWindow) {
     destroy(w->controls);
 }
 
-Boolean IsValidControlHandle(ControlRef theControl) { return lookup(theControl) != nullptr; }
+Boolean IsValidControlHandle(ControlRef theControl) { return VDRLookupControl(theControl) != nullptr; }
 
 WindowRef GetControlOwner(ControlRef control) {
-  VDRControl *c = lookup(control);
+  VDRControl *c = VDRLookupControl(control);
   return c ? VDRWinRef(c->window) : nullptr;
 }
 
 // --- Visibility and drawing ---------------------------------------------------------------------
 
 OSErr SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean inDoDraw) {
-  VDRControl *c = lookup(inControl);
+  VDRControl *c = VDRLookupControl(inControl);
   if (!c)
     return OSErr(kVDRParamErr);
   bool visible = (c->flags & kFlagVisible) != 0;
@@ -623,8 +539,8 @@ OSErr SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean in
     Draw1Control(inControl);
     return noErr;
   }
-  ControlPortGuard port(c);
-  if (isNative(c)) {
+  VDRControlPortGuard port(c);
+  if (VDRIsNativeControl(c)) {
     (void)VDRShowControlWindow(c, false, false);
     EraseRect(&c->bounds);
   } else {
@@ -637,7 +553,7 @@ OSErr SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean in
 }
 
 Boolean IsControlVisible(ControlRef inControl) {
-  VDRControl *c = lookup(inControl);
+  VDRControl *c = VDRLookupControl(inControl);
   return c && (c->flags & kFlagVisible);
 }
 
@@ -645,10 +561,10 @@ void ShowControl(ControlRef theControl) { (void)SetControlVisibility(theControl,
 void HideControl(ControlRef theControl) { (void)SetControlVisibility(theControl, false, true); }
 
 void Draw1Control(ControlRef theControl) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   if (!c || !(c->flags & kFlagVisible))
     return;
-  if (isNative(c))
+  if (VDRIsNativeControl(c))
     VDRRedrawControlWindow(c);
   else
     (void)VDRCallControlDef(c, drawCntl, 0);
@@ -667,7 +583,7 @@ void DrawControls(WindowRef theWindow) {
     for (int k = 0; k < n && c; ++k)
       c = c->next;
     if (c)
-      Draw1Control(refOf(c));
+      Draw1Control(VDRControlRefOf(c));
   }
 }
 
@@ -676,7 +592,7 @@ void UpdateControls(WindowRef inWindow, RgnHandle) { DrawControls(inWindow); }
 // --- Geometry ---------------------------------------------------------------------------------------
 
 Rect *GetControlBounds(ControlRef control, Rect *bounds) {
-  VDRControl *c = lookup(control);
+  VDRControl *c = VDRLookupControl(control);
   if (bounds)
     *bounds = c ? c->bounds : Rect{0, 0, 0, 0};
   return bounds;
@@ -690,7 +606,7 @@ void SetControlBounds(ControlRef control, const Rect *bounds) {
 }
 
 void MoveControl(ControlRef theControl, SInt16 h, SInt16 v) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   if (!c || (c->bounds.left == h && c->bounds.top == v))
     return;
   bool visible = (c->flags & kFlagVisible) != 0;
@@ -705,7 +621,7 @@ void MoveControl(ControlRef theControl, SInt16 h, SInt16 v) {
 // SizeControl: a scroll bar whose orientation no longer fits its bounds is
 // made anew with the other orientation, its values kept.
 void SizeControl(ControlRef theControl, SInt16 w, SInt16 h) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   if (!c || (c->bounds.right - c->bounds.left == w && c->bounds.bottom - c->bounds.top == h))
     return;
   bool visible = (c->flags & kFlagVisible) != 0;
@@ -713,13 +629,13 @@ void SizeControl(ControlRef theControl, SInt16 w, SInt16 h) {
     HideControl(theControl);
   c->bounds.bottom = SInt16(c->bounds.top + h);
   c->bounds.right = SInt16(c->bounds.left + w);
-  if (!isNative(c)) {
+  if (!VDRIsNativeControl(c)) {
     RectRgn(sharedRegion(), &c->bounds);
     (void)VDRCallControlDef(c, calcCntlRgn, reinterpret_cast<intptr_t>(sharedRegion()));
   } else {
     bool vertical = (GetWindowLongA(c->hwnd, GWL_STYLE) & SBS_VERT) != 0;
     if (c->kind == kKindScrollBar && vertical != (h >= w)) {
-      ScrollValues v = readScroll(c);
+      VDRScrollValues v = readScroll(c);
       bool disabled = (c->flags & kFlagScrollDisabled) != 0;
       SetPropA(c->hwnd, kVDRPropControl, nullptr);
       DestroyWindow(c->hwnd);
@@ -740,7 +656,7 @@ void SizeControl(ControlRef theControl, SInt16 w, SInt16 h) {
 }
 
 OSStatus GetControlRegion(ControlRef inControl, ControlPartCode, RgnHandle outRegion) {
-  VDRControl *c = lookup(inControl);
+  VDRControl *c = VDRLookupControl(inControl);
   if (!c || !outRegion)
     return kVDRParamErr;
   RectRgn(outRegion, &c->bounds);
@@ -751,22 +667,22 @@ OSStatus GetControlRegion(ControlRef inControl, ControlPartCode, RgnHandle outRe
 
 // IsControlActive: a scroll bar with an empty range is inactive.
 Boolean IsControlActive(ControlRef inControl) {
-  VDRControl *c = lookup(inControl);
+  VDRControl *c = VDRLookupControl(inControl);
   return c && (c->flags & kFlagActive) && !(c->flags & kFlagScrollDisabled);
 }
 
 namespace {
 
 OSErr setActive(ControlRef control, bool active) {
-  VDRControl *c = lookup(control);
+  VDRControl *c = VDRLookupControl(control);
   if (!c)
     return OSErr(kVDRParamErr);
   if (bool(IsControlActive(control)) == active && bool(c->flags & kFlagActive) == active)
     return noErr;
   c->flags = active ? UInt8(c->flags | kFlagActive) : UInt8(c->flags & ~kFlagActive);
-  if (isNative(c))
+  if (VDRIsNativeControl(c))
     EnableWindow(c->hwnd, active && !(c->flags & kFlagScrollDisabled));
-  else if (featuresOf(c) & kControlWantsActivate)
+  else if (VDRControlFeatures(c) & kControlWantsActivate)
     (void)VDRCallControlDef(c, kControlMsgActivate, active ? 1 : 0);
   Draw1Control(control);
   return noErr;
@@ -780,7 +696,7 @@ OSErr DeactivateControl(ControlRef inControl) { return setActive(inControl, fals
 // HiliteControl: part 255 of a custom control deactivates it; part 0 after
 // that activates it again.
 void HiliteControl(ControlRef theControl, ControlPartCode hiliteState) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   if (!c)
     return;
   if (c->kind == kKindPushButton) {
@@ -788,7 +704,7 @@ void HiliteControl(ControlRef theControl, ControlPartCode hiliteState) {
     Draw1Control(theControl);
     return;
   }
-  if (isNative(c))
+  if (VDRIsNativeControl(c))
     return;
   if (hiliteState == kPartInactive) {
     c->hilite = 0;
@@ -808,12 +724,12 @@ void HiliteControl(ControlRef theControl, ControlPartCode hiliteState) {
 }
 
 ControlPartCode GetControlHilite(ControlRef inControl) {
-  VDRControl *c = lookup(inControl);
+  VDRControl *c = VDRLookupControl(inControl);
   if (!c)
     return 0;
   if (c->kind == kKindPushButton)
     return (SendMessageA(c->hwnd, BM_GETSTATE, 0, 0) & BST_PUSHED) ? kPartButton : 0;
-  return isNative(c) ? 0 : c->hilite;
+  return VDRIsNativeControl(c) ? 0 : c->hilite;
 }
 
 Boolean IsControlHilited(ControlRef inControl) { return GetControlHilite(inControl) != 0; }
@@ -821,7 +737,7 @@ Boolean IsControlHilited(ControlRef inControl) { return GetControlHilite(inContr
 // --- Values --------------------------------------------------------------------------------------
 
 SInt32 GetControl32BitValue(ControlRef theControl) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   if (!c)
     return 0;
   switch (c->kind) {
@@ -844,7 +760,7 @@ SInt32 GetControl32BitValue(ControlRef theControl) {
 }
 
 SInt32 GetControl32BitMinimum(ControlRef theControl) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   if (!c)
     return 0;
   switch (c->kind) {
@@ -862,7 +778,7 @@ SInt32 GetControl32BitMinimum(ControlRef theControl) {
 }
 
 SInt32 GetControl32BitMaximum(ControlRef theControl) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   if (!c)
     return 0;
   switch (c->kind) {
@@ -884,7 +800,7 @@ SInt32 GetControl32BitMaximum(ControlRef theControl) {
 }
 
 void SetControl32BitValue(ControlRef theControl, SInt32 newValue) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   if (!c)
     return;
   switch (c->kind) {
@@ -898,11 +814,11 @@ void SetControl32BitValue(ControlRef theControl, SInt32 newValue) {
     SendMessageA(c->hwnd, BM_SETCHECK, WPARAM(std::clamp<SInt32>(newValue, 0, c->maximum)), 0);
     break;
   case kKindScrollBar:
-    VDRSetScrollInfo(c, SIF_POS, ScrollValues{0, 0, 0, newValue}, true);
+    VDRSetScrollInfo(c, SIF_POS, VDRScrollValues{0, 0, 0, newValue}, true);
     return;
   case kKindTabs:
     if (nativeVisible(c) || (c->flags & kFlagVisible)) {
-      NativeShowGuard shown(c);
+      VDRNativeShowGuard shown(c);
       SendMessageA(c->hwnd, TCM_SETCURSEL, WPARAM(newValue - 1), 0);
     } else {
       SendMessageA(c->hwnd, TCM_SETCURSEL, WPARAM(newValue - 1), 0);
@@ -921,12 +837,12 @@ void SetControl32BitValue(ControlRef theControl, SInt32 newValue) {
 }
 
 void SetControl32BitMinimum(ControlRef theControl, SInt32 newMinimum) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   if (!c)
     return;
   switch (c->kind) {
   case kKindScrollBar: {
-    ScrollValues v = readScroll(c);
+    VDRScrollValues v = readScroll(c);
     v.minimum = newMinimum;
     VDRSetScrollInfo(c, SIF_RANGE, v, true);
     return;
@@ -948,7 +864,7 @@ void SetControl32BitMinimum(ControlRef theControl, SInt32 newMinimum) {
 // SetControl32BitMaximum: a check box's maximum stays 1 or 2 and switches
 // its style; a mixed value becomes on when the maximum becomes 1.
 void SetControl32BitMaximum(ControlRef theControl, SInt32 newMaximum) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   if (!c)
     return;
   switch (c->kind) {
@@ -959,7 +875,7 @@ void SetControl32BitMaximum(ControlRef theControl, SInt32 newMaximum) {
     SendMessageA(c->hwnd, BM_SETSTYLE, c->maximum == 2 ? BS_3STATE : BS_CHECKBOX, FALSE);
     break;
   case kKindScrollBar: {
-    ScrollValues v = readScroll(c);
+    VDRScrollValues v = readScroll(c);
     v.maximum = newMaximum;
     VDRSetScrollInfo(c, SIF_RANGE, v, true);
     return;
@@ -979,14 +895,14 @@ void SetControl32BitMaximum(ControlRef theControl, SInt32 newMaximum) {
 }
 
 SInt32 GetControlViewSize(ControlRef theControl) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   return c && c->kind == kKindScrollBar ? readScroll(c).page : 0;
 }
 
 void SetControlViewSize(ControlRef theControl, SInt32 newViewSize) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   if (c && c->kind == kKindScrollBar)
-    VDRSetScrollInfo(c, SIF_PAGE, ScrollValues{0, 0, std::max<SInt32>(newViewSize, 0), 0}, true);
+    VDRSetScrollInfo(c, SIF_PAGE, VDRScrollValues{0, 0, std::max<SInt32>(newViewSize, 0), 0}, true);
 }
 
 namespace {
@@ -1006,8 +922,8 @@ void SetControlMaximum(ControlRef c, SInt16 v) { SetControl32BitMaximum(c, v); }
 
 void GetControlTitle(ControlRef theControl, Str255 title) {
   title[0] = 0;
-  VDRControl *c = lookup(theControl);
-  if (!c || !isNative(c) || c->kind == kKindStaticText)
+  VDRControl *c = VDRLookupControl(theControl);
+  if (!c || !VDRIsNativeControl(c) || c->kind == kKindStaticText)
     return;
   char text[256] = {};
   int n = GetWindowTextA(c->hwnd, text, sizeof text);
@@ -1016,8 +932,8 @@ void GetControlTitle(ControlRef theControl, Str255 title) {
 }
 
 void SetControlTitle(ControlRef theControl, ConstStr255Param title) {
-  VDRControl *c = lookup(theControl);
-  if (!c || !isNative(c) || c->kind == kKindStaticText)
+  VDRControl *c = VDRLookupControl(theControl);
+  if (!c || !VDRIsNativeControl(c) || c->kind == kKindStaticText)
     return;
   Str255 now;
   GetControlTitle(theControl, now);
@@ -1030,51 +946,51 @@ void SetControlTitle(ControlRef theControl, ConstStr255Param title) {
 }
 
 void SetControlReference(ControlRef theControl, SRefCon data) {
-  if (VDRControl *c = lookup(theControl))
+  if (VDRControl *c = VDRLookupControl(theControl))
     c->refCon = data;
 }
 
 SRefCon GetControlReference(ControlRef theControl) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   return c ? c->refCon : nullptr;
 }
 
 void SetControlAction(ControlRef theControl, ControlActionUPP actionProc) {
-  if (VDRControl *c = lookup(theControl))
+  if (VDRControl *c = VDRLookupControl(theControl))
     c->action = actionProc;
 }
 
 ControlActionUPP GetControlAction(ControlRef theControl) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   return c ? c->action : nullptr;
 }
 
 SInt16 GetControlVariant(ControlRef theControl) {
-  VDRControl *c = lookup(theControl);
+  VDRControl *c = VDRLookupControl(theControl);
   return c ? c->variant : 0;
 }
 
 // SetControlDataHandle: custom controls only.
 void SetControlDataHandle(ControlRef inControl, Handle inHandle) {
-  if (VDRControl *c = lookup(inControl); c && !isNative(c))
+  if (VDRControl *c = VDRLookupControl(inControl); c && !VDRIsNativeControl(c))
     c->data = inHandle;
 }
 
 Handle GetControlDataHandle(ControlRef inControl) {
-  VDRControl *c = lookup(inControl);
-  return c && !isNative(c) ? c->data : nullptr;
+  VDRControl *c = VDRLookupControl(inControl);
+  return c && !VDRIsNativeControl(c) ? c->data : nullptr;
 }
 
 // SetControlColorProc: the system colours the native controls; custom
 // definitions draw in the system colours too.
 OSStatus SetControlColorProc(ControlRef inControl, ControlColorUPP) {
-  return lookup(inControl) ? OSStatus(noErr) : kVDRParamErr;
+  return VDRLookupControl(inControl) ? OSStatus(noErr) : kVDRParamErr;
 }
 
 OSErr GetControlFeatures(ControlRef inControl, UInt32 *outFeatures) {
-  VDRControl *c = lookup(inControl);
+  VDRControl *c = VDRLookupControl(inControl);
   if (outFeatures)
-    *outFeatures = c ? featuresOf(c) : 0;
+    *outFeatures = c ? VDRControlFeatures(c) : 0;
   return noErr;
 }
 
@@ -1083,7 +999,7 @@ namespace {
 // A definition's data message with the record {tag, part, size, data}.
 OSErr definitionData(VDRControl *c, SInt16 message, ControlPartCode part, ResType tag, Size size,
                      void *data, Size *actual) {
-  if (!(featuresOf(c) & kControlSupportsDataAccess))
+  if (!(VDRControlFeatures(c) & kControlSupportsDataAccess))
     return errDataNotSupported;
   ControlDataAccessRec rec = {tag, ResType(part), size, static_cast<Ptr>(data)};
   OSErr err = OSErr(VDRCallControlDef(c, message, reinterpret_cast<intptr_t>(&rec)));
@@ -1098,12 +1014,12 @@ OSErr definitionData(VDRControl *c, SInt16 message, ControlPartCode part, ResTyp
 
 OSErr GetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTagName,
                      Size inBufferSize, void *inBuffer, Size *outActualSize) {
-  VDRControl *c = lookup(inControl);
+  VDRControl *c = VDRLookupControl(inControl);
   if (outActualSize)
     *outActualSize = 0;
   if (!c)
     return OSErr(kVDRParamErr);
-  if (!isNative(c))
+  if (!VDRIsNativeControl(c))
     return definitionData(c, kControlMsgGetData, inPart, inTagName, inBufferSize, inBuffer,
                           outActualSize);
   auto answer = [&](Size size, const void *data) -> OSErr {
@@ -1163,10 +1079,10 @@ OSErr GetControlDataSize(ControlRef inControl, ControlPartCode inPart, ResType i
 
 OSErr SetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTagName, Size inSize,
                      const void *inData) {
-  VDRControl *c = lookup(inControl);
+  VDRControl *c = VDRLookupControl(inControl);
   if (!c)
     return OSErr(kVDRParamErr);
-  if (!isNative(c))
+  if (!VDRIsNativeControl(c))
     return definitionData(c, kControlMsgSetData, inPart, inTagName, inSize,
                           const_cast<void *>(inData), nullptr);
   if (inTagName == kControlFontStyleTag) {
@@ -1174,7 +1090,7 @@ OSErr SetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTag
       return errDataSizeMismatch;
     return SetControlFontStyle(inControl, static_cast<const ControlFontStyleRec *>(inData));
   }
-  NativeShowGuard shown(c);
+  VDRNativeShowGuard shown(c);
   if (inTagName == kControlStaticTextTextTag && c->kind == kKindStaticText) {
     char stackText[256];
     char *text = inSize < 256 ? stackText : AllocPtr(nullptr, int32_t(inSize + 1));
@@ -1203,11 +1119,11 @@ OSErr SetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTag
 // size and face (the default font's where the flags leave them) at the
 // window's resolution; custom controls get the style as 'font' data.
 OSErr SetControlFontStyle(ControlRef inControl, const ControlFontStyleRec *inStyle) {
-  VDRControl *c = lookup(inControl);
+  VDRControl *c = VDRLookupControl(inControl);
   if (!c || !inStyle)
     return OSErr(kVDRParamErr);
   OSErr err = noErr;
-  if (!isNative(c)) {
+  if (!VDRIsNativeControl(c)) {
     err = SetControlData(inControl, 0, kControlFontStyleTag, sizeof *inStyle, inStyle);
   } else if (!takesFont(c)) {
     return errDataNotSupported;
@@ -1244,7 +1160,7 @@ OSErr SetControlFontStyle(ControlRef inControl, const ControlFontStyleRec *inSty
 
 OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
                             UInt32 propertySize, const void *propertyData) {
-  VDRControl *c = lookup(control);
+  VDRControl *c = VDRLookupControl(control);
   return c ? VDRSetProperty(&c->properties, propertyCreator, propertyTag, propertySize, propertyData)
            : errUnknownControl;
 }
@@ -1253,7 +1169,7 @@ OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType p
                             UInt32 bufferSize, UInt32 *actualSize, void *propertyBuffer) {
   if (actualSize)
     *actualSize = 0;
-  VDRControl *c = lookup(control);
+  VDRControl *c = VDRLookupControl(control);
   if (!c)
     return errUnknownControl;
   size_t actual = 0;
@@ -1276,7 +1192,7 @@ OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSTy
 }
 
 OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag) {
-  VDRControl *c = lookup(control);
+  VDRControl *c = VDRLookupControl(control);
   return c ? VDRRemoveProperty(c->properties, propertyCreator, propertyTag, controlPropertyNotFoundErr)
            : errUnknownControl;
 }
@@ -1317,520 +1233,4 @@ OSErr GetIndexedSubControl(ControlRef, UInt16, ControlRef *outSubControl) {
   if (outSubControl)
     *outSubControl = nullptr;
   return OSErr(errControlIsNotEmbedder);
-}
-
-// --- Hit testing and tracking ------------------------------------------------------------------------
-
-namespace {
-
-struct Tracking {
-  VDRControl *control;    // the native control being tracked, null none
-  ControlActionUPP action; // the action given for it
-  SInt16 result;          // the part the tracking ended in
-} gTracking = {nullptr, nullptr, 0};
-
-bool inBounds(const VDRControl *c, Point pt) {
-  return pt.v >= c->bounds.top && pt.v < c->bounds.bottom && pt.h >= c->bounds.left &&
-         pt.h < c->bounds.right;
-}
-
-intptr_t pointParam(Point pt) { return intptr_t(UInt32(UInt16(pt.v)) << 16 | UInt16(pt.h)); }
-
-} // namespace
-
-SInt16 VDRNativeControlPart(const VDRControl *c) {
-  switch (c->kind) {
-  case kKindPushButton:
-    return kPartButton;
-  case kKindRadioButton:
-  case kKindCheckBox:
-    return kPartCheck;
-  case kKindScrollBar:
-  case kKindTabs:
-    return kPartNativeTracks;
-  case kKindProgressBar:
-    return 1;
-  default:
-    return 0;
-  }
-}
-
-// TestControl: bottom and right lie outside; 0 for an invisible or inactive control.
-ControlPartCode TestControl(ControlRef theControl, Point testPoint) {
-  VDRControl *c = lookup(theControl);
-  if (!c || !inBounds(c, testPoint) || !(c->flags & kFlagVisible) || !IsControlActive(theControl))
-    return 0;
-  if (c->kind == kKindTabs) {
-    POINT pt = {testPoint.h - c->window->port.originH, testPoint.v - c->window->port.originV};
-    MapWindowPoints(VDRHwndOf(c->window), c->hwnd, &pt, 1);
-    TCHITTESTINFO hit = {pt, 0};
-    int index = int(SendMessageA(c->hwnd, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    return index >= 0 && index < 0x7FFF && (hit.flags & (TCHT_ONITEMICON | TCHT_ONITEMLABEL))
-               ? ControlPartCode(index + 1)
-               : 0;
-  }
-  if (!isNative(c))
-    return ControlPartCode(VDRCallControlDef(c, testCntl, pointParam(testPoint)));
-  return VDRNativeControlPart(c);
-}
-
-// FindControlUnderMouse: a custom control that is hit wins; among native
-// controls the topmost child window under the point.
-ControlRef FindControlUnderMouse(Point inWhere, WindowRef inWindow, ControlPartCode *outPart) {
-  if (outPart)
-    *outPart = 0;
-  VDRWindow *w = VDRLookupWindow(inWindow);
-  if (!w)
-    return nullptr;
-  VDRControl *found = nullptr;
-  bool shownAny = false;
-  for (VDRControl *c = w->controls; c && !found; c = c->next) {
-    if (!TestControl(refOf(c), inWhere))
-      continue;
-    if (!isNative(c)) {
-      found = c;
-    } else {
-      (void)VDRShowControlWindow(c, true, false);
-      shownAny = true;
-    }
-  }
-  if (shownAny && !found) {
-    POINT pt = {inWhere.h - w->port.originH, inWhere.v - w->port.originV};
-    HWND child = ChildWindowFromPointEx(VDRHwndOf(w), pt, CWP_SKIPDISABLED | CWP_SKIPINVISIBLE);
-    if (child && child != VDRHwndOf(w))
-      found = VDRGetControlFromHWND(child);
-  }
-  for (VDRControl *c = w->controls; c && shownAny; c = c->next)
-    if (isNative(c) && inBounds(c, inWhere))
-      (void)VDRShowControlWindow(c, false, false);
-  if (!found)
-    return nullptr;
-  ControlPartCode part = TestControl(refOf(found), inWhere);
-  if (outPart)
-    *outPart = part;
-  return part ? refOf(found) : nullptr;
-}
-
-ControlPartCode FindControl(Point testPoint, WindowRef theWindow, ControlRef *theControl) {
-  ControlPartCode part = 0;
-  ControlRef control = FindControlUnderMouse(testPoint, theWindow, &part);
-  if (theControl)
-    *theControl = control;
-  return part;
-}
-
-// VDRCallControlAction: -1 is the control's own action procedure; except
-// for the thumb, the mouse must still be on the control.
-void VDRCallControlAction(VDRControl *c, SInt16 part, ControlActionUPP action) {
-  if (part == 0)
-    return;
-  if (action == reinterpret_cast<ControlActionUPP>(intptr_t(-1)))
-    action = c->action;
-  if (!action)
-    return;
-  if (part != kPartIndicator) {
-    Point mouse;
-    GetMouse(&mouse);
-    if (!TestControl(refOf(c), mouse))
-      return;
-  }
-  if (c->action == reinterpret_cast<ControlActionUPP>(intptr_t(-1)))
-    (void)VDRCallControlDef(c, autoTrack, part);
-  else
-    action(refOf(c), part);
-}
-
-// HandleControlClick: the part in which the mouse was released, 0 when the
-// click came to nothing. Native controls track the click themselves and
-// report through their parent's notifications.
-ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventModifiers,
-                                   ControlActionUPP inAction) {
-  VDRControl *c = lookup(inControl);
-  ControlPartCode part = c ? TestControl(inControl, inWhere) : 0;
-  if (!part)
-    return 0;
-  ControlPortGuard port(c);
-  if (isNative(c)) {
-    Point32 global = {inWhere.v, inWhere.h};
-    VDRLocalToGlobal32(&global);
-    POINT client = {global.h, global.v};
-    MapWindowPoints(VDRGetMDIClient(), c->hwnd, &client, 1);
-    POINT screen = client;
-    ClientToScreen(c->hwnd, &screen);
-    gTracking = Tracking{c, inAction, 0};
-    bool was = VDRShowControlWindow(c, true, false);
-    if (SendMessageA(c->hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTCLIENT) {
-      ReleaseCapture();
-      SendMessageA(c->hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(client.x, client.y));
-      if (c->kind != kKindScrollBar && c->kind != kKindTabs) {
-        while (VDRStillDown(0)) {
-          WaitMessage();
-          VDRPumpMessages();
-          VDRCallControlAction(c, VDRNativeControlPart(c), inAction);
-        }
-        VDRPumpMessages(); // the release the native button reports
-      }
-    }
-    part = gTracking.result;
-    gTracking = Tracking{nullptr, nullptr, 0};
-    if (lookup(inControl))
-      (void)VDRShowControlWindow(c, was, true);
-    return part;
-  }
-  if (featuresOf(c) & kControlHandlesTracking) {
-    ControlTrackingRec rec = {inWhere, 0, inAction};
-    return ControlPartCode(VDRCallControlDef(c, kControlMsgHandleTracking, reinterpret_cast<intptr_t>(&rec)));
-  }
-  // The classic highlight loop.
-  SInt16 under = part;
-  HiliteControl(inControl, part);
-  while (VDRStillDown(0)) {
-    if (part != kPartIndicator) {
-      Point mouse;
-      GetMouse(&mouse);
-      SInt16 now = TestControl(inControl, mouse);
-      if (now != under) {
-        HiliteControl(inControl, now == part ? part : 0);
-        under = now;
-      }
-    }
-    if (under == part)
-      VDRCallControlAction(c, part, inAction);
-    WaitMessage();
-    VDRPumpMessages();
-  }
-  HiliteControl(inControl, 0);
-  return part != kPartIndicator && under != part ? 0 : part;
-}
-
-ControlPartCode TrackControl(ControlRef theControl, Point startPoint, ControlActionUPP actionProc) {
-  return HandleControlClick(theControl, startPoint, 0, actionProc);
-}
-
-void IdleControls(WindowRef inWindow) {
-  VDRWindow *w = VDRLookupWindow(inWindow);
-  for (VDRControl *c = w ? w->controls : nullptr; c; c = c->next)
-    if (!isNative(c) && (featuresOf(c) & kControlWantsIdle))
-      (void)VDRCallControlDef(c, kControlMsgIdle, 0);
-}
-
-// VDRControlNotification: a native control's report through its parent
-// (WM_COMMAND, WM_NOTIFY, WM_HSCROLL, WM_VSCROLL); answers the window
-// procedure's result.
-LRESULT VDRControlNotification(VDRControl *c, int code) {
-  if (!c)
-    return 0;
-  if (c != gTracking.control) {
-    if (isButtonKind(c) && code == BN_CLICKED) {
-      // A click that no tracking saw (the space bar on a focused button).
-      (void)PostEvent(keyDown, 0x2020);
-      (void)PostEvent(keyUp, 0x2020);
-      return 1;
-    }
-    return 0;
-  }
-  SInt16 part = gTracking.result;
-  switch (c->kind) {
-  case kKindPushButton:
-  case kKindRadioButton:
-  case kKindCheckBox:
-    if (code == BN_CLICKED)
-      gTracking.result = VDRNativeControlPart(c);
-    return 0;
-  case kKindScrollBar:
-    switch (code) {
-    case SB_LINEUP:
-      part = kControlUpButtonPart;
-      break;
-    case SB_LINEDOWN:
-      part = kControlDownButtonPart;
-      break;
-    case SB_PAGEUP:
-      part = kControlPageUpPart;
-      break;
-    case SB_PAGEDOWN:
-      part = kControlPageDownPart;
-      break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: {
-      if (code == SB_THUMBTRACK && !gTracking.action) {
-        part = 0;
-        break;
-      }
-      SCROLLINFO si = {};
-      si.cbSize = sizeof si;
-      si.fMask = SIF_TRACKPOS;
-      GetScrollInfo(c->hwnd, SB_CTL, &si);
-      VDRSetScrollInfo(c, SIF_POS, ScrollValues{0, 0, 0, si.nTrackPos}, false);
-      part = kPartIndicator;
-      break;
-    }
-    case SB_ENDSCROLL:
-      return 1;
-    default:
-      part = 0;
-      break;
-    }
-    gTracking.result = part;
-    VDRCallControlAction(c, part, gTracking.action);
-    return 0;
-  case kKindTabs:
-    if (code == int(TCN_SELCHANGE))
-      gTracking.result = SInt16(SendMessageA(c->hwnd, TCM_GETCURSEL, 0, 0) + 1);
-    return 0;
-  default:
-    gTracking.result = VDRNativeControlPart(c);
-    return 0;
-  }
-}
-
-// --- Keys and focus ------------------------------------------------------------------------------
-
-namespace {
-
-// Gives the Win32 focus to a window with key events masked, so that the
-// change posts no key events; only while the owning window is active.
-void setNativeFocus(VDRWindow *w, VDRControl *c) {
-  if (!IsWindowActive(VDRWinRef(w)))
-    return;
-  HWND target = c && isNative(c) ? c->hwnd : VDRHwndOf(w);
-  EventMask mask = GetEventMask();
-  SetEventMask(mask & ~EventMask(keyDownMask | keyUpMask));
-  SetFocus(target);
-  SetEventMask(mask);
-}
-
-bool focusCandidate(VDRControl *c) {
-  return (c->flags & kFlagVisible) && IsControlActive(refOf(c)) &&
-         (featuresOf(c) & kControlSupportsFocus);
-}
-
-} // namespace
-
-// HandleControlKey: buttons take no key message (the framework counts the
-// part as a press); other native controls get the character, or without
-// one (a control character other than backspace, tab and return) the key.
-ControlPartCode HandleControlKey(ControlRef inControl, SInt16 inKeyCode, SInt16 inCharCode,
-                                 EventModifiers inModifiers) {
-  VDRControl *c = lookup(inControl);
-  if (!c)
-    return 0;
-  if (!isNative(c)) {
-    if (!(featuresOf(c) & kControlSupportsFocus))
-      return 0;
-    ControlKeyDownRec rec = {inModifiers, inKeyCode, inCharCode};
-    return ControlPartCode(VDRCallControlDef(c, kControlMsgKeyDown, reinterpret_cast<intptr_t>(&rec)));
-  }
-  HWND previous = GetFocus();
-  if (previous != c->hwnd)
-    SetFocus(c->hwnd);
-  SInt16 part = 0;
-  {
-    NativeShowGuard shown(c);
-    SInt16 character = inCharCode;
-    if (character < 32 && character != 8 && character != 9 && character != 13)
-      character = 0;
-    if (character || inKeyCode) {
-      if (!isButtonKind(c)) {
-        if (character)
-          SendMessageA(c->hwnd, WM_CHAR, WPARAM(UInt8(character)), 1);
-        else
-          SendMessageA(c->hwnd, WM_KEYDOWN, WPARAM(inKeyCode), 1);
-      }
-      part = VDRNativeControlPart(c);
-    }
-  }
-  if (previous != c->hwnd && IsWindow(previous))
-    SetFocus(previous);
-  return part;
-}
-
-OSErr GetKeyboardFocus(WindowRef inWindow, ControlRef *outControl) {
-  VDRWindow *w = VDRLookupWindow(inWindow);
-  if (outControl)
-    *outControl = w && w->focusControl ? refOf(w->focusControl) : nullptr;
-  return noErr;
-}
-
-// ClearKeyboardFocus: a custom focus control's answer to losing the focus.
-OSErr ClearKeyboardFocus(WindowRef inWindow) {
-  VDRWindow *w = VDRLookupWindow(inWindow);
-  if (!w)
-    return OSErr(kVDRParamErr);
-  OSErr err = noErr;
-  VDRControl *c = w->focusControl;
-  w->focusControl = nullptr;
-  if (c && !isNative(c))
-    err = OSErr(VDRCallControlDef(c, kControlMsgFocus, kControlFocusNoPart));
-  else
-    setNativeFocus(w, nullptr);
-  return err;
-}
-
-// SetKeyboardFocus: part 0 clears the focus; answers noErr.
-OSErr SetKeyboardFocus(WindowRef inWindow, ControlRef inControl, ControlFocusPart inPart) {
-  VDRWindow *w = VDRLookupWindow(inWindow);
-  VDRControl *c = lookup(inControl);
-  if (!w)
-    return OSErr(kVDRParamErr);
-  if (inPart == kControlFocusNoPart || !c) {
-    (void)ClearKeyboardFocus(inWindow);
-    return noErr;
-  }
-  SInt32 answer = inPart;
-  if (!isNative(c)) {
-    setNativeFocus(w, nullptr);
-    answer = featuresOf(c) & kControlSupportsFocus
-                 ? VDRCallControlDef(c, kControlMsgFocus, inPart)
-                 : SInt32(errControlDoesntSupportFocus);
-  } else {
-    setNativeFocus(w, c);
-  }
-  if (answer > 0 || (isNative(c) && answer != 0))
-    w->focusControl = c;
-  return noErr;
-}
-
-// VDRFindNextFocusControl: the control that advancing (-1) or reversing
-// (-2) the focus would reach, in creation order, wrapping around. A custom
-// focus control first moves the focus among its own parts.
-OSErr VDRFindNextFocusControl(WindowRef window, ControlFocusPart direction, ControlRef *outControl) {
-  *outControl = nullptr;
-  VDRWindow *w = VDRLookupWindow(window);
-  if (!w)
-    return OSErr(kVDRParamErr);
-  VDRControl *focus = w->focusControl;
-  if (focus && !isNative(focus)) {
-    SInt32 answer = VDRCallControlDef(focus, kControlMsgFocus, direction);
-    if (answer < 0)
-      return OSErr(answer);
-    if (answer > 0) {
-      *outControl = refOf(focus);
-      return noErr;
-    }
-  }
-  setNativeFocus(w, nullptr);
-  // The list holds the newest control first: walking it forwards goes back
-  // in creation order.
-  VDRControl *found = nullptr;
-  VDRControl *start = focus ? focus->next : w->controls;
-  for (VDRControl *c = start;;) {
-    if (!c) {
-      if (!focus)
-        break;
-      c = w->controls; // wrap to the head
-    }
-    if (c == focus)
-      break;
-    if (focusCandidate(c)) {
-      found = c;
-      if (direction == kControlFocusPrevPart)
-        break;
-    }
-    c = c->next;
-  }
-  if (!found && focus && focusCandidate(focus))
-    found = focus;
-  *outControl = found ? refOf(found) : nullptr;
-  return noErr;
-}
-
-namespace {
-
-OSErr moveFocus(WindowRef window, ControlFocusPart direction) {
-  ControlRef next = nullptr;
-  if (OSErr err = VDRFindNextFocusControl(window, direction, &next); err != noErr)
-    return err;
-  return next ? SetKeyboardFocus(window, next, direction) : OSErr(noErr);
-}
-
-} // namespace
-
-OSErr AdvanceKeyboardFocus(WindowRef inWindow) { return moveFocus(inWindow, kControlFocusNextPart); }
-OSErr ReverseKeyboardFocus(WindowRef inWindow) { return moveFocus(inWindow, kControlFocusPrevPart); }
-
-// --- The native window procedure ---------------------------------------------------------------------
-
-LRESULT CALLBACK VDRControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  VDRControl *c = VDRGetControlFromHWND(hwnd);
-  WNDPROC old = c ? c->oldProc : nullptr;
-  if (!c || !old)
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-  switch (message) {
-  case WM_DESTROY:
-    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-    RemovePropA(hwnd, kVDRPropControl);
-    return CallWindowProcA(old, hwnd, message, wParam, lParam);
-  case WM_SETFOCUS:
-  case WM_KILLFOCUS: {
-    if (message == WM_SETFOCUS && c->window->focusControl && !isNative(c->window->focusControl))
-      (void)ClearKeyboardFocus(VDRWinRef(c->window));
-    LRESULT result;
-    {
-      NativeShowGuard shown(c);
-      result = CallWindowProcA(old, hwnd, message, wParam, lParam);
-    }
-    if (message == WM_SETFOCUS)
-      c->window->focusControl = c;
-    else if (c->window->focusControl == c)
-      c->window->focusControl = nullptr;
-    return result;
-  }
-  case WM_SETCURSOR:
-    return SendMessageA(VDRHwndOf(c->window), message, wParam, lParam);
-  case WM_KEYDOWN:
-    if (c->kind == kKindRadioButton &&
-        (wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN)) {
-      bool up = wParam == VK_LEFT || wParam == VK_UP;
-      (void)PostEvent(keyDown, uintptr_t(up ? 0x2600 : 0x2800));
-      return 0;
-    }
-    break;
-  case WM_CHAR:
-    if (wParam == 9) {
-      (void)PostEvent(keyDown, 0x3009); // the Tab key: the focus walk takes it
-      return 0;
-    }
-    break;
-  default:
-    break;
-  }
-  switch (message) {
-  case WM_KEYDOWN:
-  case WM_KEYUP:
-  case WM_CHAR:
-  case WM_DEADCHAR:
-  case WM_SYSKEYDOWN:
-  case WM_SYSKEYUP:
-  case WM_SYSCHAR:
-  case WM_SYSDEADCHAR: {
-    NativeShowGuard shown(c);
-    return CallWindowProcA(old, hwnd, message, wParam, lParam);
-  }
-  default:
-    return CallWindowProcA(old, hwnd, message, wParam, lParam);
-  }
-}
-
-VDRControl *VDRNotifyingControl(UINT message, WPARAM, LPARAM lParam) {
-  if (!lParam)
-    return nullptr;
-  HWND from = message == WM_NOTIFY ? reinterpret_cast<const NMHDR *>(lParam)->hwndFrom
-                                   : reinterpret_cast<HWND>(lParam);
-  return VDRGetControlFromHWND(from);
-}
-
-int VDRNotificationCode(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-  case WM_COMMAND:
-    return HIWORD(wParam);
-  case WM_NOTIFY:
-    return int(reinterpret_cast<const NMHDR *>(lParam)->code);
-  default:
-    return LOWORD(wParam);
-  }
-}
-
-EventTargetRef VDRGetControlEventTarget(VDRControl *control) {
-  return control ? VDRTargetRef(&control->target) : nullptr;
 }
