@@ -753,7 +753,7 @@ void VDRRegisterControlDefinition(SInt16 id, ControlDefProcPtr definition);
 /// The registered definition of id (procID / 16), or null.
 ControlDefProcPtr VDRFindControlDefinition(SInt16 id);
 
-// --- Menus (Menus.cpp) ----------------------------------------------------------------------------------
+// --- Menus (Menus.cpp, MenuBar.cpp) ----------------------------------------------------------------------------------
 
 namespace vdr {
 /// The system's GetMenuInfo and SetMenuInfo, bound at run time; FALSE
@@ -817,6 +817,118 @@ OSStatus VDRSetProperty(Handle *list, UInt32 creator, UInt32 tag, size_t size, c
 OSStatus VDRGetProperty(Handle list, UInt32 creator, UInt32 tag, size_t bufferSize, size_t *actual,
                         void *buffer, OSStatus notFound);
 OSStatus VDRRemoveProperty(Handle list, UInt32 creator, UInt32 tag, OSStatus notFound);
+
+/// The menu records and the menu bar list shared by Menus.cpp and MenuBar.cpp.
+// The header of one item record in a menu's item block.
+struct VDRMenuItem {
+  UInt16 textArea;   // bytes of the text area after the header (text, 0, padding)
+  UInt8 flags;       // kItemHierarchical, kItemSeparator
+  UInt8 modifiers;   // kMenu...Modifier bits of the command key
+  UInt16 commandKey; // the key character, 0 none
+  SInt16 icon;       // icon number (SetItemIcon), 0 none
+  Handle properties; // property records, null none
+  URefCon refCon;    // the caller's reference value
+};
+
+// The index table behind the items' item data.
+struct VDRMenuIndex {
+  MenuRef menu;     // the menu the table belongs to
+  SInt16 capacity;  // slots; the item count + 1 rounded up to 32
+  SInt16 slots[1];  // slot i holds i (capacity slots follow)
+};
+
+struct VDRMenu {
+  MenuID menuID;          // the id given to NewMenu or GetMenu
+  SInt16 resourceID;      // RT_MENU it came from, 0 for NewMenu
+  HMENU hmenu;            // the Win32 popup menu
+  VDRMenu *next;          // the next menu of the list of all menus
+  VDRMenuIndex *index;    // the item index table
+  Handle titleProperties; // item 0's property records, null none
+  VDREventTarget target;  // class "menu", object this menu
+  SInt32 populated;       // the menu-loop serial at which it was last populated
+  HFONT font;             // its own font, null for the shared menu font
+  SInt16 fontFamily;      // family of its font
+  SInt16 fontSize;        // points
+  UInt8 face;             // face bits (GetItemStyle)
+  UInt8 flags;            // kMenuEnabled, kMenuHasHierarchical
+  SInt16 minimumWidth;    // pixels, 0 none
+  SInt16 ascent;          // the font's ascent less its internal leading
+  SInt16 descent;         // the font's descent
+  SInt16 leading;         // the font's internal leading
+  SInt16 textTop;         // offset of the text from an item's top
+  SInt16 keyColumn;       // x of the "Ctrl+" text
+  SInt16 width;           // measured item width, 0 not measured
+  SInt16 extraHeight;     // added to every item's height
+  SInt16 resolution;      // pixels per inch of its own font, 0 none
+  Handle items;           // the item records, title first
+};
+
+constexpr UInt8 kItemHierarchical = 0x01;
+constexpr UInt8 kItemSeparator = 0x02;
+constexpr UInt8 kMenuEnabled = 0x01;
+constexpr UInt8 kMenuHasHierarchical = 0x08;
+// The menu-bar list: the count in the first pointer-sized slot, then the menus.
+constexpr int32_t kBarHeader = int32_t(sizeof(void *));
+
+struct MenuState {
+  VDRMenu *all;         // every menu, newest first
+  HFONT defaultFont;    // the shared menu font
+  int screenDpiY;       // the screen's vertical resolution, 0 not read yet
+  HDC screenDC;         // the DC menus are measured in
+};
+extern MenuState gMenus;
+
+// Selects a font into a DC for as long as it lives.
+class FontGuard {
+public:
+  FontGuard(HDC dc, HFONT font) : dc_(dc), old_(SelectObject(dc, font)) {}
+  ~FontGuard() { SelectObject(dc_, old_); }
+  FontGuard(const FontGuard &) = delete;
+  FontGuard &operator=(const FontGuard &) = delete;
+
+private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// Item geometry of a menu's font.
+struct ItemGeometry {
+  int unit;        // u: (ascent + descent) / 8 + 1, at least 3
+  int checkWidth;  // c: the check mark's width
+  int checkColumn; // x of the item text
+  int height;      // an ordinary item's height
+  int separator;   // a separator's height
+};
+
+// The menu bar: the Carbon list and the frame's Win32 menu bar.
+struct MenuBarState {
+  Handle list;       // {i16 count, then count menus} in bar order
+  HMENU bar;         // the Win32 menu bar
+  MenuID hilited;    // the highlighted title, 0 none
+  UInt32 context;    // the menu context of the loop under way, 0 none
+};
+extern MenuBarState gBar;
+
+VDRMenu *menuRecord(MenuRef menu);
+MenuRef menuRef(VDRMenu *menu);
+VDRMenu *lookup(MenuRef menu);
+int itemCount(const VDRMenu *m);
+VDRMenuItem *record(const VDRMenu *m, int n);
+char *recordText(VDRMenuItem *r);
+VDRMenuItem *itemRecord(const VDRMenu *m, int item);
+VDRMenu *menuOfItemData(ULONG_PTR data, int *item);
+HFONT fontOf(const VDRMenu *m);
+ItemGeometry geometryOf(const VDRMenu *m);
+int itemHeight(const VDRMenu *m, int item);
+int keyText(UInt16 key, char *out);
+VDRMenu *menuOfHMENU(HMENU h);
+void applyNotifyByPosition(HMENU h);
+int barCount(Handle list);
+MenuRef *barMenus(Handle list);
+Handle newBarList();
+int listIndexOf(MenuID id);
+int barPositionOf(const VDRMenu *m);
+HMENU submenuOf(const VDRMenu *m, int item);
 
 // --- Scrap and clipboard (Scrap.cpp) -------------------------------------------------
 
