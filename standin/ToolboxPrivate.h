@@ -4,10 +4,13 @@
 // its pixels, the drawing log, and the hooks by which one manager tells
 // another of a change (a window's disposal takes its controls, a drawn
 // control asks its colour procedure). Each manager's own records stay in
-// its source file.
+// its source file, except the control records, which Controls.cpp and
+// ControlInput.cpp share.
 #pragma once
 
+#include "carbon/Controls.h"
 #include "carbon/QuickDrawText.h"
+#include "carbon/core/CarbonCore.h"
 #include "carbon/MacErrors.h"
 #include "carbon/MacWindows.h"
 #include "standin/StandinTest.h"
@@ -285,6 +288,100 @@ void ResetScreens();
 void ResetWindowEvents();
 void ResetQuartz();
 void ResetATSUI();
+
+} // namespace standin
+
+// --- Control records (Controls.cpp, ControlInput.cpp) ---------------------------------------------------
+
+namespace standin {
+
+constexpr SInt16 kArrowSize = 16; // a scroll bar's arrows and thumb
+
+enum class Kind {
+  root,
+  pushButton,
+  checkBox,
+  radioButton,
+  scrollBar,
+  editText,
+  staticText,
+  listBox,
+  popupButton,
+  groupBox,
+  tabs,
+  bevelButton,
+  disclosure,
+  progressBar,
+  userPane,
+  icon,
+  picture,
+  passive, // separators, placards, headers, chasing arrows, sliders ...
+  custom,
+};
+
+using DataMap = std::map<std::pair<ControlPartCode, ResType>, std::vector<UInt8>>;
+
+} // namespace standin
+
+struct OpaqueControlRef {
+  WindowRef window;               // owner
+  standin::Kind kind;                      // what it is
+  SInt16 procID;                  // definition (0 for custom and the root)
+  ControlDefUPP defProc;          // custom definition, or null
+  Rect bounds;                    // local to the window
+  std::string title;              // Mac Roman
+  SInt32 value;
+  SInt32 minimum;
+  SInt32 maximum;
+  SInt32 viewSize;
+  bool visible;                   // own visibility
+  bool active;                    // own activation
+  ControlPartCode hilite;
+  SRefCon refCon;
+  ControlActionUPP action;
+  ControlColorUPP colorProc;
+  Handle dataHandle;              // a custom definition's data
+  ControlRef parent;              // embedder, or null
+  std::vector<ControlRef> children; // embedded controls, in embedding order
+  standin::DataMap data;                   // control data by part and tag
+  standin::PropertyMap properties;
+  ControlFontStyleRec font;
+  std::vector<std::string> tabLabels; // tabs
+  ControlPartCode focusPart;      // the part focused while it has the focus
+  VDREventTarget target;          // its event target (the window's is its parent)
+};
+
+namespace standin {
+
+struct WindowControls {
+  ControlRef root = nullptr;   // CreateRootControl
+  ControlRef focus = nullptr;  // keyboard focus
+};
+
+struct TrackingScript {
+  int actionCalls = 1;
+  bool releaseInside = true;
+  SInt32 thumbValue = INT32_MIN;
+};
+
+std::vector<ControlRef> &controlList();            // creation order
+extern std::map<WindowRef, WindowControls> gWindows;
+extern std::vector<TrackingScript> gTracking;
+
+ControlRef lookup(ControlRef control);
+bool effectivelyVisible(const OpaqueControlRef &c);
+bool effectivelyActive(const OpaqueControlRef &c);
+bool contains(const Rect &r, Point pt);
+SInt32 send(ControlRef c, ControlDefProcMessage message, intptr_t param);
+std::vector<UInt8> *dataOf(ControlRef c, ControlPartCode part, ResType tag);
+std::string textOf(ControlRef c);
+SInt16 tabStripHeight(const OpaqueControlRef &c);
+void setText(ControlRef c, const std::string &text);
+void setPassword(ControlRef c, const std::string &text);
+bool isPassword(const OpaqueControlRef &c);
+void setFocus(ControlRef c, ControlPartCode part);
+void redraw(ControlRef c);
+UInt32 featuresOf(ControlRef c);
 
 } // namespace standin
 
