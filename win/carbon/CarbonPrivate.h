@@ -36,6 +36,7 @@
 #include "carbon/Scrap.h"
 #include "carbon/ToolboxUtils.h"
 #include "carbon/core/CarbonCore.h"
+#include "foundation/Memory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -230,7 +231,39 @@ void VDRSetRotationTransform(VDRPort *port, SInt32 cx, SInt32 cy, SInt32 angle);
 /// The scratch region of the port layer (valid until the next port call).
 RgnHandle VDRPortScratchRgn();
 
-// --- Drawing (QuickDraw.cpp) ----------------------------------------------------------------
+// State and helpers QuickDraw.cpp and QuickDrawShapes.cpp share.
+extern VDRPort *gCurrent;        // the current port
+extern RgnHandle gScratchRgn2;   // second scratch region (Windows 9x)
+
+inline constexpr RGBColor kWhiteRGB = {0xFFFF, 0xFFFF, 0xFFFF};
+inline constexpr COLORREF kBlackRef = RGB(0, 0, 0);
+inline constexpr COLORREF kWhiteRef = RGB(255, 255, 255);
+// The divisor QuickDraw's angle arithmetic uses (tenths of degrees to radians).
+inline constexpr double kTenthsPerRadian = 572.95827909;
+
+// Up to 64 items on the stack, more in a block of the layer's pool.
+template <typename T> struct ScratchArray {
+  T stack[64];
+  T *items = stack;
+  Ptr block = nullptr;
+  explicit ScratchArray(SInt32 count) {
+    if (count > 64) {
+      block = AllocPtr(nullptr, int32_t(count * sizeof(T)));
+      items = reinterpret_cast<T *>(block);
+    }
+  }
+  ~ScratchArray() {
+    if (block)
+      MemFreePtr(block);
+  }
+  ScratchArray(const ScratchArray &) = delete;
+  ScratchArray &operator=(const ScratchArray &) = delete;
+};
+
+// The one check of the system version behind the Windows 9x branches.
+bool noWorldTransforms();
+
+// --- Drawing (QuickDrawShapes.cpp) ----------------------------------------------------------------
 
 // The port's drawing procedures; a null table means the standard ones.
 struct VDRGrafProcs {
