@@ -3,7 +3,8 @@
 # vx_module_sources(OUT folder):
 #   folder/*.cpp except *Mac.cpp                      both builds
 #   folder/*Mac.cpp                                   native (Mac form) only
-#   win/adapt/XWin.cpp where folder/X.h exists        Windows build only
+#   win/adapt/XWin.cpp where folder/X.h or folder/XMac.cpp exists
+#                                                     Windows build only
 function(vx_module_sources out folder)
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   set(shared ${all})
@@ -13,7 +14,7 @@ function(vx_module_sources out folder)
     foreach(f ${winforms})
       get_filename_component(stem ${f} NAME_WE)
       string(REGEX REPLACE "Win$" "" stem ${stem})
-      if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/${stem}.h)
+      if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/${stem}.h OR EXISTS ${CMAKE_SOURCE_DIR}/${folder}/${stem}Mac.cpp)
         list(APPEND shared ${f})
       endif()
     endforeach()
