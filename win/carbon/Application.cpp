@@ -20,6 +20,8 @@
 
 #include "win/carbon/CarbonPrivate.h"
 
+#include "foundation/Files.h"
+
 #include "foundation/Memory.h"
 
 #include <commctrl.h>
@@ -279,20 +281,6 @@ Boolean VDRProcessCommandLine(const char *commandLine, Boolean bringToFrontFlag)
 
 // --- Long path names --------------------------------------------------------------------------------
 
-size_t VDRGetUNCPrefixLength(const char *path) {
-  if (!path || path[0] != '\\' || path[1] != '\\')
-    return 0;
-  const char *server = path + 2;
-  const char *slash = std::strchr(server, '\\');
-  if (!slash || slash == server)
-    return 0;
-  const char *share = slash + 1;
-  const char *end = std::strchr(share, '\\');
-  if (!end || end == share)
-    return 0;
-  return size_t(end - path) + 1;
-}
-
 Boolean VDRGetLongPathName(char *path, size_t size) {
   if (!path)
     return false;
@@ -306,7 +294,7 @@ Boolean VDRGetLongPathName(char *path, size_t size) {
   if (length >= kWork)
     return false;
   std::memcpy(copy, start, length + 1);
-  size_t unc = VDRGetUNCPrefixLength(copy);
+  size_t unc = size_t(VDRGetUNCPrefixLength(copy)); // foundation's path helper
   char result[kWork] = "";
   size_t used = 0;
   for (;;) {

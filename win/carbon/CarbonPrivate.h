@@ -560,7 +560,6 @@ void VDRCheckSingleInstance(const char *name);
 Boolean VDRProcessCommandLine(const char *commandLine, Boolean bringToFront);
 void VDRReceiveCommandLinePiece(ATOM atom, UINT flags);
 Boolean VDRGetLongPathName(char *path, size_t size);
-size_t VDRGetUNCPrefixLength(const char *path);
 /// The registered hand-over message (0: no single-instance name).
 extern UINT gVDRHandOverMessage;
 
