@@ -21,7 +21,6 @@
 #include "win/carbon/CarbonPrivate.h"
 
 #include "foundation/Files.h"
-
 #include "foundation/Memory.h"
 
 #include <commctrl.h>
@@ -279,6 +278,23 @@ Boolean VDRProcessCommandLine(const char *commandLine, Boolean bringToFrontFlag)
   return posted;
 }
 
+// --- Program resources -------------------------------------------------------------------------
+
+// VDRCopyProgramResource: the data are copied out, since a loaded resource
+// stays read-only and belongs to the module.
+Handle VDRCopyProgramResource(LPCSTR type, WORD id) {
+  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), type);
+  if (!found)
+    return nullptr;
+  HGLOBAL loaded = LoadResource(nullptr, found);
+  const DWORD size = SizeofResource(nullptr, found);
+  const void *data = loaded ? LockResource(loaded) : nullptr;
+  Handle copy = data && size <= DWORD(INT32_MAX) ? AllocHandleWithData(nullptr, data, int32_t(size)) : nullptr;
+  if (loaded)
+    FreeResource(loaded);
+  return copy;
+}
+
 // --- Long path names --------------------------------------------------------------------------------
 
 Boolean VDRGetLongPathName(char *path, size_t size) {
@@ -294,7 +310,7 @@ Boolean VDRGetLongPathName(char *path, size_t size) {
   if (length >= kWork)
     return false;
   std::memcpy(copy, start, length + 1);
-  size_t unc = size_t(VDRGetUNCPrefixLength(copy)); // foundation's path helper
+  const size_t unc = size_t(VDRGetUNCPrefixLength(copy));
   char result[kWork] = "";
   size_t used = 0;
   for (;;) {
