@@ -4,6 +4,8 @@
 // text; creation; template items; destruction; the progress bar's record.
 #include "framework/draw/VXControls.h"
 
+#include "framework/draw/EditControl.h"
+
 #include "framework/draw/DialogTemplates.h"
 #include "framework/draw/DrawInterface.h"
 
@@ -322,14 +324,15 @@ ControlWrapper MakeControl(VXWindow *window, VXControlType type, int16_t procID,
   Str255 pTitle;
   StrCpyC2P(pTitle, title ? title : "");
   Handle tabs = nullptr;
+  bool frameworkField = false;
   switch (type) {
   case kVXScrollBar:
     procID = kControlScrollBarLiveProc;
     break;
   case kVXEditText:
-    // FIXME: a plain edit field is the framework's own edit-text definition
-    // (MXNewCustomControl with definition id 17) once the text-editing engine
-    // and its edit control exist; until then it is the platform's edit text.
+    // A plain field is the framework's own edit-text definition; a password
+    // field is the platform's.
+    frameworkField = procID != kControlEditTextPasswordProc;
     break;
   case kVXListBox:
     // FIXME: a list box is the framework's list-box definition (definition
@@ -351,7 +354,10 @@ ControlWrapper MakeControl(VXWindow *window, VXControlType type, int16_t procID,
   default:
     break;
   }
-  ControlWrapper wrapper = MXNewControl(view, rect, pTitle, 0, value, minimum, maximum, procID, itemWord);
+  ControlWrapper wrapper =
+      frameworkField ? MXNewCustomControl(view, rect, pTitle, 0, value, minimum, maximum, itemWord,
+                                          kDefTypeFrameworkEditText, EditControlDefinition())
+                     : MXNewControl(view, rect, pTitle, 0, value, minimum, maximum, procID, itemWord);
   if (tabs)
     HPurge(tabs);
   if (!wrapper)

@@ -270,6 +270,16 @@ struct VXControlCalls {
   /// Hides the tooltip, the windows below updated at once when waitForUpdates.
   void (*hideToolTip)(uint8_t waitForUpdates);
   void (*closeToolTip)();
+  /// The control of the window's focus item, or null.
+  ControlWrapperRec *(*focusItemControl)(VXWindow *window);
+  /// Whether the window's focus item is an edit field that the Edit menu's
+  /// command (300, 302-305) applies to now.
+  uint8_t (*editCommandEnabled)(VXWindow *window, uint16_t command);
+  /// A clipboard command (302-305) for the focused edit field of the
+  /// window's focused-control window: 1 when such a field took it.
+  uint8_t (*editCommand)(VXWindow *window, uint16_t command);
+  /// Whether an edit-text control lies under a point of the window.
+  uint8_t (*editTextAt)(VXWindow *window, Point point);
 };
 extern VXControlCalls gVXControlCalls;
 /// Sends event 14 for a pad position.
