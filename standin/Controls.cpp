@@ -922,6 +922,14 @@ OSStatus SetControlColorProc(ControlRef inControl, ControlColorUPP inProc) {
   return 0;
 }
 
+OSErr SetUpControlBackground(ControlRef inControl, SInt16 inDepth, Boolean inIsColorDevice) {
+  if (!lookup(inControl))
+    return OSErr(errUnknownControl);
+  if (inControl->colorProc)
+    (void)inControl->colorProc(inControl, kControlMsgSetUpBackground, inDepth, inIsColorDevice);
+  return 0;
+}
+
 // --- Data and properties ------------------------------------------------------------------------------
 
 OSErr SetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTagName, Size inSize,

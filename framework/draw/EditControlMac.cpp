@@ -42,7 +42,7 @@ void eraseFocusBand(ControlRef control) {
   RectRgn(hole, &inner);
   DiffRgn(band, hole, band);
   CXSaveBackgroundState();
-  (void)CXSetupControlColors(control, kControlMsgSetUpBackground, kBackgroundDepth, true);
+  (void)SetUpControlBackground(control, kBackgroundDepth, true);
   EraseRgn(band);
   CXRestoreBackgroundState();
   DisposeRgn(hole);

@@ -261,7 +261,8 @@ struct VXControlCalls {
   /// Whether a control of the CX window holds the keyboard focus, and the
   /// framework window of that control.
   uint8_t (*focusedControl)(CXWindow *window, VXWindow **outControlWindow);
-  /// Focuses the window's first item.
+  /// The window takes the keyboard focus from its CX window's focused
+  /// control: the control loses it and the window itself has it (item 0).
   void (*focusFirstItem)(VXWindow *window);
   /// The tooltip's entry check for the mouse moving over a view.
   void (*enterToolTip)(View view, CXMessage *message);
