@@ -70,7 +70,6 @@ SInt32 MXEditControlDefProc(SInt16 variation, ControlRef control, ControlDefProc
 /// this definition.
 VXTEHandle GetEditControlTE(ControlRef control);
 
-
 // --- Shared steps the platform forms call ------------------------------------------------------------
 
 /// Fits the record to the control: the view rect becomes the bounds and the
