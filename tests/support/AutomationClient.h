@@ -5,11 +5,11 @@
 // A command is one line; its answer is data lines and a status line ("ok"
 // or "error WHY"). The client sends a line and reads its whole answer with a
 // limit, parses the data lines the tests need (windows, controls, texts),
-// and offers PollUntil, the one way a test waits for the program: it asks
-// again and again, with a generous limit, until a condition holds.
+// and brings PollUntil (Polling.h), with which a test waits for the program.
 #pragma once
 
 #include "standin/AutomationText.h"
+#include "tests/support/Polling.h"
 
 #include <chrono>
 #include <functional>
@@ -20,10 +20,6 @@
 #include <vector>
 
 inline constexpr int kAutomationReplyLimitMs = 10000; // how long one answer may take
-inline constexpr int kAutomationPollMs = 20;          // pause between two looks
-
-/// Asks condition until it holds or limitMs have passed; true when it held.
-bool PollUntil(int limitMs, const std::function<bool()> &condition);
 
 /// The text of a quoted word (the quotes included); nothing when it is not one.
 std::optional<std::string> AutomationUnquote(std::string_view word);

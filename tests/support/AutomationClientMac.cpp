@@ -1,7 +1,7 @@
 // AutomationClientMac.cpp - the automation socket's client over a Unix
 // stream socket.
 //
-// Divisions: waiting; quoting and parsing; the connection; commands.
+// Divisions: parsing; the connection; commands.
 #include "tests/support/AutomationClient.h"
 
 #include <cerrno>
@@ -11,7 +11,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -37,18 +36,7 @@ AutomationRect rectField(const std::map<std::string, std::string> &fields, const
 
 } // namespace
 
-// --- Waiting --------------------------------------------------------------------------------
-
-bool PollUntil(int limitMs, const std::function<bool()> &condition) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-  for (;;) {
-    if (condition()) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kAutomationPollMs));
-  }
-}
-
-// --- Quoting and parsing --------------------------------------------------------------------
+// --- Parsing --------------------------------------------------------------------
 
 std::optional<std::string> AutomationUnquote(std::string_view word) {
   std::string text;
