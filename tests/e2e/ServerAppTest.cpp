@@ -11,10 +11,9 @@
 //
 // Where the list's rows are needs the picture: the rows are found by the
 // grey lines the list draws along their bottoms.
+#include "tests/e2e/ServerAppDriver.h"
+
 #include "foundation/Files.h"
-#include "tests/support/AutomationClient.h"
-#include "tests/support/ProgramProcess.h"
-#include "tests/support/SerialClient.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,22 +31,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr char kWindowTitle[] = "Tolvane File Server";
 constexpr char kSettingsName[] = "Tolvane Server Settings";
-constexpr int kStartLimitMs = 30000; // the program's start on a loaded machine
-constexpr int kLimitMs = 10000;      // anything the program does for one input
-constexpr int kQuitLimitMs = 20000;
-constexpr int kStripHeight = 80;      // the control strip above the views
-constexpr int kHeaderPaneHeight = 22; // the column header above the list's rows
+constexpr int kLimitMs = kServerActionLimitMs;
+constexpr int kHeaderPaneHeight = 22; // the column header above the list's rows // the column header above the list's rows
 constexpr int kLockColumnWidth = 24;
 constexpr int kClientNameLeft = 24; // the client-name column runs from here to 180
 constexpr uint32_t kRowLineGrey = 0xBBBBBB;
-// Menu commands the window handles.
-constexpr int kQuitCommand = 208;
-
-// The tab control's pages, in order.
-enum class View { directories = 0, printer = 1, activity = 2 };
-
 // --- Files ----------------------------------------------------------------------------------
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
@@ -164,22 +153,12 @@ private:
 
 // --- The fixture ----------------------------------------------------------------------------
 
-struct Control {
-  int index = -1;
-  AutomationControl info;
-};
-
 class ServerApp : public testing::Test {
 protected:
   void SetUp() override {
-    if (std::string(VX_SERVER_APP).empty() || !fs::exists(VX_SERVER_APP))
+    if (ServerAppDriver::ProgramPath().empty() || !fs::exists(ServerAppDriver::ProgramPath()))
       GTEST_SKIP() << "TolvaneServerMac is not built";
     ASSERT_TRUE(root.ok());
-    ASSERT_TRUE(line.ok()) << line.unavailableReason();
-    // The test keeps the program's end of the line open too, so that the
-    // client never sees a hang-up while the program has the port closed.
-    slave = open(line.portName().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(slave, 0);
     home = root.hostPath("home");
     games = root.hostPath("games");
     saves = root.hostPath("saves");
@@ -190,128 +169,31 @@ protected:
   }
 
   void TearDown() override {
-    if (program.running()) program.stop(5000);
-    if (HasFailure() && program.pid() > 0) std::cerr << "program output:\n" << program.output();
-    if (slave >= 0) close(slave);
+    if (HasFailure() && app.program().pid() > 0) std::cerr << "program output:\n" << app.program().output();
   }
 
-  // Starts the program and waits for its window.
-  void startProgram() {
-    fs::path socket = root.hostPath("automation.sock");
-    std::string why;
-    ProgramProcess::Environment environment = {
-        {"HOME", home.string()},
-        {"STANDIN_AUTOMATION", socket.string()},
-        {"STANDIN_SERIAL_PORTS", line.portName()},
-    };
-    ASSERT_TRUE(program.start(VX_SERVER_APP, {}, environment,
-                              root.hostPath("output-" + std::to_string(++starts) + ".txt"), &why))
-        << why;
-    ASSERT_TRUE(ui.connect(socket.string(), kStartLimitMs)) << ui.lastError();
-    ASSERT_TRUE(PollUntil(kStartLimitMs, [&] { return ui.window(kWindowTitle).has_value(); }))
-        << "no window \"" << kWindowTitle << "\"";
-    ASSERT_TRUE(ui.sync());
-  }
-
-  // Quits through the menu and waits for the program's end.
-  void quit() {
-    ASSERT_TRUE(ui.run("menu-command " + std::to_string(kQuitCommand))) << ui.lastError();
-    EXPECT_EQ(program.waitForExit(kQuitLimitMs), 0) << "the program did not quit";
-    ui.disconnect();
-  }
-
-  // --- The control strip --------------------------------------------------------------------
-
-  std::vector<AutomationControl> controls() { return ui.controls(kWindowTitle); }
-
-  // The first control of a kind.
-  Control control(const std::string &kind) {
-    for (const AutomationControl &c : controls())
-      if (c.kind == kind) return {c.index, c};
-    ADD_FAILURE() << "the window has no " << kind;
-    return {};
-  }
-
-  // The strip's buttons from the left: add a directory, save the printer
-  // text, copy it.
-  std::vector<Control> stripButtons() {
-    std::vector<Control> buttons;
-    int stripBottom = control("tabs").info.bounds.top;
-    for (const AutomationControl &c : controls())
-      if ((c.kind == "bevel-button" || c.kind == "button") && c.bounds.bottom <= stripBottom)
-        buttons.push_back({c.index, c});
-    std::sort(buttons.begin(), buttons.end(),
-              [](const Control &a, const Control &b) { return a.info.bounds.left < b.info.bounds.left; });
-    EXPECT_EQ(buttons.size(), 3u) << "the strip's buttons";
-    buttons.resize(3);
-    return buttons;
-  }
-  Control addButton() { return stripButtons()[0]; }
-  Control saveButton() { return stripButtons()[1]; }
-  Control copyButton() { return stripButtons()[2]; }
-
-  void click(const Control &c) {
-    ASSERT_TRUE(ui.run("click-control " + AutomationQuote(kWindowTitle) + " " + std::to_string(c.index)))
-        << ui.lastError();
-    ASSERT_TRUE(ui.sync());
-  }
-
-  void clickAt(int h, int v) {
-    ASSERT_TRUE(ui.run("click-window " + AutomationQuote(kWindowTitle) + " " + std::to_string(h) + " " +
-                       std::to_string(v)))
-        << ui.lastError();
-    ASSERT_TRUE(ui.sync());
-  }
-
-  void key(const std::string &name, int times = 1) {
-    for (int i = 0; i < times; ++i) ASSERT_TRUE(ui.run("key " + name)) << ui.lastError();
-    ASSERT_TRUE(ui.sync());
-  }
-
-  void type(const std::string &text) {
-    ASSERT_TRUE(ui.run("type " + AutomationQuote(text))) << ui.lastError();
-    ASSERT_TRUE(ui.sync());
-  }
-
-  // Clicks the view's tab and waits until it is shown.
-  void showView(View view) {
-    Control tabs = control("tabs");
-    const AutomationRect &b = tabs.info.bounds;
-    int page = int(view);
-    clickAt(b.left + (b.right - b.left) * (2 * page + 1) / 6, b.top + 6);
-    ASSERT_TRUE(PollUntil(kLimitMs, [&] { return control("tabs").info.value == page + 1; }))
-        << "tab " << page + 1 << " was not chosen";
-  }
-
-  // Chooses the popup's entry: 1 "No Connection", the last the test's line.
-  void choosePort(bool connect) {
-    Control popup = control("popup");
-    long entry = connect ? popup.info.maximum : 1;
-    ASSERT_TRUE(ui.run("choose-popup " + AutomationQuote(kWindowTitle) + " " + std::to_string(popup.index) +
-                       " " + std::to_string(entry)))
-        << ui.lastError();
-    ASSERT_TRUE(ui.sync());
-    ASSERT_TRUE(PollUntil(kLimitMs, [&] { return program.holdsOpen(line.portName()) == connect; }))
-        << (connect ? "the program did not open " : "the program did not close ") << line.portName();
-  }
-
-  // --- The Directories view -------------------------------------------------------------------
+  void startProgram() { ASSERT_TRUE(app.start(home)) << app.error(); }
+  void quit() { ASSERT_TRUE(app.quit()) << app.error(); }
+  void showView(ServerView view) { ASSERT_TRUE(app.showView(view)) << app.error(); }
+  void choosePort(bool connect) { ASSERT_TRUE(app.choosePort(connect)) << app.error(); }
+  void clickAt(int h, int v) { ASSERT_TRUE(app.clickAt(h, v)) << app.error(); }
+  void key(const std::string &name, int times = 1) { ASSERT_TRUE(app.key(name, times)) << app.error(); }
+  void type(const std::string &text) { ASSERT_TRUE(app.type(text)) << app.error(); }
+  AutomationControl saveButton() { return app.stripButtons()[1]; }
+  AutomationControl copyButton() { return app.stripButtons()[2]; }
 
   // Adds a folder through the Add Directory button and the folder dialog,
   // and commits the client name the program proposes.
   void addFolder(const fs::path &folder) {
-    ASSERT_TRUE(ui.run("nav-choose " + AutomationQuote(folder.string()))) << ui.lastError();
-    click(addButton());
+    ASSERT_TRUE(app.ui().run("nav-choose " + AutomationQuote(folder.string()))) << app.ui().lastError();
+    ASSERT_TRUE(app.click(app.stripButtons()[0])) << app.error();
     key("return");
   }
 
   // Writes a picture of the window into the build folder and reads it back.
   Picture picture(const std::string &name) {
-    std::error_code ec;
-    fs::create_directories(VX_PICTURE_DIR, ec);
     fs::path path = fs::path(VX_PICTURE_DIR) / ("app-" + name + ".png");
-    EXPECT_TRUE(ui.run("png " + AutomationQuote(kWindowTitle) + " " + AutomationQuote(path.string())))
-        << ui.lastError();
+    EXPECT_TRUE(app.picture(path)) << app.error();
     return Picture(path);
   }
 
@@ -320,7 +202,7 @@ protected:
   // column and the client names, where text cannot make a whole line).
   std::vector<std::pair<int, int>> rows(const Picture &p) {
     // The list lies below the strip, its rows below the column header.
-    int rowsTop = kStripHeight + kHeaderPaneHeight;
+    int rowsTop = kServerStripHeight + kHeaderPaneHeight;
     std::vector<std::pair<int, int>> out;
     int from = rowsTop;
     for (int y = rowsTop; y < p.height(); ++y) {
@@ -350,26 +232,13 @@ protected:
     key("return");
   }
 
-  // --- The Activity and Printer views -------------------------------------------------------
-
-  // The Activity view's complete lines.
-  std::vector<std::string> activityLines() {
-    std::vector<std::string> lines;
-    std::optional<std::string> text = ui.viewText(kWindowTitle, "activity");
-    if (!text) return lines;
-    size_t start = 0;
-    for (size_t end; (end = text->find('\r', start)) != std::string::npos; start = end + 1)
-      lines.push_back(text->substr(start, end - start));
-    return lines;
-  }
-
   // Waits for the lines to come into the Activity view, in order and next
   // to each other, after its first mark lines; prints the log on failure.
   // Returns the mark after them.
   size_t expectActivity(size_t mark, const std::vector<std::string> &wanted) {
     size_t end = mark;
-    bool came = PollUntil(kLimitMs, [&] {
-      std::vector<std::string> lines = activityLines();
+    bool came = PollUntil(kServerActionLimitMs, [&] {
+      std::vector<std::string> lines = app.activityLines();
       if (lines.size() < mark) return false;
       auto run = std::search(lines.begin() + std::ptrdiff_t(mark), lines.end(), wanted.begin(), wanted.end());
       if (run == lines.end()) return false;
@@ -378,11 +247,13 @@ protected:
     });
     if (!came) {
       std::string seen;
-      for (const std::string &line : activityLines()) seen += "  [" + line + "]\n";
+      for (const std::string &line : app.activityLines()) seen += "  [" + line + "]\n";
       ADD_FAILURE() << "activity lines missing; the view shows:\n" << seen;
     }
     return end;
   }
+
+  std::optional<std::string> printerText() { return app.ui().viewText(kServerWindowTitle, "printer"); }
 
   // Sets up what most tests start from: games, saves and vault served,
   // vault locked, saves renamed "Outbox", the line chosen.
@@ -399,12 +270,8 @@ protected:
 
   TempFolder root;
   fs::path home, games, saves, vault;
-  TestLine line;
-  int slave = -1;
-  int starts = 0;
-  ProgramProcess program;
-  AutomationClient ui;
-  SerialClient client{line, {}};
+  ServerAppDriver app{root.hostPath()};
+  SerialClient client{app.line(), {}};
 };
 
 // The folders' client names as the client lists them.
@@ -435,14 +302,14 @@ TEST_F(ServerApp, ServesTheFoldersSetUpInItsWindow) {
       EXPECT_EQ(ink, 0) << "a lock icon in an unlocked row";
   }
 
-  showView(View::activity);
+  showView(ServerView::activity);
   EXPECT_EQ(client.listing('D', ""), kServedNames);
 
   // A load from the current directory, the first folder added.
   const Bytes tokenised = {0x6C, 0x6B, 0x00, 0x0A, 0x86, 0x20, 0x22, 0x48, 0x49, 0x22, 0x3A, 0x83,
                            0x20, 0x58, 0x00, 0x6C, 0x6B, 0x00, 0x14, 0x86, 0x20, 0x41, 0x00};
   uint16_t sum = SerialClient::checksum(tokenised);
-  size_t mark = activityLines().size();
+  size_t mark = app.activityLines().size();
   ClientLoad load = client.loadFile(0, "hello");
   ASSERT_FALSE(load.failure) << "the load broke off with " << int(*load.failure);
   EXPECT_EQ(load.data(), tokenised);
@@ -476,18 +343,18 @@ TEST_F(ServerApp, CapturesWhatTheClientPrintsAndSavesIt) {
   // view; the client's CR LF is one line end, and the last CR waits.
   for (char ch : std::string("A\r\nB\r")) client.print(ch);
   EXPECT_EQ(client.listing('D', ""), std::vector<std::string>{"GAMES"}); // the prints are served
-  showView(View::printer);
-  EXPECT_TRUE(PollUntil(kLimitMs, [&] { return ui.viewText(kWindowTitle, "printer") == "A\r\nB"; }))
-      << "the printer text: " << ui.viewText(kWindowTitle, "printer").value_or("(none)");
-  EXPECT_TRUE(PollUntil(kLimitMs, [&] { return saveButton().info.enabled && copyButton().info.enabled; }))
+  showView(ServerView::printer);
+  EXPECT_TRUE(PollUntil(kLimitMs, [&] { return printerText() == "A\r\nB"; }))
+      << "the printer text: " << printerText().value_or("(none)");
+  EXPECT_TRUE(PollUntil(kLimitMs, [&] { return saveButton().enabled && copyButton().enabled; }))
       << "Save and Copy stay disabled";
   EXPECT_TRUE(picture("printer").ok());
 
   // Save Printer Text: the save dialog answers a folder and a name; the
   // waiting CR is written as a line end.
-  ASSERT_TRUE(ui.run("nav-save " + AutomationQuote(root.hostPath().string()) + " \"printed.txt\""))
-      << ui.lastError();
-  click(saveButton());
+  ASSERT_TRUE(app.ui().run("nav-save " + AutomationQuote(root.hostPath().string()) + " \"printed.txt\""))
+      << app.ui().lastError();
+  ASSERT_TRUE(app.click(saveButton())) << app.error();
   EXPECT_TRUE(PollUntil(kLimitMs, [&] { return readFile(root.hostPath("printed.txt")) == bytesOf("A\r\nB\r\n"); }))
       << "the saved printer text";
 
