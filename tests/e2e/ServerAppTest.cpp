@@ -35,7 +35,8 @@ constexpr char kSettingsName[] = "Tolvane Server Settings";
 constexpr int kLimitMs = kServerActionLimitMs;
 constexpr int kHeaderPaneHeight = 22; // the column header above the list's rows // the column header above the list's rows
 constexpr int kLockColumnWidth = 24;
-constexpr int kClientNameLeft = 24; // the client-name column runs from here to 180
+constexpr int kClientNameLeft = 24; // the client-name column
+constexpr int kPathColumnLeft = 180; // the host-path column
 constexpr uint32_t kRowLineGrey = 0xBBBBBB;
 // --- Files ----------------------------------------------------------------------------------
 
@@ -76,6 +77,12 @@ struct SettingsRecord {
   std::vector<uint8_t> flags;
   bool operator==(const SettingsRecord &) const = default;
 };
+
+void PrintTo(const SettingsRecord &r, std::ostream *out) {
+  *out << "{\"" << r.path << "\", \"" << r.clientName << "\", flags";
+  for (uint8_t flag : r.flags) *out << " " << int(flag);
+  *out << "}";
+}
 
 // The records of a settings file: 32 zero bytes, then u16-length strings of
 // path and name with a flag count and the flags, up to an empty path. False
@@ -221,12 +228,12 @@ protected:
     clickAt(h, (found[row].first + found[row].second) / 2);
   }
 
-  // Renames a row's client name in place: a click in its name starts the
-  // editor; the old name is deleted and the new one typed and committed.
+  // Renames a row's client name in place: a click behind the name starts
+  // the editor with the caret at its end (End would walk the list to its
+  // last row); the old name is deleted and the new one typed and committed.
   void rename(size_t row, const std::string &name) {
     Picture p = picture("rows");
-    clickRow(p, row, kClientNameLeft + 40);
-    key("end");
+    clickRow(p, row, kPathColumnLeft - 6);
     key("delete", 32);
     type(name);
     key("return");
@@ -274,8 +281,8 @@ protected:
   SerialClient client{app.line(), {}};
 };
 
-// The folders' client names as the client lists them.
-const std::vector<std::string> kServedNames = {"GAMES", "Outbox", "VAULT"};
+// The folders' client names as the client lists them (in capitals).
+const std::vector<std::string> kServedNames = {"GAMES", "OUTBOX", "VAULT"};
 
 std::string hex4(uint16_t value) {
   char text[8];
@@ -290,6 +297,12 @@ TEST_F(ServerApp, ServesTheFoldersSetUpInItsWindow) {
   serveFolders();
   Picture directories = picture("directories");
   ASSERT_TRUE(directories.ok());
+  // The strip's buttons show their icons.
+  for (const AutomationControl &button : app.stripButtons()) {
+    SCOPED_TRACE("button " + std::to_string(button.index));
+    const AutomationRect &b = button.bounds;
+    EXPECT_GT(directories.inked(b.left + 4, b.top + 4, b.right - 4, b.bottom - 4), 40) << "no icon";
+  }
   // The lock icon stands in the locked row's lock column only.
   std::vector<std::pair<int, int>> found = rows(directories);
   ASSERT_EQ(found.size(), 3u);
