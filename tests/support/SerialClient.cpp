@@ -63,6 +63,18 @@ TestLine::TestLine() {
   far_ = master;
 }
 
+TestLine::TestLine(const std::string &devicePath) {
+  int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  termios raw{};
+  if (fd < 0 || tcgetattr(fd, &raw) != 0 || (cfmakeraw(&raw), tcsetattr(fd, TCSANOW, &raw)) != 0) {
+    if (fd >= 0)
+      close(fd);
+    reason_ = "cannot open " + devicePath + " raw";
+    return;
+  }
+  far_ = fd;
+}
+
 TestLine::~TestLine() { hangUp(); }
 
 bool TestLine::ok() const { return far_ >= 0; }
@@ -134,6 +146,7 @@ ByteString TestLine::receiveUntilQuiet(int quietMs) {
 #else
 
 TestLine::TestLine() { reason_ = "the Windows build has no test line yet"; }
+TestLine::TestLine(const std::string &) { reason_ = "the Windows build has no test line yet"; }
 TestLine::~TestLine() = default;
 bool TestLine::ok() const { return false; }
 void TestLine::hangUp() {}
