@@ -828,6 +828,16 @@ void RGBBackColor(const RGBColor *color) {
   gCurrent->backColor = VDRRGBToColorRef(color);
 }
 
+// BackPat: the port erases with its back colour alone; a GDI port keeps no
+// background pattern, so the pattern is not looked at.
+void BackPat(const Pattern *) {}
+
+// LMGetHiliteRGB: the system's highlight colour.
+void LMGetHiliteRGB(RGBColor *hiliteRGBValue) {
+  if (hiliteRGBValue)
+    VDRColorRefToRGB(GetSysColor(COLOR_HIGHLIGHT), hiliteRGBValue);
+}
+
 void GetForeColor(RGBColor *color) {
   if (color && gCurrent)
     *color = gCurrent->state.foreColor;
