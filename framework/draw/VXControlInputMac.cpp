@@ -250,8 +250,9 @@ void DoControlKey(ControlWrapper wrapper, CXMessage *keyMessage) {
     break;
   }
   case kVXListBox:
-    // FIXME: the key goes to the list window's view (VXCoreViewMsgProc) once
-    // the list box and its list window exist.
+    // The list window's view takes the key: its list moves the selection.
+    if (VXWindow *list = GetListBoxControlWindow(wrapper); list && list->view)
+      VXCoreViewMsgProc(list->view, keyMessage);
     return;
   default:
     break;
@@ -260,11 +261,14 @@ void DoControlKey(ControlWrapper wrapper, CXMessage *keyMessage) {
     SendItemControlEvent(window, wrapper, 0, data);
 }
 
-uint8_t DoControlMouseWheel(ControlWrapper wrapper, CXMessage *) {
-  // FIXME: a list box passes the wheel to its list window's view once the
-  // list box and its list window exist; until then no control takes it.
-  (void)wrapper;
-  return 0;
+uint8_t DoControlMouseWheel(ControlWrapper wrapper, CXMessage *wheelMessage) {
+  if (!wrapper || ItemTypeOf(wrapper) != kVXListBox)
+    return 0;
+  VXWindow *list = GetListBoxControlWindow(wrapper);
+  if (!list || !list->view)
+    return 0;
+  VXCoreViewMsgProc(list->view, wheelMessage);
+  return 1;
 }
 
 uint8_t VXProcessTabNavigationKey(VXWindow *window, uint16_t itemId, VXEvent *event) {

@@ -6,6 +6,7 @@
 
 #include "framework/draw/DialogTemplates.h"
 #include "framework/draw/DrawInterface.h"
+#include "framework/draw/ListBox.h"
 
 #include "framework/window/Geometry.h"
 #include "framework/window/Panels.h"
@@ -331,11 +332,6 @@ ControlWrapper MakeControl(VXWindow *window, VXControlType type, int16_t procID,
     // (MXNewCustomControl with definition id 17) once the text-editing engine
     // and its edit control exist; until then it is the platform's edit text.
     break;
-  case kVXListBox:
-    // FIXME: a list box is the framework's list-box definition (definition
-    // id 22) with its list window (SetupListBoxControl) once the list view
-    // and list box exist; until then it is the platform's list box.
-    break;
   case kVXPopupMenu:
     minimum = int16_t(kControlPopupButtonNoMenuID);
     break;
@@ -351,7 +347,10 @@ ControlWrapper MakeControl(VXWindow *window, VXControlType type, int16_t procID,
   default:
     break;
   }
-  ControlWrapper wrapper = MXNewControl(view, rect, pTitle, 0, value, minimum, maximum, procID, itemWord);
+  // A list box is the framework's own definition with its list window.
+  ControlWrapper wrapper = type == kVXListBox
+                               ? NewListBoxControl(view, rect, pTitle, value, minimum, maximum, itemWord)
+                               : MXNewControl(view, rect, pTitle, 0, value, minimum, maximum, procID, itemWord);
   if (tabs)
     HPurge(tabs);
   if (!wrapper)
@@ -381,6 +380,10 @@ ControlWrapper MakeControl(VXWindow *window, VXControlType type, int16_t procID,
     break;
   case kVXProgressBar:
     SetupProgressBarControl(wrapper);
+    break;
+  case kVXListBox:
+    if (procID == kControlListBoxAutoSizeProc)
+      VXAutoSizeListView(GetListBoxControlWindow(wrapper));
     break;
   default:
     break;
