@@ -286,7 +286,10 @@ SInt32 ListBoxControlDefProc(SInt16, ControlRef control, ControlDefProcMessage m
     ListBoxInfo *info = infoOfControl(control);
     ControlRef focused = nullptr;
     (void)GetKeyboardFocus(GetControlOwner(control), &focused);
-    ControlPartCode part = parameter != kControlFocusNoPart && focused != control ? kControlListBoxPart : 0;
+    // Read-only lists and tick lists never take the focus.
+    bool canFocus = featuresOf(info) & kControlSupportsFocus;
+    ControlPartCode part =
+        canFocus && parameter != kControlFocusNoPart && focused != control ? kControlListBoxPart : 0;
     if (info && listWindowOf(info)) {
       VXWindow *list = listWindowOf(info);
       if (GetPortPenVisibility(VXGetWindowPort(list)) >= 0) {
