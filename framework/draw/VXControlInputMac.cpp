@@ -10,6 +10,7 @@
 
 #include "framework/draw/ControlWrappers.h"
 #include "framework/draw/DialogTemplates.h"
+#include "framework/draw/ListBox.h"
 #include "framework/draw/ToolTips.h"
 
 #include "framework/draw/DrawInterface.h"
@@ -515,6 +516,13 @@ uint8_t focusedControl(CXWindow *cxWindow, VXWindow **outControlWindow) {
 
 void focusFirstItem(VXWindow *window) { (void)VXSetFocusItem(window, 0); }
 
+// The update erased the ring of a focused list box of the window.
+void redrawFocusRing(VXWindow *window) {
+  ControlWrapper focused = focusedControl(window->cxWindow);
+  if (focused && ItemTypeOf(focused) == kVXListBox && VXGetControlWindow(focused) == window)
+    DrawListBoxFocusRing(focused, true);
+}
+
 void releaseWindowControls(VXWindow *window) {
   (void)VXSetWindowControlsVisible(window, 0, 0);
   VXKillControls(window);
@@ -537,6 +545,7 @@ void VXInstallControlCalls() {
                      .releaseWindow = releaseWindowControls,
                      .releaseView = releaseViewControls,
                      .updateControls = MXUpdateControls,
+                     .redrawFocusRing = redrawFocusRing,
                      .focusedControl = focusedControl,
                      .focusFirstItem = focusFirstItem,
                      .enterToolTip = CXEnterToolTipCursorMsg,

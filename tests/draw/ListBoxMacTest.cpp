@@ -261,8 +261,14 @@ TEST_F(ListBoxTest, TheFocusRingAndReadOnlyLists) {
     return states;
   };
   EXPECT_EQ(rings(), std::vector<int32_t>({1}));
+  // An update of the dialog draws the ring again over what it erased.
+  Rect all = {0, 0, 260, 360};
+  InvalWindowRect(dialog->cxWindow->window, &all);
+  RunEvents();
+  EXPECT_EQ(rings(), std::vector<int32_t>({1, 1}));
+  StandinClearDrawLog();
   ASSERT_TRUE(VXSetFocusItem(dialog, kField));
-  EXPECT_EQ(rings(), std::vector<int32_t>({1, 0}));
+  EXPECT_EQ(rings(), std::vector<int32_t>({0}));
 
   info->options |= kListBoxReadOnly;
   UInt32 features = 0;
