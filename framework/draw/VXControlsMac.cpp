@@ -5,6 +5,7 @@
 // the tab definition reads, and popups and bevel buttons the behaviour
 // bits of their definitions.
 #include "framework/draw/VXControlsPrivate.h"
+#include "framework/draw/ListBox.h"
 
 #include "foundation/PlatformHelpers.h"
 #include "foundation/Strings.h"
@@ -98,11 +99,6 @@ ControlWrapper NewPlatformControl(View view, VXControlType type, int16_t procID,
     // (MXNewCustomControl with definition id 17) once the text-editing engine
     // and its edit control exist; until then it is the platform's edit text.
     break;
-  case kVXListBox:
-    // FIXME: a list box is the framework's list-box definition (definition
-    // id 22) with its list window (SetupListBoxControl) once the list view
-    // and list box exist; until then it is the platform's list box.
-    break;
   case kVXPopupMenu:
     minimum = int16_t(kControlPopupButtonNoMenuID);
     break;
@@ -118,9 +114,14 @@ ControlWrapper NewPlatformControl(View view, VXControlType type, int16_t procID,
   default:
     break;
   }
-  ControlWrapper wrapper = MXNewControl(view, rect, title, 0, value, minimum, maximum, procID, itemWord);
+  // A list box is the framework's own definition with its list window.
+  ControlWrapper wrapper = type == kVXListBox
+                               ? NewListBoxControl(view, rect, title, value, minimum, maximum, itemWord)
+                               : MXNewControl(view, rect, title, 0, value, minimum, maximum, procID, itemWord);
   if (tabs)
     HPurge(tabs);
+  if (wrapper && type == kVXListBox && procID == kControlListBoxAutoSizeProc)
+    VXAutoSizeListView(GetListBoxControlWindow(wrapper));
   return wrapper;
 }
 
