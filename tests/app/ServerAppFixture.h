@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <string>
 
+std::string HandleText(Handle h);
+
 class ServerAppTest : public FrameworkWindowsTest {
 protected:
   void SetUp() override {
@@ -81,14 +83,44 @@ protected:
     return Point{int16_t(bounds.top + v), int16_t(bounds.left + h)};
   }
   void ClickStripItem(uint16_t item) {
-    Rect r;
-    VXGetItemPosition(context_->controlPanel, item, &r);
+    Rect r = StripControl(item).bounds;
     ASSERT_EQ(StandinClick(Global(int16_t((r.left + r.right) / 2), int16_t((r.top + r.bottom) / 2)), 0), noErr);
     RunEvents();
   }
+
+  // The stand-in's record of a strip control.
+  StandinControlInfo StripControl(uint16_t item) const {
+    ControlWrapper w = VXGetControl(context_->controlPanel, item, nullptr);
+    return StandinControlInfoOf(w ? w->control : nullptr);
+  }
+  // Shows a view by clicking its tab: the tabs share the control's width,
+  // their labels along its top.
+  void ClickTab(int16_t view) {
+    Rect r = StripControl(kItemViewTabs).bounds;
+    const int16_t width = int16_t((r.right - r.left) / 3);
+    ASSERT_EQ(StandinClick(Global(int16_t(r.left + width * view + width / 2), int16_t(r.top + 8)), 0), noErr);
+    RunEvents();
+  }
+  // Lets the poll timer run n times.
+  void Poll(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      VDRTestAdvanceClock(0.1);
+      RunEvents();
+    }
+  }
+  std::string ActivityText() const { return HandleText(context_->activityText); }
+  std::string PrinterText() const { return HandleText(context_->printerText); }
+  bool StripItemEnabled(uint16_t item) const { return VXGetItemEnabled(context_->controlPanel, item); }
 
   TempFolder temp_;
   DirPathList *list_ = nullptr;
   ServerContext *context_ = nullptr;
   VXWindow *window_ = nullptr;
 };
+
+// The bytes of a handle.
+inline std::string HandleText(Handle h) {
+  if (!h || !*h)
+    return {};
+  return std::string(*h, size_t(SizeOfHandle(h)));
+}
