@@ -352,6 +352,7 @@ TEST_F(ServerApp, CapturesWhatTheClientPrintsAndSavesIt) {
   startProgram();
   addFolder(games);
   choosePort(true);
+  EXPECT_FALSE(saveButton().enabled || copyButton().enabled) << "Save and Copy without printer text";
   // Printed while another view is shown, the text is kept for the Printer
   // view; the client's CR LF is one line end, and the last CR waits.
   for (char ch : std::string("A\r\nB\r")) client.print(ch);
