@@ -84,9 +84,7 @@ bool measureProgram(const TempFolder &root, int idleSeconds, int rounds, Figures
     return false;
   };
   if (!app.start(home)) return failed("start");
-  if (!app.ui().run("nav-choose " + AutomationQuote(root.hostPath("files").string())) ||
-      !app.click(app.stripButtons()[0]) || !app.key("return"))
-    return failed("add the folder");
+  if (!app.addFolder(root.hostPath("files"))) return failed("add the folder");
   if (!app.choosePort(true)) return failed("open the port");
 
   ProcessCounters before, after;

@@ -97,6 +97,12 @@ bool ServerAppDriver::key(const std::string &name, int times) {
 
 bool ServerAppDriver::type(const std::string &text) { return act("type " + AutomationQuote(text)); }
 
+bool ServerAppDriver::addFolder(const fs::path &folder) {
+  if (!ui_.run("nav-choose " + AutomationQuote(folder.string()))) return fail(ui_.lastError());
+  std::vector<AutomationControl> buttons = stripButtons();
+  return buttons[0].index >= 0 && click(buttons[0]) && key("return");
+}
+
 bool ServerAppDriver::showView(ServerView view) {
   std::optional<AutomationControl> tabs = control("tabs");
   if (!tabs) return false;

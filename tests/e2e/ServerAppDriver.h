@@ -65,6 +65,9 @@ public:
   /// A command and then sync, both answered "ok".
   bool act(const std::string &command);
 
+  /// Adds a folder as a user does: Add Directory, the folder in the folder
+  /// dialog, Return to keep the client name the program proposes.
+  bool addFolder(const std::filesystem::path &folder);
   /// Clicks the view's tab and waits until it is chosen.
   bool showView(ServerView view);
   /// Chooses the line in the port popup (its last entry), or "No

@@ -20,10 +20,8 @@
 
 #include <algorithm>
 #include <cairo.h>
-#include <fcntl.h>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -33,11 +31,14 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr char kSettingsName[] = "Tolvane Server Settings";
 constexpr int kLimitMs = kServerActionLimitMs;
-constexpr int kHeaderPaneHeight = 22; // the column header above the list's rows // the column header above the list's rows
+// The Directories view: the column header above the rows, the columns'
+// left edges, and the grey line along each row's bottom.
+constexpr int kHeaderPaneHeight = 22;
 constexpr int kLockColumnWidth = 24;
-constexpr int kClientNameLeft = 24; // the client-name column
-constexpr int kPathColumnLeft = 180; // the host-path column
+constexpr int kClientNameLeft = 24;
+constexpr int kPathColumnLeft = 180;
 constexpr uint32_t kRowLineGrey = 0xBBBBBB;
+
 // --- Files ----------------------------------------------------------------------------------
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
@@ -189,13 +190,7 @@ protected:
   AutomationControl saveButton() { return app.stripButtons()[1]; }
   AutomationControl copyButton() { return app.stripButtons()[2]; }
 
-  // Adds a folder through the Add Directory button and the folder dialog,
-  // and commits the client name the program proposes.
-  void addFolder(const fs::path &folder) {
-    ASSERT_TRUE(app.ui().run("nav-choose " + AutomationQuote(folder.string()))) << app.ui().lastError();
-    ASSERT_TRUE(app.click(app.stripButtons()[0])) << app.error();
-    key("return");
-  }
+  void addFolder(const fs::path &folder) { ASSERT_TRUE(app.addFolder(folder)) << app.error(); }
 
   // Writes a picture of the window into the build folder and reads it back.
   Picture picture(const std::string &name) {
@@ -352,6 +347,7 @@ TEST_F(ServerApp, CapturesWhatTheClientPrintsAndSavesIt) {
   startProgram();
   addFolder(games);
   choosePort(true);
+  EXPECT_FALSE(saveButton().enabled || copyButton().enabled) << "Save and Copy without printer text";
   // Printed while another view is shown, the text is kept for the Printer
   // view; the client's CR LF is one line end, and the last CR waits.
   for (char ch : std::string("A\r\nB\r")) client.print(ch);
