@@ -5,7 +5,10 @@
 #include "framework/draw/VXControls.h"
 
 #include "framework/draw/DrawInterface.h"
+#include "framework/draw/EditControl.h"
+#include "framework/draw/TextEngine.h"
 
+#include "framework/window/Commands.h"
 #include "framework/window/EventLoops.h"
 #include "framework/window/Framework.h"
 #include "framework/window/Geometry.h"
@@ -15,6 +18,7 @@
 
 #include "carbon/MacErrors.h"
 #include "carbon/Menus.h"
+#include "carbon/Scrap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -618,9 +622,32 @@ void VXEditControlClipCommand(VXWindow *window, uint16_t itemId, uint16_t comman
   ControlWrapper w = controlOfType(window, itemId, kVXEditText);
   if (!w || GetControlVariant(w->control) != 0)
     return;
-  // FIXME: the clipboard commands go to the framework's edit control
-  // ('CUT ', 'COPY', 'PAST', 'CLER' data, the scrap exported with
-  // VXTEToScrap, and the control event for a changed text) once the
-  // text-editing engine and its edit control exist.
-  (void)command;
+  ResType tag = 0;
+  switch (command) {
+  case kVXCmdCut:
+    tag = kEditTagCut;
+    break;
+  case kVXCmdCopy:
+    tag = kEditTagCopy;
+    break;
+  case kVXCmdPaste:
+    tag = kEditTagPaste;
+    break;
+  case kVXCmdClear:
+    tag = kEditTagClear;
+    break;
+  default:
+    return;
+  }
+  int16_t start = 0, end = 0;
+  VXGetItemTextSelection(window, itemId, &start, &end);
+  if (command == kVXCmdPaste ? VXTEGetScrapLength() <= 0 : start >= end)
+    return;
+  (void)MXSetControlData(w, kControlEditTextPart, tag, 0, nullptr);
+  if (command == kVXCmdCut || command == kVXCmdCopy) {
+    (void)ClearCurrentScrap();
+    (void)VXTEToScrap();
+  }
+  if (command != kVXCmdCopy) // the text changed
+    SendItemControlEvent(window, w, command, 0);
 }

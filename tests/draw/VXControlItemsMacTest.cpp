@@ -3,6 +3,8 @@
 
 #include "carbon/Menus.h"
 
+#include <string>
+
 namespace {
 
 using ControlItems = ControlsTest;
@@ -177,7 +179,8 @@ TEST_F(ControlItems, PopupItemsKeepTheChosenOneAndTheValueInRange) {
 }
 
 TEST_F(ControlItems, SelectingItemTextFocusesTheFieldAndBoundsTheRange) {
-  ControlWrapper field = make(kVXEditText, {10, 10, 30, 200}, "hello", 1);
+  const std::string text(300, 'x');
+  ControlWrapper field = make(kVXEditText, {10, 10, 30, 200}, text.c_str(), 1);
   int16_t start = 0, end = 0;
   VXSelectItemText(window, 1, 0, 32767);
   VXGetItemTextSelection(window, 1, &start, &end);
