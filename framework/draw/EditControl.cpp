@@ -14,13 +14,12 @@
 //      every drawing step by the field's drawing state.
 //
 // Divisions: the record and its style; drawing state and activation;
-// focus; tagged data; the definition procedure; number items.
+// focus; tagged data; the definition procedure.
 #include "framework/draw/EditControl.h"
 
 #include "framework/draw/ControlWrappers.h"
 #include "framework/draw/DrawInterface.h"
 #include "framework/draw/TextStyles.h"
-#include "framework/draw/VXControls.h"
 
 #include "framework/window/Focus.h"
 #include "framework/window/VXEvents.h"
@@ -34,9 +33,7 @@
 #include "carbon/Regions.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 ControlDefUPP gEditTextDefUPP = nullptr;
 
@@ -571,78 +568,4 @@ SInt32 MXEditControlDefProc(SInt16 variation, ControlRef control, ControlDefProc
   const SInt32 result = dispatch(variation, control, message, param);
   EndEditControlMessage(&saved);
   return result;
-}
-
-// --- Number items ------------------------------------------------------------------------------------------
-
-namespace {
-
-ControlWrapper editItem(VXWindow *window, uint16_t itemId) {
-  VXControlType type = kVXNoControl;
-  ControlWrapper w = VXGetControl(window, itemId, &type);
-  return type == kVXEditText ? w : nullptr;
-}
-
-std::string itemText(ControlWrapper w) {
-  Size size = 0;
-  if (GetControlData(w->control, kControlEntireControl, kControlEditTextTextTag, 0, nullptr, &size) != noErr ||
-      size <= 0)
-    return std::string();
-  std::string text(size_t(size), '\0');
-  if (GetControlData(w->control, kControlEntireControl, kControlEditTextTextTag, size, text.data(), nullptr) != noErr)
-    return std::string();
-  return text;
-}
-
-void setItemText(ControlWrapper w, const std::string &text) {
-  (void)MXSetControlData(w, kControlEntireControl, kControlEditTextTextTag, Size(text.size()), text.data());
-}
-
-// The leading decimal digits of a text, and their value (limited to 32 bits).
-std::string leadingDigits(const std::string &text, int64_t *outValue) {
-  size_t n = 0;
-  int64_t value = 0;
-  while (n < text.size() && text[n] >= '0' && text[n] <= '9') {
-    value = std::min<int64_t>(value * 10 + (text[n] - '0'), INT32_MAX);
-    ++n;
-  }
-  *outValue = value;
-  return text.substr(0, n);
-}
-
-} // namespace
-
-void VXSetItemNumber(VXWindow *window, uint16_t itemId, int32_t number) {
-  ControlWrapper w = editItem(window, itemId);
-  if (!w)
-    return;
-  char digits[16];
-  (void)std::snprintf(digits, sizeof digits, "%d", int(number));
-  setItemText(w, digits);
-}
-
-int32_t VXGetItemNumber(VXWindow *window, uint16_t itemId) {
-  ControlWrapper w = editItem(window, itemId);
-  if (!w)
-    return 0;
-  int64_t value = 0;
-  (void)leadingDigits(itemText(w), &value);
-  return int32_t(value);
-}
-
-int32_t VXValidateNumberItem(VXWindow *window, uint16_t itemId, int32_t minimum, int32_t maximum) {
-  ControlWrapper w = editItem(window, itemId);
-  if (!w)
-    return 0;
-  const std::string text = itemText(w);
-  if (text.empty())
-    return 0;
-  int64_t value = 0;
-  std::string kept = leadingDigits(text, &value);
-  const int64_t limited = std::clamp<int64_t>(value, minimum, std::max(minimum, maximum));
-  if (limited != value && !kept.empty())
-    kept = std::to_string(limited);
-  if (kept != text)
-    setItemText(w, kept);
-  return int32_t(limited);
 }

@@ -70,19 +70,6 @@ SInt32 MXEditControlDefProc(SInt16 variation, ControlRef control, ControlDefProc
 /// this definition.
 VXTEHandle GetEditControlTE(ControlRef control);
 
-// --- Number items ----------------------------------------------------------------------------------
-
-/// Shows a number in an edit-text item, in decimal.
-void VXSetItemNumber(VXWindow *window, uint16_t itemId, int32_t number);
-/// The number an edit-text item shows: its leading decimal digits, 0 when
-/// it starts with none or is not edit text.
-int32_t VXGetItemNumber(VXWindow *window, uint16_t itemId);
-/// Keeps an edit-text item a decimal number within minimum and maximum:
-/// the text is cut to its leading digits (none: empty, for the user to type
-/// into) and the number limited. Answers the number (0 for an empty text,
-/// limited).
-int32_t VXValidateNumberItem(VXWindow *window, uint16_t itemId, int32_t minimum, int32_t maximum);
-
 // --- Shared steps the platform forms call ------------------------------------------------------------
 
 /// Fits the record to the control: the view rect becomes the bounds and the

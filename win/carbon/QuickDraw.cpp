@@ -1007,3 +1007,12 @@ void ScrollRect(const Rect *r, SInt16 dh, SInt16 dv, RgnHandle updateRgn) {
   if (update != updateRgn)
     DisposeRgn(update);
 }
+
+// --- Port buffers ------------------------------------------------------------------------------------
+//
+// Windows ports draw straight into their window: there is no buffer to
+// mark dirty, lock or flush, so these succeed without doing anything.
+
+OSStatus QDAddRegionToDirtyRegion(CGrafPtr, RgnHandle) { return noErr; }
+OSErr LockPortBits(GrafPtr) { return noErr; }
+OSErr UnlockPortBits(GrafPtr) { return noErr; }
