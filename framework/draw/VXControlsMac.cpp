@@ -6,6 +6,8 @@
 // bits of their definitions.
 #include "framework/draw/VXControlsPrivate.h"
 
+#include "framework/draw/EditControl.h"
+
 #include "foundation/PlatformHelpers.h"
 #include "foundation/Strings.h"
 
@@ -89,14 +91,15 @@ ControlWrapper NewPlatformControl(View view, VXControlType type, int16_t procID,
                                   ConstStr255Param title, int16_t value, int16_t minimum, int16_t maximum,
                                   uint32_t itemWord, const char *contents) {
   Handle tabs = nullptr;
+  bool frameworkField = false;
   switch (type) {
   case kVXScrollBar:
     procID = kControlScrollBarLiveProc;
     break;
   case kVXEditText:
-    // FIXME: a plain edit field is the framework's own edit-text definition
-    // (MXNewCustomControl with definition id 17) once the text-editing engine
-    // and its edit control exist; until then it is the platform's edit text.
+    // A plain field is the framework's own edit-text definition; a password
+    // field is the platform's.
+    frameworkField = procID != kControlEditTextPasswordProc;
     break;
   case kVXListBox:
     // FIXME: a list box is the framework's list-box definition (definition
@@ -118,7 +121,10 @@ ControlWrapper NewPlatformControl(View view, VXControlType type, int16_t procID,
   default:
     break;
   }
-  ControlWrapper wrapper = MXNewControl(view, rect, title, 0, value, minimum, maximum, procID, itemWord);
+  ControlWrapper wrapper =
+      frameworkField ? MXNewCustomControl(view, rect, title, 0, value, minimum, maximum, itemWord,
+                                          kDefTypeFrameworkEditText, EditControlDefinition())
+                     : MXNewControl(view, rect, title, 0, value, minimum, maximum, procID, itemWord);
   if (tabs)
     HPurge(tabs);
   return wrapper;
