@@ -188,6 +188,20 @@ TEST_F(FilesIndex, AFolderThatWentAwayIsReadAgainWhenItIsBack) {
   char host[kFileSpecNameSize];
   ASSERT_TRUE(GetHostItemName(&inSub, host));
   EXPECT_STREQ(host, "New.txt");
+
+  // Gone and made again between two calls: the new folder is read, and
+  // then followed.
+  fs::remove_all(sub);
+  fs::create_directory(sub);
+  folder.write("Sub/Third.txt", "3");
+  EXPECT_FALSE(VXFileExists(&inSub, nullptr));
+  std::strcpy(inSub.name, "THIRD.TXT");
+  ASSERT_TRUE(GetHostItemName(&inSub, host));
+  EXPECT_STREQ(host, "Third.txt");
+  folder.write("Sub/Fourth.txt", "4");
+  std::strcpy(inSub.name, "fourth.txt");
+  ASSERT_TRUE(GetHostItemName(&inSub, host));
+  EXPECT_STREQ(host, "Fourth.txt");
 }
 
 } // namespace

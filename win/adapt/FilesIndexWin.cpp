@@ -95,15 +95,29 @@ std::wstring foldedKey(std::wstring name) {
 
 std::wstring foldedKey(const char *name) { return foldedKey(wide(name)); }
 
+// A device name (CON, NUL, COM1, ...), with any extension: the system
+// opens the device, whatever the folder holds.
+bool isDeviceName(const char *name) {
+  static const char *const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  size_t base = std::strcspn(name, ".");
+  for (const char *device : kDevices)
+    if (base == 3 && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name, 3, device, 3) == CSTR_EQUAL)
+      return true;
+  return base == 4 &&
+         (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name, 3, "COM", 3) == CSTR_EQUAL ||
+          CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name, 3, "LPT", 3) == CSTR_EQUAL) &&
+         name[3] >= '1' && name[3] <= '9';
+}
+
 // A name the system reads in a way of its own, which the index leaves to
 // it: trailing dots and blanks are dropped, wildcards and reserved signs
-// match other names or none, and a short name with "~" may stand for a
-// long one.
+// match other names or none, device names name devices, and a short name
+// with "~" may stand for a long one.
 bool isPlainName(const char *name) {
   size_t length = std::strlen(name);
   if (length == 0 || length > kMaxPathChars || name[length - 1] == '.' || name[length - 1] == ' ')
     return false;
-  if (std::strpbrk(name, "<>:\"/\\|?*"))
+  if (std::strpbrk(name, "<>:\"/\\|?*") || isDeviceName(name))
     return false;
   for (const char *p = name; *p; ++p)
     if (uint8_t(*p) < 0x20)
@@ -120,13 +134,21 @@ bool isPlainName(const char *name) {
 
 // ===== Reading and watching a folder ================================================
 
+// Which folder stands at a path, and when it last changed.
+struct FolderMark {
+  DWORD volume;       // the volume's serial number
+  DWORD indexHigh;    // the folder's file index on it
+  DWORD indexLow;
+  FILETIME lastWrite; // an item was added, removed or renamed
+};
+
 struct Folder {
   std::wstring path;     // the folder as the system takes it
   HANDLE watch;          // the folder opened for notifications; INVALID_HANDLE_VALUE when none
   OVERLAPPED request;    // the notification request outstanding on watch
   bool requested;        // a request is outstanding
   bool stale;            // read afresh at the next use
-  FILETIME lastWrite;    // the folder's last-write time when its index was last known current
+  FolderMark mark;       // the folder's identity and last-write time when its index was last known current
   uint64_t lastUse;      // for dropping the folder used longest ago
   std::unique_ptr<DWORD[]> changes; // the records of the outstanding request (DWORD-aligned)
   std::unordered_multimap<std::wstring, Entry> names; // folded name -> items of that name
@@ -140,13 +162,23 @@ std::wstring childPath(const Folder &folder, const wchar_t *name, size_t length)
   return path;
 }
 
-bool folderLastWrite(const std::wstring &path, FILETIME *time) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
-      !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+// The mark of the folder at path; false when there is none.
+bool markFolder(const std::wstring &path, FolderMark *mark) {
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
     return false;
-  *time = data.ftLastWriteTime;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(h);
+  if (!ok)
+    return false;
+  *mark = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.ftLastWriteTime};
   return true;
+}
+
+bool sameFolder(const FolderMark &a, const FolderMark &b) {
+  return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow;
 }
 
 bool sameTime(const FILETIME &a, const FILETIME &b) {
@@ -339,14 +371,14 @@ void dropOldest(IndexTable &t) {
 // A new index of the folder, read and watched; null when the folder cannot
 // be watched or read.
 Folder *startIndex(IndexTable &t, const std::wstring &key, const std::wstring &path,
-                   const FILETIME &lastWrite) {
+                   const FolderMark &mark) {
   dropOldest(t);
   auto folder = std::make_unique<Folder>();
   folder->path = path;
   folder->watch = INVALID_HANDLE_VALUE;
   folder->requested = false;
   folder->stale = false;
-  folder->lastWrite = lastWrite;
+  folder->mark = mark;
   folder->changes.reset(new DWORD[kChangeBufferSize / sizeof(DWORD)]);
   if (!startWatching(*folder))
     return nullptr;
@@ -369,28 +401,33 @@ Folder *currentIndex(const char *folderPath) {
   if (path.empty())
     return nullptr;
   std::wstring key = foldedKey(path);
-  FILETIME lastWrite;
-  if (!folderLastWrite(path, &lastWrite)) {
+  FolderMark mark;
+  if (!markFolder(path, &mark)) {
     forget(t, key);
     return nullptr;
   }
   auto it = t.byPath.find(key);
   if (it == t.byPath.end())
-    return startIndex(t, key, path, lastWrite);
+    return startIndex(t, key, path, mark);
   Folder &folder = *it->second;
   folder.lastUse = ++t.useCounter;
-  bool changed = applyDeliveredChanges(folder);
-  if (!changed && !sameTime(lastWrite, folder.lastWrite) && folder.requested) {
+  // Another folder stands at the path now: the watch is on the old one.
+  bool moved = !sameFolder(mark, folder.mark);
+  bool changed = !moved && applyDeliveredChanges(folder);
+  bool silent = false; // changed without a word
+  if (!moved && !changed && !sameTime(mark.lastWrite, folder.mark.lastWrite) && folder.requested) {
     // The folder changed, and its notification is still on its way.
     WaitForSingleObject(folder.request.hEvent, kLateChangeWaitMs);
-    if (!applyDeliveredChanges(folder))
-      folder.stale = true;
+    silent = !applyDeliveredChanges(folder);
   }
-  folder.lastWrite = lastWrite;
-  if (folder.stale || !folder.requested) {
-    if (!folder.requested && !startWatching(folder)) {
-      forget(t, key);
-      return nullptr;
+  folder.mark = mark;
+  if (folder.stale || moved || silent || !folder.requested) {
+    if (moved || silent || !folder.requested) {
+      stopWatching(folder);
+      if (!startWatching(folder)) {
+        forget(t, key);
+        return nullptr;
+      }
     }
     if (!readFolder(folder)) {
       forget(t, key);
