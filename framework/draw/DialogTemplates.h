@@ -110,3 +110,37 @@ int16_t VXGetKeyDefaultButton(const VXEvent *event);
 /// 1 when the item is a push or bevel button that took a simulated click
 /// (its control event sent).
 uint8_t VXInvokePushButton(VXWindow *window, uint16_t itemId);
+
+#if defined(_WIN32)
+
+// --- The Windows program's native dialogs ----------------------------------------------------------
+//
+// Its templates are the program's own 'XDLG' resources (the 'XDlg' layout,
+// little-endian as stored); every dialog and item rectangle is scaled from
+// 96 dots per inch to the screen's resolution unless the template has
+// kDialogNoScaling.
+
+inline constexpr int16_t kVXDesignResolution = 96; // the dots per inch templates are drawn for
+
+/// The screen's vertical resolution (LOGPIXELSY), read on first use and
+/// kept; 0 until then.
+extern int16_t gVXScreenResolution;
+/// Scales a template rectangle to the screen's resolution: position and
+/// size apart, each with MulDiv16, so that rounding never changes a size by
+/// more than one step. Nothing changes at 96 dots per inch.
+void ScaleDialogRect(Rect *rect);
+/// A framework dialog window (class 1) of the template: placed by
+/// placement, with style, options (creation flags), data, the template's
+/// rectangle, title and controls; item 1 as the default button when it is
+/// a push button; then handler and userData. The create event (with the
+/// first edit field or list box as the focus item) and the size event go
+/// to handler; null when the template is missing, the window cannot be
+/// made or handler refuses the create event.
+VXWindow *VXCreateDialog(int16_t templateId, uint8_t style, uint32_t options, uint16_t placement,
+                         int32_t data, VXEventHandler handler, void *userData);
+/// Creates the dialog (style 3, or 2 with placement 0x100; a close box with
+/// placement 0x200) and runs it modally when it is the front window;
+/// returns once it has ended.
+void VXDoModalDialog(int16_t templateId, uint16_t placement, VXEventHandler handler, void *userData);
+
+#endif

@@ -18,14 +18,6 @@
 #include <algorithm>
 #include <cstring>
 
-VXOpenFilesFilterProc gClientFilterProc = nullptr;
-void *gClientFilterReference = nullptr;
-const VXNavPopupItem *gClientPopupItems = nullptr;
-int16_t gClientPopupCount = 0;
-VXNavPopupHandler gClientPopupHandler = nullptr;
-void *gClientPopupReference = nullptr;
-int16_t gClientInitialPopupItem = kVXNoPopupItem;
-
 namespace {
 
 constexpr OSType kApplicationType = 0x4150504C; // 'APPL'
@@ -293,28 +285,6 @@ Boolean glueFilter(AEDesc *theItem, void *info, void *callBackUD, NavFilterModes
 }
 
 } // namespace
-
-void VXInstallMacOpenFilesFilter(VXOpenFilesFilterProc filter, void *reference) {
-  gClientFilterProc = filter;
-  gClientFilterReference = reference;
-}
-
-void VXInstallMacNavPopup(const VXNavPopupItem *entries, int16_t count, int16_t initialItem,
-                          VXNavPopupHandler handler, void *reference) {
-  gClientPopupItems = entries;
-  gClientPopupCount = int16_t(std::min<int16_t>(count, int16_t(kVXMaxPopupItems)));
-  gClientInitialPopupItem = initialItem;
-  gClientPopupHandler = handler;
-  gClientPopupReference = reference;
-}
-
-VXErrorCode SimpleOpenFileHandler(const FileSpec *spec, int32_t index, int32_t count,
-                                  void *destination) {
-  (void)index;
-  (void)count;
-  std::memcpy(destination, spec, sizeof *spec);
-  return 0;
-}
 
 VXErrorCode VXAskOpenFiles(const char *title, const char *typeList, uint32_t flags, FileSpec *start,
                            int16_t *filterIndex, const char *defaultName, const char *actionLabel,

@@ -33,6 +33,10 @@ bool MacTextBeginPicComment(const char *text, int16_t length, int16_t rotation, 
 /// Mirror a 1-bit image left to right, and top to bottom.
 void FlipImageX(VXPixelImageRecord *image);
 void FlipImageY(VXPixelImageRecord *image);
+/// The same on rows of 1-bit pixels (the first (width + 7) / 8 bytes of
+/// each row take part); false when a scratch row cannot be had.
+bool FlipRowsX(uint8_t *base, int32_t rowBytes, int32_t width, int32_t height);
+bool FlipRowsY(uint8_t *base, int32_t rowBytes, int32_t width, int32_t height);
 
 /// The off-screen window of mirrored text (made on first use).
 extern VXWindow *gOffScreenMirrorWindow;

@@ -1,4 +1,4 @@
-// VXControlItemsMac.cpp - item operations on controls: text style, justification, position, visibility and activation; values of buttons, radio groups and disclosure triangles; tab pages; popup items; edit-text selection and clipboard commands.
+// VXControlItems.cpp - item operations on controls: text style, justification, position, visibility and activation; values of buttons, radio groups and disclosure triangles; tab pages; popup items; edit-text selection and clipboard commands.
 //
 // Divisions: style; position; visibility and activation; buttons and
 // radio groups; tabs; list boxes and popups; edit text.
@@ -145,7 +145,7 @@ void VXGetTabControlOuterMetrics(ControlWrapper wrapper, Rect *outInsets) {
   outInsets->left = int16_t(content.left - bounds.left);
   outInsets->bottom = int16_t(bounds.bottom - content.bottom);
   outInsets->right = int16_t(bounds.right - content.right);
-  if (_mx.systemVersion >= 0x1000 && _mx.systemVersion <= 0x100F)
+  if (kTabInsetBySystemVersion && _mx.systemVersion >= 0x1000 && _mx.systemVersion <= 0x100F)
     outInsets->top = int16_t(outInsets->top + 5);
 }
 
