@@ -4,6 +4,7 @@
 #include "framework/window/Cursor.h"
 #include "framework/window/Focus.h"
 #include "framework/window/FrameworkMenus.h"
+#include "framework/window/Geometry.h"
 #include "framework/window/ShellMessages.h"
 
 #include "win/carbon/CarbonPrivate.h"
@@ -238,6 +239,74 @@ TEST_F(FrameworkWin, CursorIdsAreTheLayersCursors) {
   EXPECT_EQ(::GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
   VXSetCursor(12345); // no such cursor: the arrow
   EXPECT_EQ(::GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
+}
+
+// --- Geometry ------------------------------------------------------------------------------------------
+
+TEST_F(FrameworkWin, OuterAndClientRectanglesAreEachOthersInverse) {
+  static const struct {
+    const char *name;
+    int16_t windowClass, style;
+    uint32_t flags;
+  } kCases[] = {
+      {"document with bars", kVXClassDocument, 0, kVXCreateGrowBox | kVXCreateHBar | kVXCreateVBar},
+      {"plain document", kVXClassDocument, 0, 0},
+      {"movable dialog", kVXClassDialog, 3, 0},
+      {"floating window", kVXClassFloating, 0, kVXCreateGrowBox | kVXCreateZoomBox},
+      {"plain window", kVXClassPlain, 0, 0},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    Rect outer = {50, 60, 350, 460};
+    Rect client = outer;
+    OuterRectToClientRect(c.windowClass, c.style, c.flags, &client);
+    EXPECT_GT(client.left, outer.left - 1);
+    EXPECT_LT(client.right, outer.right + 1);
+    Rect back = client;
+    ClientRectToOuterRect(c.windowClass, c.style, c.flags, &back);
+    EXPECT_TRUE(EqualRect(&back, &outer));
+  }
+  int16_t left = 0, right = 0, title = 0;
+  VXGetWindowMetrics(kVXClassDocument, 0, 0, &left, &right, &title);
+  EXPECT_GT(title, 0) << "documents have a caption";
+  VXGetWindowMetrics(kVXClassPlain, 0, 0, &left, &right, &title);
+  EXPECT_EQ(right, 1);
+  EXPECT_EQ(title, 0);
+  EXPECT_EQ(VXCalcStructureBarWidth(nullptr, kVXClassFloating), GetSystemMetrics(SM_CXVSCROLL))
+      << "no small bars for floating windows";
+}
+
+TEST_F(FrameworkWin, AWindowRectangleLiesInsidePartlyOrOutsideItsArea) {
+  RECT mdi;
+  ASSERT_TRUE(GetClientRect(VDRGetMDIClient(), &mdi));
+  SInt16 width = SInt16(mdi.right), height = SInt16(mdi.bottom);
+  ASSERT_GT(width, 200);
+  ASSERT_GT(height, 200);
+  static const struct {
+    const char *name;
+    Rect client;
+    uint8_t expected;
+  } kCases[] = {
+      {"inside", {60, 60, 120, 160}, 1},
+      {"half outside", {60, SInt16(width - 50), 120, SInt16(width + 50)}, 2},
+      {"beyond the area", {SInt16(height + 100), 60, SInt16(height + 200), 160}, 0},
+      {"empty", {60, 60, 60, 160}, 0},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(VXCheckWindowRect(kVXClassDocument, 0, 0, &c.client), c.expected);
+  }
+  // The largest document fits the MDI client area; a floating window's
+  // comes from the work area instead.
+  Rect largest;
+  VXCalcMaxWindowRect(kVXClassDocument, 0, 0, nullptr, &largest);
+  EXPECT_EQ(VXCheckWindowRect(kVXClassDocument, 0, 0, &largest), 1);
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  Rect floating;
+  VXCalcMaxWindowRect(kVXClassFloating, 0, 0, nullptr, &floating);
+  EXPECT_GT(floating.right, largest.right - (width - (work.right - work.left)) - 1);
+  EXPECT_LT(floating.right, SInt16(work.right));
 }
 
 // --- Menus ---------------------------------------------------------------------------------------------
