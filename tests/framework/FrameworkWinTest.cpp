@@ -24,6 +24,23 @@ using FrameworkWin = FrameworkWindowsTest;
 
 HWND hwndOf(VXWindow *w) { return VDRHwndOf(VDRLookupWindow(w->cxWindow->window)); }
 
+// --- Start-up ----------------------------------------------------------------------------------------
+
+TEST_F(FrameworkWin, StartUpRegistersTheEditControlAndListBoxDefinitionsAndTheStandardColours) {
+  EXPECT_NE(VDRFindControlDefinition(17), nullptr);
+  EXPECT_NE(VDRFindControlDefinition(22), nullptr);
+  EXPECT_EQ(gVXStandardColors[0], RGB(0xFF, 0xFF, 0xFF)) << "white";
+  EXPECT_EQ(gVXStandardColors[2], RGB(0xFF, 0, 0)) << "red";
+  EXPECT_EQ(gVXStandardColors[15], RGB(0x80, 0, 0x80)) << "purple";
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(_vx.faceColor, uint32_t(GetRValue(face)) << 16 | uint32_t(GetGValue(face)) << 8 | GetBValue(face));
+  EXPECT_EQ(_mx.scrollBarWidth, GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(_mx.scrollBarOverlap, 0);
+  // Closing the frame asks the quit procedure, which is VXQuit now: the
+  // close requests go out and the answer is yes with no window refusing.
+  EXPECT_TRUE(VDRCallQuitProc());
+}
+
 // --- Hot keys ----------------------------------------------------------------------------------------
 
 TEST_F(FrameworkWin, HotKeysAreAcceleratorEntriesWrittenAndReadFieldByField) {
