@@ -196,10 +196,15 @@ void VXDoModalDialog(int16_t templateId, uint16_t placement, VXEventHandler hand
 void VXRunModalWindow(VXWindow *window) {
   if (!window || window->type != kVXWindowOnScreen || VXGetNextVisibleWindow(nullptr, kAnyWindowClass, 0) != window)
     return;
-  // FIXME: every other visible window and the frame are disabled around the
-  // loop (EnableOtherWindows, then DisableOtherWindows) once the window
-  // layer's Windows form gives those calls.
+  // Every other visible window and the frame are disabled while the loop
+  // runs (what an earlier run left disabled is enabled first); they are
+  // enabled again when the dialog goes, or here when it outlives its loop.
+  EnableOtherWindows(window);
+  DisableOtherWindows(window);
+  const int32_t id = window->id;
   RunModalLoop(window);
+  if (VXGetWindowFromId(id) == window)
+    EnableOtherWindows(window);
 }
 
 uint8_t VXIsModalWindowActive() { return IsModalDialogWindow(ActiveNonFloatingWindow()); }
