@@ -8,6 +8,7 @@
 #include "framework/draw/DrawInterface.h"
 #include "framework/draw/EditControl.h"
 #include "framework/draw/TextEngine.h"
+#include "framework/draw/ListBox.h"
 
 #include "framework/window/Commands.h"
 #include "framework/window/EventLoops.h"
@@ -86,8 +87,7 @@ void SetControlStyle(ControlWrapper wrapper, const TextStyle *style, int16_t whi
     break;
   }
   case kVXListBox:
-    // FIXME: a list box takes the style through SetListBoxFontStyle once the
-    // list box exists.
+    SetListBoxFontStyle(wrapper, style);
     break;
   default:
     break;
@@ -487,6 +487,19 @@ ControlWrapper popupOf(VXWindow *window, uint16_t itemId, MenuRef *menu) {
   return *menu ? w : nullptr;
 }
 
+// A list box's control, list window and info, or null.
+ControlWrapper listBoxOf(VXWindow *window, uint16_t itemId, VXWindow **list, ListBoxInfo **info) {
+  ControlWrapper w = controlOfType(window, itemId, kVXListBox);
+  *list = w ? GetListBoxControlWindow(w) : nullptr;
+  *info = *list ? GetListBoxInfoFromControl(w) : nullptr;
+  return *info ? w : nullptr;
+}
+
+bool itemEnabled(VXWindow *list, int32_t index) {
+  ListBoxItem item;
+  return VXGetListViewItemData(list, index, &item) && !(item.state & kListItemDisabled);
+}
+
 } // namespace
 
 void VXGetListItem(VXWindow *window, uint16_t itemId, int16_t index, char *dst, size_t dstSize) {
@@ -494,8 +507,14 @@ void VXGetListItem(VXWindow *window, uint16_t itemId, int16_t index, char *dst, 
     return;
   dst[0] = 0;
   MenuRef menu = nullptr;
-  // FIXME: a list box reads the item from its list view and string block
-  // once the list view and list box exist.
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    ListBoxItem item;
+    if (index >= 0 && index < VXCountListViewItems(list) && VXGetListViewItemData(list, index, &item))
+      (void)ExtractStringSpec(item.text, info->texts, dst, int32_t(std::min<size_t>(dstSize, 256)));
+    return;
+  }
   if (ControlWrapper w = popupOf(window, itemId, &menu); w && index >= 0 && index < CountMenuItems(menu)) {
     Str255 text;
     GetMenuItemText(menu, MenuItemIndex(index + 1), text);
@@ -505,10 +524,18 @@ void VXGetListItem(VXWindow *window, uint16_t itemId, int16_t index, char *dst, 
   }
 }
 
-int16_t VXGetSelectedListItem(VXWindow *window, uint16_t itemId, int16_t) {
+int16_t VXGetSelectedListItem(VXWindow *window, uint16_t itemId, int16_t start) {
   MenuRef menu = nullptr;
-  // FIXME: a list box asks its list view for the next enabled selected item
-  // once the list view and list box exist.
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    if (info->options & kListBoxReadOnly)
+      return -1;
+    int32_t k = VXGetListViewSelection(list, start);
+    while (k >= 0 && !itemEnabled(list, k))
+      k = VXGetListViewSelection(list, k + 1);
+    return int16_t(k);
+  }
   if (ControlWrapper w = popupOf(window, itemId, &menu))
     return int16_t(GetControl32BitValue(w->control) - 1);
   return -1;
@@ -516,6 +543,22 @@ int16_t VXGetSelectedListItem(VXWindow *window, uint16_t itemId, int16_t) {
 
 void VXSelectListItem(VXWindow *window, uint16_t itemId, int16_t index, uint8_t select) {
   MenuRef menu = nullptr;
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    if ((info->options & kListBoxReadOnly) || !select) {
+      (void)VXSetListViewItemSelected(list, index, false);
+    } else if (index < 0 || index >= VXCountListViewItems(list)) {
+      (void)VXSetListViewItemSelected(list, index, true);
+    } else if (itemEnabled(list, index)) {
+      (void)VXSetListViewItemSelected(list, index, true);
+    } else {
+      (void)VXSetListViewItemSelected(list, index, false);
+      if (!(info->options & kListBoxMultiple))
+        (void)VXSetListViewItemSelected(list, -1, false);
+    }
+    return;
+  }
   ControlWrapper w = popupOf(window, itemId, &menu);
   if (!w || !select)
     return;
@@ -525,6 +568,14 @@ void VXSelectListItem(VXWindow *window, uint16_t itemId, int16_t index, uint8_t 
 
 void VXAddListItem(VXWindow *window, uint16_t itemId, const char *text, int16_t index) {
   MenuRef menu = nullptr;
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (ControlWrapper box = listBoxOf(window, itemId, &list, &info)) {
+    ListBoxItem item;
+    if (text && BuildListBoxItem(box, text, -1, 255, 0, &item))
+      (void)VXInsertListViewItemData(list, index, &item, 1);
+    return;
+  }
   ControlWrapper w = popupOf(window, itemId, &menu);
   if (!w || !text)
     return;
@@ -560,6 +611,12 @@ void VXAddListItem(VXWindow *window, uint16_t itemId, const char *text, int16_t 
 
 void VXRemoveListItem(VXWindow *window, uint16_t itemId, int16_t first, int16_t count) {
   MenuRef menu = nullptr;
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    VXDeleteListViewItemData(list, first, count);
+    return;
+  }
   ControlWrapper w = popupOf(window, itemId, &menu);
   if (!w || count == 0 || first < 0)
     return;
@@ -591,8 +648,10 @@ void VXRemoveListItem(VXWindow *window, uint16_t itemId, int16_t first, int16_t 
 
 uint8_t VXSetListDrawingEnabled(VXWindow *window, uint16_t itemId, uint8_t enabled, uint8_t redraw) {
   MenuRef menu = nullptr;
-  // FIXME: a list box stops and restarts its list view's drawing once the
-  // list view exists.
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info))
+    return VXEnableListViewDrawing(list, enabled, redraw);
   if (ControlWrapper w = popupOf(window, itemId, &menu)) {
     VXSetControlVisibility(w, enabled, enabled && redraw);
     return enabled;
@@ -860,10 +919,16 @@ uint8_t VXValidateNumberItem(VXWindow *window, uint16_t itemId, int32_t minimum,
 }
 
 uint32_t VXGetListItemData(VXWindow *window, uint16_t itemId, int16_t index) {
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    ListBoxItem item;
+    if (index < 0 || index >= VXCountListViewItems(list) || !VXGetListViewItemData(list, index, &item))
+      return 0;
+    return uint32_t(item.value);
+  }
   ControlWrapper w = controlOfType(window, itemId, kVXPopupMenu);
   MenuRef menu = w ? GetListButtonMenu(w) : nullptr;
-  // FIXME: a list box answers its item's data value (the list box's own
-  // item records) once the Windows list-box code exists.
   if (!menu || index < 0 || index >= CountMenuItems(menu))
     return 0;
   URefCon value = 0;
@@ -873,10 +938,20 @@ uint32_t VXGetListItemData(VXWindow *window, uint16_t itemId, int16_t index) {
 }
 
 void VXSetListItemData(VXWindow *window, uint16_t itemId, int16_t index, uint32_t data) {
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    ListBoxItem item;
+    // Written back only when the value changes, so that the row is not redrawn for nothing.
+    if (index >= 0 && index < VXCountListViewItems(list) && VXGetListViewItemData(list, index, &item) &&
+        uint32_t(item.value) != data) {
+      item.value = int32_t(data);
+      VXSetListViewItemData(list, index, &item);
+    }
+    return;
+  }
   ControlWrapper w = controlOfType(window, itemId, kVXPopupMenu);
   MenuRef menu = w ? GetListButtonMenu(w) : nullptr;
-  // FIXME: a list box writes its item's data value back, when it changes,
-  // once the Windows list-box code exists.
   if (!menu || index < 0 || index >= CountMenuItems(menu))
     return;
   (void)SetMenuItemRefCon(menu, MenuItemIndex(index + 1), reinterpret_cast<URefCon>(uintptr_t(data)));
