@@ -457,10 +457,11 @@ uint8_t controlsTakeClick(VXWindow *window, View view, CXMessage *message) {
   return 1;
 }
 
-// The first control of the window that can hold the keyboard focus, 0 when none.
+// The window's first visible, active edit field or list box, 0 when none.
 uint16_t firstFocusItem(VXWindow *window) {
   for (ControlWrapper w = ViewControls(window->view); w; w = w->next)
-    if (ControlFocusPartOf(ItemTypeOf(w)) && IsControlVisible(w->control) && IsControlActive(w->control))
+    if ((ItemTypeOf(w) == kVXEditText || ItemTypeOf(w) == kVXListBox) && IsControlVisible(w->control) &&
+        IsControlActive(w->control))
       return ItemIdOf(w);
   return 0;
 }
