@@ -11,6 +11,19 @@ OSErr gMemError = noErr; // the last call's result
 
 } // namespace
 
+// NewHandleClear: null (with memFullErr) when the block cannot be had.
+Handle NewHandleClear(Size byteCount) {
+  Handle h = byteCount >= 0 && byteCount <= INT32_MAX ? AllocHandleClear(nullptr, int32_t(byteCount)) : nullptr;
+  gMemError = h ? noErr : memFullErr;
+  return h;
+}
+
+void DisposeHandle(Handle h) {
+  gMemError = noErr;
+  if (h)
+    MemFree(h);
+}
+
 // GetHandleSize: 0 (with nilHandleErr) for a null handle.
 Size GetHandleSize(Handle h) {
   gMemError = h ? noErr : nilHandleErr;
