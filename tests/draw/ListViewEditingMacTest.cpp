@@ -488,6 +488,13 @@ TEST_F(ListViewEditingTest, TheEditorFollowsItsRow) {
   te = *VXGetListView(window)->editor;
   EXPECT_EQ(te->viewRect.top, kCell + 2);
   EXPECT_EQ(te->destRect.right - te->destRect.left, 400);
+  // The row drawn on its way back shows the editor's text in its place.
+  Rect r = te->viewRect;
+  int ink = 0;
+  for (int16_t v = r.top; v < r.bottom; ++v)
+    for (int16_t h = r.left; h < r.left + 40; ++h)
+      ink += viewPixel(v, h) != 0xFFFFFFu;
+  EXPECT_GT(ink, 0);
 }
 
 // The caret timer blinks the caret of the edited cell only.
