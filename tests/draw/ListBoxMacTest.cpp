@@ -127,11 +127,22 @@ TEST_F(ListBoxTest, ItemsAreShownReadBackAndSelectedByClick) {
   EXPECT_EQ(text(4), ""); // beyond the items
   EXPECT_TRUE(item(2).state & kListItemSeparator);
   EXPECT_FALSE(item(1).state & kListItemSeparator);
+  // The separator row is a separator line, not the text "-".
+  StandinClearDrawLog();
+  VXDrawListViewItem(list, 2);
+  bool line = false, dash = false;
+  for (const StandinDrawCall &c : StandinDrawLog()) {
+    line |= c.name == "DrawThemeSeparator";
+    dash |= c.text == "-";
+  }
+  EXPECT_TRUE(line);
+  EXPECT_FALSE(dash);
   EXPECT_EQ(selected(), -1);
 
   click(1);
   EXPECT_EQ(selected(), 1);
   EXPECT_EQ(notices(), 1);
+  EXPECT_EQ(VXGetFocusItem(dialog, nullptr), kList); // a click gives it the focus
   // The selected row is painted in the highlight colour, the others white.
   RGBColor hilite;
   ColorToRGBColor(info->hiliteColor, &hilite);
