@@ -19,6 +19,9 @@
 #include "framework/draw/DrawInterface.h"
 
 #include "framework/window/CXWindows.h"
+#include "framework/window/Commands.h"
+
+#include "framework/draw/TextEngine.h"
 
 #include "carbon/Events.h"
 #include "carbon/MacErrors.h"
@@ -454,8 +457,39 @@ uint8_t controlsTakeClick(VXWindow *window, View view, CXMessage *message) {
   return 1;
 }
 
+// The first control of the window that can hold the keyboard focus, 0 when none.
+uint16_t firstFocusItem(VXWindow *window) {
+  for (ControlWrapper w = ViewControls(window->view); w; w = w->next)
+    if (ControlFocusPartOf(ItemTypeOf(w)) && IsControlVisible(w->control) && IsControlActive(w->control))
+      return ItemIdOf(w);
+  return 0;
+}
+
+// A new top-level dialog's focus item: an edit field gets its text
+// selected, a list box the focus; item 0 is the first that can have it.
+void focusCreatedDialog(VXWindow *window, int16_t item) {
+  if (!isTopLevelDialog(window) || item < 0 || !window->view)
+    return;
+  if (item == 0)
+    item = int16_t(firstFocusItem(window));
+  switch (VXGetControlType(window, uint16_t(item))) {
+  case kVXEditText:
+    VXSelectItemText(window, uint16_t(item), 0, 255);
+    break;
+  case kVXListBox:
+    (void)VXSetFocusItem(window, uint16_t(item));
+    break;
+  default:
+    break;
+  }
+}
+
 uint8_t controlsDefaultEvent(VXWindow *window, VXEvent *event, uint8_t *result) {
   switch (event->kind) {
+  case kVXEventCreate:
+    focusCreatedDialog(window, event->create.focusItem);
+    *result = 1;
+    return 1;
   case kVXEventKeyboardNavigation:
     *result = VXDefaultKeyboardNavigation(window, event);
     return 1;
@@ -529,6 +563,44 @@ uint8_t focusedControl(CXWindow *cxWindow, VXWindow **outControlWindow) {
 
 void focusFirstItem(VXWindow *window) { (void)VXSetFocusItem(window, 0); }
 
+ControlWrapperRec *focusItemControl(VXWindow *window) {
+  VXWindow *owner = nullptr;
+  const int16_t item = VXGetFocusItem(window, &owner);
+  return item && owner ? VXGetControl(owner, uint16_t(item), nullptr) : nullptr;
+}
+
+uint8_t editCommandEnabled(VXWindow *window, uint16_t command) {
+  const int16_t item = VXGetFocusItem(window, nullptr);
+  ControlWrapper w = item ? VXGetControl(window, uint16_t(item), nullptr) : nullptr;
+  if (!w || ItemTypeOf(w) != kVXEditText)
+    return 0;
+  if (command == kVXCmdEditMenu)
+    return 1;
+  // A password field takes no clipboard command, so none is offered.
+  if (GetControlVariant(w->control) != 0)
+    return 0;
+  if (command == kVXCmdPaste)
+    return VXTEGetScrapLength() > 0;
+  int16_t start = 0, end = 0;
+  VXGetItemTextSelection(window, uint16_t(item), &start, &end);
+  return start < end;
+}
+
+uint8_t editCommand(VXWindow *window, uint16_t command) {
+  VXWindow *owner = nullptr;
+  const int16_t item = VXGetFocusItem(window, &owner);
+  if (!item || !owner || VXGetControlType(owner, uint16_t(item)) != kVXEditText)
+    return 0;
+  VXEditControlClipCommand(owner, uint16_t(item), command);
+  return 1;
+}
+
+uint8_t editTextAt(VXWindow *window, Point point) {
+  ControlPartCode part = kControlNoPart;
+  ControlWrapper w = window->view ? MXFindControlUnderMouse(point, window->view, &part) : nullptr;
+  return w && part && ItemTypeOf(w) == kVXEditText;
+}
+
 // The update erased the ring of a focused list box of the window.
 void redrawFocusRing(VXWindow *window) {
   ControlWrapper focused = focusedControl(window->cxWindow);
@@ -564,5 +636,9 @@ void VXInstallControlCalls() {
                      .enterToolTip = CXEnterToolTipCursorMsg,
                      .exitToolTip = CXExitToolTipCursorMsg,
                      .hideToolTip = CXHideToolTip,
-                     .closeToolTip = CXCloseToolTip};
+                     .closeToolTip = CXCloseToolTip,
+                     .focusItemControl = focusItemControl,
+                     .editCommandEnabled = editCommandEnabled,
+                     .editCommand = editCommand,
+                     .editTextAt = editTextAt};
 }

@@ -6,6 +6,7 @@
 // bits of their definitions.
 #include "framework/draw/VXControlsPrivate.h"
 
+#include "framework/draw/EditControl.h"
 #include "framework/draw/ListBox.h"
 
 #include "foundation/PlatformHelpers.h"
@@ -91,14 +92,15 @@ ControlWrapper NewPlatformControl(View view, VXControlType type, int16_t procID,
                                   ConstStr255Param title, int16_t value, int16_t minimum, int16_t maximum,
                                   uint32_t itemWord, const char *contents) {
   Handle tabs = nullptr;
+  bool frameworkField = false;
   switch (type) {
   case kVXScrollBar:
     procID = kControlScrollBarLiveProc;
     break;
   case kVXEditText:
-    // FIXME: a plain edit field is the framework's own edit-text definition
-    // (MXNewCustomControl with definition id 17) once the text-editing engine
-    // and its edit control exist; until then it is the platform's edit text.
+    // A plain field is the framework's own edit-text definition; a password
+    // field is the platform's.
+    frameworkField = procID != kControlEditTextPasswordProc;
     break;
   case kVXPopupMenu:
     minimum = int16_t(kControlPopupButtonNoMenuID);
@@ -115,10 +117,13 @@ ControlWrapper NewPlatformControl(View view, VXControlType type, int16_t procID,
   default:
     break;
   }
-  // A list box is the framework's own definition with its list window.
-  ControlWrapper wrapper = type == kVXListBox
-                               ? NewListBoxControl(view, rect, title, value, minimum, maximum, itemWord)
-                               : MXNewControl(view, rect, title, 0, value, minimum, maximum, procID, itemWord);
+  // A plain field is the framework's own edit control; a list box the
+  // framework's own definition with its list window.
+  ControlWrapper wrapper =
+      frameworkField ? MXNewCustomControl(view, rect, title, 0, value, minimum, maximum, itemWord,
+                                          kDefTypeFrameworkEditText, EditControlDefinition())
+      : type == kVXListBox ? NewListBoxControl(view, rect, title, value, minimum, maximum, itemWord)
+                           : MXNewControl(view, rect, title, 0, value, minimum, maximum, procID, itemWord);
   if (tabs)
     HPurge(tabs);
   if (wrapper && type == kVXListBox && procID == kControlListBoxAutoSizeProc)

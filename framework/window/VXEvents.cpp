@@ -107,13 +107,15 @@ uint8_t DispatchEvent(VXWindow *window, VXEvent *event) {
 uint8_t VXDefaultEventHandler(VXWindow *window, VXEvent *event) {
   VXMakeWindowCurrent(window);
   switch (event->kind) {
-  case kVXEventCreate:
-    // FIXME: in a top-level dialog the focus item's text is selected or the
-    // item focused (VXSelectItemText, VXSetFocusItem), once the control
-    // layer exists.
+  case kVXEventCreate: {
+    // A top-level dialog focuses its focus item (the control layer's).
+    uint8_t result = 0;
+    if (gVXControlCalls.defaultEvent)
+      (void)gVXControlCalls.defaultEvent(window, event, &result);
     if (event->create.show)
       VXShowWindow(window);
     return 1;
+  }
   case kVXEventClose: {
     // A top-level dialog ends with item 2; any other window is destroyed.
     uint8_t result = 0;
@@ -631,11 +633,19 @@ void ShowWindowCursor(VXWindow *window, Point point, int8_t pane, uint8_t inLoca
     VXSetCursor(0);
     return;
   }
-  // FIXME: unless flag 0x1000, an edit-text control under the point (in
-  // the pane's pad when inLocal) gives the I-beam (cursor 1) once the
-  // control layer exists.
-  (void)point;
-  (void)inLocal;
+  // An edit field under the mouse shows the I-beam.
+  if (!(window->flags & kVXWindowCursorIgnoresControls) && gVXControlCalls.editTextAt && window->view) {
+    if (inLocal) {
+      Point32 pad = {point.v, point.h};
+      if (Pane p = GetThePaneList(window->view, kVXMainPane))
+        CXLocalToPanesPad(p, point, nullptr, nullptr, &pad);
+      point = Point{int16_t(pad.v), int16_t(pad.h)};
+    }
+    if (gVXControlCalls.editTextAt(window, point)) {
+      VXSetCursor(kVXIBeamCursor);
+      return;
+    }
+  }
   VXSetCursor(window->cursorId);
 }
 

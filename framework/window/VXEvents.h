@@ -263,7 +263,8 @@ struct VXControlCalls {
   /// Whether a control of the CX window holds the keyboard focus, and the
   /// framework window of that control.
   uint8_t (*focusedControl)(CXWindow *window, VXWindow **outControlWindow);
-  /// Focuses the window's first item.
+  /// The window takes the keyboard focus from its CX window's focused
+  /// control: the control loses it and the window itself has it (item 0).
   void (*focusFirstItem)(VXWindow *window);
   /// The tooltip's entry check for the mouse moving over a view.
   void (*enterToolTip)(View view, CXMessage *message);
@@ -272,6 +273,16 @@ struct VXControlCalls {
   /// Hides the tooltip, the windows below updated at once when waitForUpdates.
   void (*hideToolTip)(uint8_t waitForUpdates);
   void (*closeToolTip)();
+  /// The control of the window's focus item, or null.
+  ControlWrapperRec *(*focusItemControl)(VXWindow *window);
+  /// Whether the window's focus item is an edit field that the Edit menu's
+  /// command (300, 302-305) applies to now.
+  uint8_t (*editCommandEnabled)(VXWindow *window, uint16_t command);
+  /// A clipboard command (302-305) for the focused edit field of the
+  /// window's focused-control window: 1 when such a field took it.
+  uint8_t (*editCommand)(VXWindow *window, uint16_t command);
+  /// Whether an edit-text control lies under a point of the window.
+  uint8_t (*editTextAt)(VXWindow *window, Point point);
 };
 extern VXControlCalls gVXControlCalls;
 /// Sends event 14 for a pad position.
