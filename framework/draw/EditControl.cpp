@@ -14,13 +14,12 @@
 //      every drawing step by the field's drawing state.
 //
 // Divisions: the record and its style; drawing state and activation;
-// focus; tagged data; the definition procedure; number items.
+// focus; tagged data; the definition procedure.
 #include "framework/draw/EditControl.h"
 
 #include "framework/draw/ControlWrappers.h"
 #include "framework/draw/DrawInterface.h"
 #include "framework/draw/TextStyles.h"
-#include "framework/draw/VXControls.h"
 
 #include "framework/window/Focus.h"
 #include "framework/window/VXEvents.h"
@@ -34,9 +33,7 @@
 #include "carbon/Regions.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 ControlDefUPP gEditTextDefUPP = nullptr;
 

@@ -563,6 +563,13 @@ uint8_t focusedControl(CXWindow *cxWindow, VXWindow **outControlWindow) {
 
 void focusFirstItem(VXWindow *window) { (void)VXSetFocusItem(window, 0); }
 
+// The update erased the ring of a focused list box of the window.
+void redrawFocusRing(VXWindow *window) {
+  ControlWrapper focused = focusedControl(window->cxWindow);
+  if (focused && ItemTypeOf(focused) == kVXListBox && VXGetControlWindow(focused) == window)
+    DrawListBoxFocusRing(focused, true);
+}
+
 ControlWrapperRec *focusItemControl(VXWindow *window) {
   VXWindow *owner = nullptr;
   const int16_t item = VXGetFocusItem(window, &owner);
@@ -599,13 +606,6 @@ uint8_t editTextAt(VXWindow *window, Point point) {
   ControlPartCode part = kControlNoPart;
   ControlWrapper w = window->view ? MXFindControlUnderMouse(point, window->view, &part) : nullptr;
   return w && part && ItemTypeOf(w) == kVXEditText;
-}
-
-// The update erased the ring of a focused list box of the window.
-void redrawFocusRing(VXWindow *window) {
-  ControlWrapper focused = focusedControl(window->cxWindow);
-  if (focused && ItemTypeOf(focused) == kVXListBox && VXGetControlWindow(focused) == window)
-    DrawListBoxFocusRing(focused, true);
 }
 
 void releaseWindowControls(VXWindow *window) {

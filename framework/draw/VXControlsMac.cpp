@@ -117,13 +117,12 @@ ControlWrapper NewPlatformControl(View view, VXControlType type, int16_t procID,
   default:
     break;
   }
-  // A plain field is the framework's own edit control; a list box the
-  // framework's own definition with its list window.
+  // A list box is the framework's own definition with its list window.
   ControlWrapper wrapper =
-      frameworkField ? MXNewCustomControl(view, rect, title, 0, value, minimum, maximum, itemWord,
-                                          kDefTypeFrameworkEditText, EditControlDefinition())
-      : type == kVXListBox ? NewListBoxControl(view, rect, title, value, minimum, maximum, itemWord)
-                           : MXNewControl(view, rect, title, 0, value, minimum, maximum, procID, itemWord);
+      type == kVXListBox ? NewListBoxControl(view, rect, title, value, minimum, maximum, itemWord)
+      : frameworkField   ? MXNewCustomControl(view, rect, title, 0, value, minimum, maximum, itemWord,
+                                              kDefTypeFrameworkEditText, EditControlDefinition())
+                         : MXNewControl(view, rect, title, 0, value, minimum, maximum, procID, itemWord);
   if (tabs)
     HPurge(tabs);
   if (wrapper && type == kVXListBox && procID == kControlListBoxAutoSizeProc)

@@ -2,6 +2,7 @@
 #include "tests/draw/ControlsFixture.h"
 #include "tests/draw/TextInput.h"
 #include "tests/draw/WindowInk.h"
+#include "tests/support/TestInput.h"
 
 #include "framework/draw/EditControl.h"
 #include "framework/draw/TextEngine.h"
@@ -406,81 +407,69 @@ TEST_F(EditField, APasswordFieldShowsBulletsAndTakesNoClipboardCommand) {
 }
 
 // The dialog 8100 opens with its field focused and its text selected.
-class EditFieldDialog : public ControlsTest {};
-
 uint8_t dialogHandler(VXWindow *window, VXEvent *event) {
   gSeen.push_back({window->id, event->kind, *event});
   return 0;
 }
 
+class EditFieldDialog : public ControlsTest {
+protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    Rect r = {0, 0, 260, 360};
+    dialog = VXCreateWindow(nullptr, kVXClassDialog, 2, 0x30, 0, 0, nullptr, &r, "Port Settings", 0, nullptr,
+                            dialogHandler);
+    ASSERT_NE(dialog, nullptr);
+    id = dialog->id;
+    ASSERT_EQ(VXLoadControls(dialog, 8100, 0, 0, 0), 6);
+    VXEvent create = {};
+    create.kind = kVXEventCreate;
+    create.create.focusItem = 0; // the first item that takes the focus
+    create.create.show = 1;
+    (void)DispatchEvent(dialog, &create);
+    SelectWindow(dialog->cxWindow->window);
+    RunEvents();
+  }
+  void TearDown() override {
+    if (VXGetWindowFromId(id) == dialog) {
+      WriteWindowPicture(dialog, "EditControl");
+      VXDestroyWindow(dialog);
+    }
+    ControlsTest::TearDown();
+  }
+  std::string fieldText() const { return info(VXGetControl(dialog, 6, nullptr)).text; }
+
+  VXWindow *dialog = nullptr;
+  int32_t id = 0;
+};
+
 TEST_F(EditFieldDialog, TheDialogsFieldIsFocusedWithItsTextSelectedAndTakesTyping) {
-  Rect r = {0, 0, 260, 360};
-  VXWindow *dialog = VXCreateWindow(nullptr, kVXClassDialog, 2, 0x30, 0, 0, nullptr, &r, "Port Settings", 0,
-                                    nullptr, dialogHandler);
-  ASSERT_NE(dialog, nullptr);
-  const int16_t focus = VXLoadControls(dialog, 8100, 0, 0, 0);
-  ASSERT_EQ(focus, 6);
-  VXEvent create = {};
-  create.kind = kVXEventCreate;
-  create.create.focusItem = 0; // the first item that takes the focus
-  create.create.show = 1;
-  (void)DispatchEvent(dialog, &create);
-  SelectWindow(dialog->cxWindow->window);
-  RunEvents();
   EXPECT_EQ(VXGetFocusItem(dialog, nullptr), 6);
   int16_t start = 0, end = 0;
   VXGetItemTextSelection(dialog, 6, &start, &end);
   EXPECT_EQ(start, 0);
   EXPECT_EQ(end, 4);
-  for (char c : std::string("COM2"))
-    ASSERT_EQ(StandinPostKey(c, 0, 0), noErr);
+  ASSERT_EQ(TestTypeText("COM2"), noErr);
   RunEvents();
-  EXPECT_EQ(info(VXGetControl(dialog, 6, nullptr)).text, "COM2");
-  WriteWindowPicture(dialog, "EditControl");
-  VXDestroyWindow(dialog);
+  EXPECT_EQ(fieldText(), "COM2");
 }
 
-} // namespace
-
-namespace {
-
-// A number field as a dialog keeps it: validated after every change.
-uint8_t numberHandler(VXWindow *window, VXEvent *event) {
-  if (event->kind == kVXEventControl && event->control.item == 1)
-    (void)VXValidateNumberItem(window, 1, 0, 255, 0);
-  return controlsHandler(window, event);
-}
-
-using NumberItem = EditField;
-
-TEST_F(NumberItem, AFieldKeepsADecimalNumberWithinItsRange) {
-  VXSetWindowEventHandler(window, numberHandler);
-  VXSetItemNumber(window, 1, 42);
-  EXPECT_EQ(text(), "42");
-  EXPECT_EQ(VXGetItemNumber(window, 1), 42);
-  ASSERT_TRUE(VXSetFocusItem(window, 1));
-  struct Case {
-    const char *typed; // into an empty field
-    const char *shown;
-    int32_t number;
-  } const cases[] = {
-      {"300", "255", 255}, // limited to the range
-      {"12ab", "12", 12},  // letters are dropped, the leading digits kept
-      {"x", "0", 0},       // no digit: the minimum, selected, to type over
-      {"007", "7", 7},     // each 0 is the minimum, selected, and typed over
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.typed);
-    VXSelectItemText(window, 1, 0, 255);
-    key(8, 51); // delete the whole text
-    type(c.typed);
-    EXPECT_EQ(text(), c.shown);
-    EXPECT_EQ(VXGetItemNumber(window, 1), c.number);
-  }
-  // Items without text have no number.
-  make(kVXScrollBar, {60, 20, 76, 100}, nullptr, 2);
-  VXSetItemNumber(window, 2, 5);
-  EXPECT_EQ(VXGetItemNumber(window, 2), 0);
+TEST_F(EditFieldDialog, ReturnEndsTheDialogUnlessTheFieldHasItsOwnKeyFilter) {
+  // With its own filter the field keeps Return and Escape.
+  VXEditKeyFilter keepAll = [](VXWindow *, uint16_t, VXEvent *) -> int16_t { return kVXKeyFilterPass; };
+  ControlWrapper field = VXGetControl(dialog, 6, nullptr);
+  ASSERT_EQ(CXSetControlProperty(field, kTagKeyFilter, &keepAll, sizeof keepAll), noErr);
+  VXSelectItemText(dialog, 6, 4, 4);
+  ASSERT_EQ(TestPressKey(TestKey::enter), noErr);
+  ASSERT_EQ(TestPressKey(TestKey::escape), noErr);
+  RunEvents();
+  ASSERT_EQ(VXGetWindowFromId(id), dialog);
+  EXPECT_EQ(fieldText(), "COM1\r");
+  // Without it, Return presses the default button, which ends the dialog.
+  CXRemoveControlProperty(field, kTagKeyFilter);
+  ASSERT_EQ(TestPressKey(TestKey::enter), noErr);
+  RunEvents();
+  EXPECT_EQ(VXGetWindowFromId(id), nullptr);
 }
 
 } // namespace

@@ -264,13 +264,13 @@ TEST_F(ListBoxTest, TheFocusRingAndReadOnlyLists) {
   add({"One", "Two"});
   StandinClearDrawLog();
   ASSERT_TRUE(VXSetFocusItem(dialog, kList));
-  // The list's own ring: the edit field draws one around itself too.
+  // The rings drawn around the list box (the edit field draws its own).
   const Rect bounds = ControlBoundsOf(box);
   auto rings = [bounds] {
     std::vector<int32_t> states;
     for (const StandinDrawCall &c : StandinDrawLog())
-      if (c.name == "DrawThemeFocusRect" && c.args.size() == 5 && c.args[0] == bounds.top &&
-          c.args[1] == bounds.left)
+      if (c.name == "DrawThemeFocusRect" &&
+          c.args == std::vector<int32_t>({bounds.top, bounds.left, bounds.bottom, bounds.right, c.args.back()}))
         states.push_back(c.args.back());
     return states;
   };
