@@ -28,8 +28,9 @@
 
 namespace {
 
-// FIXME: the head of a view's control list belongs in the view record; until
-// the view record carries it, the heads are kept here by view.
+// The head of each view's control list, by view. The view record has no
+// field for it, so the control layer keeps the heads itself; a view's entry
+// goes when its last control does.
 std::unordered_map<View, ControlWrapper> &listHeads() {
   static std::unordered_map<View, ControlWrapper> heads;
   return heads;

@@ -262,8 +262,10 @@ void VXScrollRect(VXWindow *window, const Rect *rect, int16_t dh, int16_t dv,
   OffsetRect(&moved, int16_t(-(*pane)->originH), int16_t(-(*pane)->originV));
   (void)SectRect(&moved, &(*pane)->rect, &moved);
   {
+    // The moved rect is in window coordinates: the port must be too, not
+    // at the origin of whichever pane drew last.
     FocusGuard focus;
-    SetPanel(window->panel);
+    (void)FocusWindow(window->cxWindow, window->panel);
     CXSaveBackgroundState();
     (void)SetBackgroundFromPanel(window->panel, 0, nullptr);
     (void)CXScrollRect(&moved, distance.h, distance.v, invalidate ? 1 : 0, updateRgn);

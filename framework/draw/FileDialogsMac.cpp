@@ -74,6 +74,10 @@ void releaseOptions(NavDialogCreationOptions &options) {
       CFRelease(*s);
       *s = nullptr;
     }
+  if (options.popupExtension) {
+    CFRelease(options.popupExtension);
+    options.popupExtension = nullptr;
+  }
 }
 
 bool folderExists(const Directory &dir) {
@@ -99,9 +103,18 @@ void prepNavigationServices(NavDialogCreationOptions &options, DialogState &stat
   if (state.flags & kVXAskMultipleFiles)
     flags |= kNavAllowMultipleFiles;
   options.optionFlags = flags;
-  // FIXME: the client popup's labels become the dialog's popup extension
-  // once the platform layer offers arrays of strings; the handler is
-  // already called for its items.
+  // The client's popup: the labels of its first 16 entries.
+  if (gClientPopupItems && gClientPopupCount > 0) {
+    CFStringRef labels[kVXMaxPopupItems];
+    CFIndex count = std::min<CFIndex>(gClientPopupCount, kVXMaxPopupItems);
+    for (CFIndex k = 0; k < count; ++k)
+      labels[k] = macRoman(gClientPopupItems[k].label ? gClientPopupItems[k].label : "");
+    options.popupExtension =
+        CFArrayCreate(nullptr, reinterpret_cast<const void **>(labels), count, &kCFTypeArrayCallBacks);
+    for (CFIndex k = 0; k < count; ++k)
+      if (labels[k])
+        CFRelease(labels[k]);
+  }
   if (title && *title) {
     char text[256];
     std::strncpy(text, title, sizeof text - 1);

@@ -13,6 +13,7 @@
 
 #include "framework/draw/ControlWrappers.h"
 #include "framework/draw/DialogTemplates.h"
+#include "framework/draw/ListBox.h"
 #include "framework/draw/ToolTips.h"
 
 #include "framework/draw/DrawInterface.h"
@@ -266,8 +267,9 @@ void DoControlKey(ControlWrapper wrapper, CXMessage *keyMessage) {
     break;
   }
   case kVXListBox:
-    // FIXME: the key goes to the list window's view (VXCoreViewMsgProc) once
-    // the list box and its list window exist.
+    // The list window's view takes the key: its list moves the selection.
+    if (VXWindow *list = GetListBoxControlWindow(wrapper); list && list->view)
+      VXCoreViewMsgProc(list->view, keyMessage);
     return;
   default:
     break;
@@ -276,11 +278,14 @@ void DoControlKey(ControlWrapper wrapper, CXMessage *keyMessage) {
     SendItemControlEvent(window, wrapper, 0, data);
 }
 
-uint8_t DoControlMouseWheel(ControlWrapper wrapper, CXMessage *) {
-  // FIXME: a list box passes the wheel to its list window's view once the
-  // list box and its list window exist; until then no control takes it.
-  (void)wrapper;
-  return 0;
+uint8_t DoControlMouseWheel(ControlWrapper wrapper, CXMessage *wheelMessage) {
+  if (!wrapper || ItemTypeOf(wrapper) != kVXListBox)
+    return 0;
+  VXWindow *list = GetListBoxControlWindow(wrapper);
+  if (!list || !list->view)
+    return 0;
+  VXCoreViewMsgProc(list->view, wheelMessage);
+  return 1;
 }
 
 uint8_t VXProcessTabNavigationKey(VXWindow *window, uint16_t itemId, VXEvent *event) {
@@ -597,6 +602,13 @@ uint8_t editTextAt(VXWindow *window, Point point) {
   return w && part && ItemTypeOf(w) == kVXEditText;
 }
 
+// The update erased the ring of a focused list box of the window.
+void redrawFocusRing(VXWindow *window) {
+  ControlWrapper focused = focusedControl(window->cxWindow);
+  if (focused && ItemTypeOf(focused) == kVXListBox && VXGetControlWindow(focused) == window)
+    DrawListBoxFocusRing(focused, true);
+}
+
 void releaseWindowControls(VXWindow *window) {
   (void)VXSetWindowControlsVisible(window, 0, 0);
   VXKillControls(window);
@@ -619,6 +631,7 @@ void VXInstallControlCalls() {
                      .releaseWindow = releaseWindowControls,
                      .releaseView = releaseViewControls,
                      .updateControls = MXUpdateControls,
+                     .redrawFocusRing = redrawFocusRing,
                      .focusedControl = focusedControl,
                      .focusFirstItem = focusFirstItem,
                      .enterToolTip = CXEnterToolTipCursorMsg,

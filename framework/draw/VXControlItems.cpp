@@ -6,6 +6,7 @@
 
 #include "framework/draw/DrawInterface.h"
 #include "framework/draw/EditControl.h"
+#include "framework/draw/ListBox.h"
 #include "framework/draw/TextEngine.h"
 
 #include "framework/window/Commands.h"
@@ -78,8 +79,7 @@ void SetControlStyle(ControlWrapper wrapper, const TextStyle *style, int16_t whi
     break;
   }
   case kVXListBox:
-    // FIXME: a list box takes the style through SetListBoxFontStyle once the
-    // list box exists.
+    SetListBoxFontStyle(wrapper, style);
     break;
   default:
     break;
@@ -479,6 +479,19 @@ ControlWrapper popupOf(VXWindow *window, uint16_t itemId, MenuRef *menu) {
   return *menu ? w : nullptr;
 }
 
+// A list box's control, list window and info, or null.
+ControlWrapper listBoxOf(VXWindow *window, uint16_t itemId, VXWindow **list, ListBoxInfo **info) {
+  ControlWrapper w = controlOfType(window, itemId, kVXListBox);
+  *list = w ? GetListBoxControlWindow(w) : nullptr;
+  *info = *list ? GetListBoxInfoFromControl(w) : nullptr;
+  return *info ? w : nullptr;
+}
+
+bool itemEnabled(VXWindow *list, int32_t index) {
+  ListBoxItem item;
+  return VXGetListViewItemData(list, index, &item) && !(item.state & kListItemDisabled);
+}
+
 } // namespace
 
 void VXGetListItem(VXWindow *window, uint16_t itemId, int16_t index, char *dst, size_t dstSize) {
@@ -486,8 +499,14 @@ void VXGetListItem(VXWindow *window, uint16_t itemId, int16_t index, char *dst, 
     return;
   dst[0] = 0;
   MenuRef menu = nullptr;
-  // FIXME: a list box reads the item from its list view and string block
-  // once the list view and list box exist.
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    ListBoxItem item;
+    if (index >= 0 && index < VXCountListViewItems(list) && VXGetListViewItemData(list, index, &item))
+      (void)ExtractStringSpec(item.text, info->texts, dst, int32_t(std::min<size_t>(dstSize, 256)));
+    return;
+  }
   if (ControlWrapper w = popupOf(window, itemId, &menu); w && index >= 0 && index < CountMenuItems(menu)) {
     Str255 text;
     GetMenuItemText(menu, MenuItemIndex(index + 1), text);
@@ -497,10 +516,18 @@ void VXGetListItem(VXWindow *window, uint16_t itemId, int16_t index, char *dst, 
   }
 }
 
-int16_t VXGetSelectedListItem(VXWindow *window, uint16_t itemId, int16_t) {
+int16_t VXGetSelectedListItem(VXWindow *window, uint16_t itemId, int16_t start) {
   MenuRef menu = nullptr;
-  // FIXME: a list box asks its list view for the next enabled selected item
-  // once the list view and list box exist.
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    if (info->options & kListBoxReadOnly)
+      return -1;
+    int32_t k = VXGetListViewSelection(list, start);
+    while (k >= 0 && !itemEnabled(list, k))
+      k = VXGetListViewSelection(list, k + 1);
+    return int16_t(k);
+  }
   if (ControlWrapper w = popupOf(window, itemId, &menu))
     return int16_t(GetControl32BitValue(w->control) - 1);
   return -1;
@@ -508,6 +535,22 @@ int16_t VXGetSelectedListItem(VXWindow *window, uint16_t itemId, int16_t) {
 
 void VXSelectListItem(VXWindow *window, uint16_t itemId, int16_t index, uint8_t select) {
   MenuRef menu = nullptr;
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    if ((info->options & kListBoxReadOnly) || !select) {
+      (void)VXSetListViewItemSelected(list, index, false);
+    } else if (index < 0 || index >= VXCountListViewItems(list)) {
+      (void)VXSetListViewItemSelected(list, index, true);
+    } else if (itemEnabled(list, index)) {
+      (void)VXSetListViewItemSelected(list, index, true);
+    } else {
+      (void)VXSetListViewItemSelected(list, index, false);
+      if (!(info->options & kListBoxMultiple))
+        (void)VXSetListViewItemSelected(list, -1, false);
+    }
+    return;
+  }
   ControlWrapper w = popupOf(window, itemId, &menu);
   if (!w || !select)
     return;
@@ -517,6 +560,14 @@ void VXSelectListItem(VXWindow *window, uint16_t itemId, int16_t index, uint8_t 
 
 void VXAddListItem(VXWindow *window, uint16_t itemId, const char *text, int16_t index) {
   MenuRef menu = nullptr;
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (ControlWrapper box = listBoxOf(window, itemId, &list, &info)) {
+    ListBoxItem item;
+    if (text && BuildListBoxItem(box, text, -1, 255, 0, &item))
+      (void)VXInsertListViewItemData(list, index, &item, 1);
+    return;
+  }
   ControlWrapper w = popupOf(window, itemId, &menu);
   if (!w || !text)
     return;
@@ -552,6 +603,12 @@ void VXAddListItem(VXWindow *window, uint16_t itemId, const char *text, int16_t 
 
 void VXRemoveListItem(VXWindow *window, uint16_t itemId, int16_t first, int16_t count) {
   MenuRef menu = nullptr;
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    VXDeleteListViewItemData(list, first, count);
+    return;
+  }
   ControlWrapper w = popupOf(window, itemId, &menu);
   if (!w || count == 0 || first < 0)
     return;
@@ -583,8 +640,10 @@ void VXRemoveListItem(VXWindow *window, uint16_t itemId, int16_t first, int16_t 
 
 uint8_t VXSetListDrawingEnabled(VXWindow *window, uint16_t itemId, uint8_t enabled, uint8_t redraw) {
   MenuRef menu = nullptr;
-  // FIXME: a list box stops and restarts its list view's drawing once the
-  // list view exists.
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info))
+    return VXEnableListViewDrawing(list, enabled, redraw);
   if (ControlWrapper w = popupOf(window, itemId, &menu)) {
     VXSetControlVisibility(w, enabled, enabled && redraw);
     return enabled;

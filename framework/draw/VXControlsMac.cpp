@@ -7,6 +7,7 @@
 #include "framework/draw/VXControlsPrivate.h"
 
 #include "framework/draw/EditControl.h"
+#include "framework/draw/ListBox.h"
 
 #include "foundation/PlatformHelpers.h"
 #include "foundation/Strings.h"
@@ -101,11 +102,6 @@ ControlWrapper NewPlatformControl(View view, VXControlType type, int16_t procID,
     // field is the platform's.
     frameworkField = procID != kControlEditTextPasswordProc;
     break;
-  case kVXListBox:
-    // FIXME: a list box is the framework's list-box definition (definition
-    // id 22) with its list window (SetupListBoxControl) once the list view
-    // and list box exist; until then it is the platform's list box.
-    break;
   case kVXPopupMenu:
     minimum = int16_t(kControlPopupButtonNoMenuID);
     break;
@@ -121,12 +117,16 @@ ControlWrapper NewPlatformControl(View view, VXControlType type, int16_t procID,
   default:
     break;
   }
+  // A list box is the framework's own definition with its list window.
   ControlWrapper wrapper =
-      frameworkField ? MXNewCustomControl(view, rect, title, 0, value, minimum, maximum, itemWord,
-                                          kDefTypeFrameworkEditText, EditControlDefinition())
-                     : MXNewControl(view, rect, title, 0, value, minimum, maximum, procID, itemWord);
+      type == kVXListBox ? NewListBoxControl(view, rect, title, value, minimum, maximum, itemWord)
+      : frameworkField   ? MXNewCustomControl(view, rect, title, 0, value, minimum, maximum, itemWord,
+                                              kDefTypeFrameworkEditText, EditControlDefinition())
+                         : MXNewControl(view, rect, title, 0, value, minimum, maximum, procID, itemWord);
   if (tabs)
     HPurge(tabs);
+  if (wrapper && type == kVXListBox && procID == kControlListBoxAutoSizeProc)
+    VXAutoSizeListView(GetListBoxControlWindow(wrapper));
   return wrapper;
 }
 

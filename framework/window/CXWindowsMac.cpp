@@ -16,8 +16,6 @@
 #include "framework/draw/QuartzPorts.h"
 #include "framework/draw/ToolTips.h"
 
-#include "framework/draw/QuartzPorts.h"
-
 #include "foundation/Memory.h"
 #include "foundation/PlatformHelpers.h"
 

@@ -79,8 +79,8 @@ uint8_t dispatchUpdate(VXWindow *window, VXEvent *event, const WindowDispatchGua
       if (gVXControlCalls.updateControls)
         gVXControlCalls.updateControls(window->view);
       UpdateContentChildren(window->view);
-      // FIXME: a focused list box's ring (DrawListBoxFocusRing) is redrawn
-      // here once list boxes exist.
+      if (gVXControlCalls.redrawFocusRing)
+        gVXControlCalls.redrawFocusRing(window);
     }
     VXMouseDragUpdate(window, event);
   }

@@ -258,6 +258,8 @@ struct VXControlCalls {
   void (*releaseView)(View view);
   /// Redraws the view's controls after an update.
   void (*updateControls)(View view);
+  /// Redraws the focus ring of the window's focused list box after an update.
+  void (*redrawFocusRing)(VXWindow *window);
   /// Whether a control of the CX window holds the keyboard focus, and the
   /// framework window of that control.
   uint8_t (*focusedControl)(CXWindow *window, VXWindow **outControlWindow);

@@ -47,8 +47,8 @@ TEST_F(VXControls, EachTypeMakesItsStandardControl) {
       {kVXEditText, 0, 272, 0, ""},
       {kVXEditText, kVXCreatePassword, 274, 0, ""},
       {kVXStaticText, 0, 288, 0, ""},
-      {kVXListBox, 0, 352, 0, ""},
-      {kVXListBox, kVXCreateVariant, 353, 0, ""},
+      {kVXListBox, 0, 0, 0, ""}, // the framework's own definition: no procID
+      {kVXListBox, kVXCreateVariant, 0, 0, ""},
       {kVXPopupMenu, 0, 401, 0, ""},
       {kVXGroupBox, 0, 160, 0, "Text"},
       {kVXIcon, 128, 321, 0, ""},
