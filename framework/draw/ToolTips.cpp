@@ -395,7 +395,7 @@ void CXShowToolTip(ToolTipTable table, int16_t index) {
   Rect tip;
   CalcToolTipWindowRect(table, index, text, &tip);
   WindowRef window = gToolTipWindow->window;
-  (void)SetWindowBounds(window, kWindowContentRgn, &tip);
+  PlaceToolTipWindow(window, &tip);
   BringToFront(window);
   ShowWindow(window);
 }

@@ -5,6 +5,8 @@
 
 #include "foundation/PlatformHelpers.h"
 
+#include "carbon/MacWindows.h"
+
 namespace {
 
 constexpr RGBColor kTipBackground = {0xFFFF, 0xFFFF, 0xCCCC};
@@ -17,3 +19,7 @@ void GetDefaultToolTipColor(uint8_t isText, RGBColor *outColor) { *outColor = is
 void ToolTipGlobalToScreen(Point *) {}
 
 void GetToolTipScreenBounds(Rect *outScreen) { GetMainScreenBounds(true, outScreen); }
+
+void PlaceToolTipWindow(WindowRef window, const Rect *screenBounds) {
+  (void)SetWindowBounds(window, kWindowContentRgn, screenBounds);
+}

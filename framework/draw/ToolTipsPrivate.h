@@ -9,3 +9,5 @@ void GetDefaultToolTipColor(uint8_t isText, RGBColor *outColor);
 void ToolTipGlobalToScreen(Point *point);
 /// The screen a tip is kept inside, in screen coordinates.
 void GetToolTipScreenBounds(Rect *outScreen);
+/// Gives the tip window its content bounds, in screen coordinates.
+void PlaceToolTipWindow(WindowRef window, const Rect *screenBounds);

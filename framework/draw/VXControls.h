@@ -223,13 +223,7 @@ void VXDefaultTrackControl(VXWindow *window, VXEvent *event);
 void ScrollbarActionHandler(ControlRef control, ControlPartCode part);
 /// Sends the control notification (kind 17) with a and b laid out by type.
 void SendItemControlEvent(VXWindow *window, ControlWrapper wrapper, int32_t a, int32_t b);
-#if VX_WINDOWS
-// --- Windows item operations ------------------------------------------------------------------------------
-
-// List-box options (the list box's option word).
-inline constexpr uint32_t kVXListBoxMultiSelect = 0x01;     // several items can be selected
-inline constexpr uint32_t kVXListBoxClickToggles = 0x100;   // a click toggles an item
-inline constexpr uint32_t kVXListBoxKeepOnEmptyClick = 0x800; // a click on no item keeps the selection
+// --- Item text, numbers and list data ------------------------------------------------------------------
 
 /// The control that holds an item's text: the title (*outIsTitle) of push
 /// buttons, check boxes, radio buttons and group boxes; the "text" data of
@@ -247,13 +241,25 @@ int32_t VXGetItemNumber(VXWindow *window, uint16_t itemId);
 /// Cuts an edit field's text to n characters; answers the new length.
 int16_t VXTruncateItemText(VXWindow *window, uint16_t itemId, int16_t n);
 /// Cleans an edit field that must hold a number in minimum..maximum
-/// (compared unsigned unless isSigned); answers whether it now does.
+/// (compared unsigned unless isSigned): what follows the number is cut, a
+/// number out of range limited (one below the minimum only when the
+/// minimum is below 2, so that typing may go on) and an empty field set to
+/// the minimum and selected. Answers whether it now holds one in range.
 uint8_t VXValidateNumberItem(VXWindow *window, uint16_t itemId, int32_t minimum, int32_t maximum,
                              uint8_t isSigned);
 /// The data value of a list-box item, or the reference value of a popup's
 /// menu item index + 1; 0 out of range.
 uint32_t VXGetListItemData(VXWindow *window, uint16_t itemId, int16_t index);
 void VXSetListItemData(VXWindow *window, uint16_t itemId, int16_t index, uint32_t data);
+
+#if VX_WINDOWS
+// --- Windows item operations ------------------------------------------------------------------------------
+
+// List-box options (the list box's option word).
+inline constexpr uint32_t kVXListBoxMultiSelect = 0x01;     // several items can be selected
+inline constexpr uint32_t kVXListBoxClickToggles = 0x100;   // a click toggles an item
+inline constexpr uint32_t kVXListBoxKeepOnEmptyClick = 0x800; // a click on no item keeps the selection
+
 /// Sets a list box's kVXListBox... options; answers the previous ones.
 uint32_t VXSetListBoxOptions(VXWindow *window, uint16_t itemId, uint32_t options);
 /// With exclude, marks every radio button of the window that is off as no

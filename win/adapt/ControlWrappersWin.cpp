@@ -74,10 +74,14 @@ LRESULT CALLBACK MXControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, L
   ControlWrapper wrapper = c ? GetControlWrapper(VDRControlRefOf(c)) : nullptr;
   auto previous = reinterpret_cast<WNDPROC>(wrapper && wrapper->nativeProc ? wrapper->nativeProc
                                                                            : GetPropA(hwnd, kPropPreviousProc));
-  if (message == WM_NCDESTROY)
-    RemovePropA(hwnd, kPropPreviousProc);
   if (!previous)
     return DefWindowProcA(hwnd, message, wParam, lParam);
+  if (message == WM_DESTROY) {
+    // Unhooked first, so that the layer's procedure below can unhook itself.
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    RemovePropA(hwnd, kPropPreviousProc);
+    return CallWindowProcA(previous, hwnd, message, wParam, lParam);
+  }
   if (!wrapper || !isFocusOrKey(message))
     return CallWindowProcA(previous, hwnd, message, wParam, lParam);
   if (message == WM_SETFOCUS)

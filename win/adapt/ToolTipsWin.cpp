@@ -2,9 +2,11 @@
 //
 // The framework's global coordinates are the frame window's client
 // coordinates; the tip is a popup window whose bounds are screen
-// coordinates, so every point is mapped from the frame to the desktop once
-// (the window layer takes popup bounds as they are). The tip is kept inside
-// the whole screen, not the work area.
+// coordinates, so every point is mapped from the frame to the desktop once.
+// The window layer's SetWindowBounds maps every top-level window's bounds
+// from the MDI client to the screen, so the tip is placed with the system
+// call instead: its bounds are converted exactly once. The tip is kept
+// inside the whole screen, not the work area.
 #include "framework/draw/ToolTipsPrivate.h"
 
 #include "win/carbon/CarbonPrivate.h"
@@ -22,4 +24,19 @@ void ToolTipGlobalToScreen(Point *point) {
 
 void GetToolTipScreenBounds(Rect *outScreen) {
   *outScreen = Rect{0, 0, SInt16(GetSystemMetrics(SM_CYSCREEN)), SInt16(GetSystemMetrics(SM_CXSCREEN))};
+}
+
+void PlaceToolTipWindow(WindowRef window, const Rect *screenBounds) {
+  HWND hwnd = hwndOf(window);
+  if (!hwnd)
+    return;
+  // The content bounds grow by the non-client edges, which a tip has none of.
+  RECT outer, client;
+  GetWindowRect(hwnd, &outer);
+  GetClientRect(hwnd, &client);
+  MapWindowPoints(hwnd, HWND_DESKTOP, reinterpret_cast<POINT *>(&client), 2);
+  RECT rc = {screenBounds->left - (client.left - outer.left), screenBounds->top - (client.top - outer.top),
+             screenBounds->right + (outer.right - client.right), screenBounds->bottom + (outer.bottom - client.bottom)};
+  SetWindowPos(hwnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_NOACTIVATE | SWP_NOZORDER);
+  (void)VDRCollectUpdateRgn(window);
 }
