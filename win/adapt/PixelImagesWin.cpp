@@ -277,8 +277,13 @@ VXErrorCode ReadDIBHeader(VXDIBReadProc readProc, intptr_t data, bool withFileHe
       if (ReadLE16(bytes) != kBMPMagic)
         Signal(kVXErrWrongFileType);
     }
-    readOrSignal(info, bytes, kInfoHeaderBytes);
+    // The header's own size first: a shorter (older) header is refused
+    // before any of its fields is taken for one of this layout.
+    readOrSignal(info, bytes, 4);
     info->headerSize = ReadLE32(bytes);
+    if (info->headerSize < kInfoHeaderBytes || info->headerSize > INT32_MAX)
+      Signal(kVXErrWrongFileType);
+    readOrSignal(info, bytes + 4, kInfoHeaderBytes - 4);
     info->width = int32_t(ReadLE32(bytes + 4));
     info->height = int32_t(ReadLE32(bytes + 8));
     info->planes = ReadLE16(bytes + 12);
@@ -291,8 +296,7 @@ VXErrorCode ReadDIBHeader(VXDIBReadProc readProc, intptr_t data, bool withFileHe
     info->colorsImportant = ReadLE32(bytes + 36);
     // The sizes are checked before any arithmetic on them: the image keeps
     // 16-bit sides, and rows x row bytes must fit a 32-bit count.
-    const bool fits = info->headerSize >= kInfoHeaderBytes && info->headerSize <= INT32_MAX &&
-                      info->width > 0 && info->width <= kVXDIBMaxSide && info->height != 0 &&
+    const bool fits = info->width > 0 && info->width <= kVXDIBMaxSide && info->height != 0 &&
                       info->height >= -kVXDIBMaxSide && info->height <= kVXDIBMaxSide &&
                       bitCountIsKnown(info->bitCount) &&
                       int64_t(sourceRowBytes(info)) * rowCount(info) <= INT32_MAX;
