@@ -7,6 +7,8 @@
 // VXQuit: the close requests are sent and the main loop ends as for Quit.
 #include "framework/window/Framework.h"
 
+#include "framework/draw/EditControl.h"
+
 #include "framework/window/EventLoops.h"
 #include "framework/window/Focus.h"
 #include "framework/window/ShellMessages.h"
@@ -160,9 +162,9 @@ void VXPlatformInit() {
   for (size_t k = 0; k < kVXStandardColorCount; ++k)
     gVXStandardColors[k] = colorRefOf(kStandardColors[k]);
 
-  // FIXME: control definitions 17 (the edit control) and 22 (the list box)
-  // are registered with VDRRegisterControlDefinition by their modules once
-  // those have Windows forms.
+  // The edit control is control definition 17, which edit-text procIDs
+  // find; the list box registers its definition 22 when its first is made.
+  (void)EditControlDefinition();
 
   static const EventTypeSpec kDropEvent = {kEventClassAppleEvent, kEventEppcShellRequest};
   (void)InstallEventHandler(GetApplicationEventTarget(), MXDropFilesAEHandler, 1, &kDropEvent, nullptr,
