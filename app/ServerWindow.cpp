@@ -134,6 +134,7 @@ ServerContext *CreateServerContext(DirPathList *list) {
   InitServerEngine(&context->engine, &gServerHostProcs, context, list);
   context->printerText = AllocHandle(gGenPool, 0);
   context->view = kServerViewNone;
+  context->clickedRow = -1;
   Rect rect = kServerWindowRect;
   VXWindow *window = VXCreateDocumentWindow(kServerWindowCreationFlags, &rect, kServerWindowTitle, 0, 0,
                                             kServerWindowValue, context, ServerWindowHandler);
