@@ -69,6 +69,7 @@ void destroyWindow(VXWindow *window, ServerContext *context) {
   VXKillTimer(context->timer);
   context->timer = nullptr;
   ReleaseViewData(context);
+  InstallDirectoryDrop(context, false);
   // Files the client left open are closed; what they held is not written.
   CloseAllFCBs(&context->engine);
   DisposeDirItems(&context->engine);

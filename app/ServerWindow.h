@@ -49,6 +49,8 @@ struct ServerContext {
   int32_t clickedRow;          // the directory list's row clicked last; -1 none
   uint8_t pendingCR;           // a CR was captured and its line end is not written yet
   FileSpec printerFile;        // where the printer text was last saved
+  uint8_t dragAccepted;        // the drag over the window carries a folder (Mac)
+  uint8_t dragHilited;         // the drop highlight is shown (Mac)
 };
 
 inline constexpr char kServerWindowTitle[] = "Tolvane File Server";

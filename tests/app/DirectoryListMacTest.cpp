@@ -165,4 +165,48 @@ TEST_F(DirectoryListTest, EngineInvalidatesTheListOnlyInTheDirectoriesView) {
   EXPECT_EQ(StandinNextUpdateWindow(), nullptr);
 }
 
+FSSpec SpecOf(const std::string &path) {
+  FSRef ref = {};
+  FSSpec spec = {};
+  EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8 *>(path.c_str()), &ref, nullptr), noErr);
+  EXPECT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
+  return spec;
+}
+
+TEST_F(DirectoryListTest, DroppedFoldersAreServedAndFilesIgnored) {
+  const std::string games = MakeFolder("games"), tools = MakeFolder("tools");
+  temp_.write("readme.txt", "x");
+  WindowRef ref = window_->cxWindow->window;
+  const Point inView = Global(200, 150), inStrip = Global(200, 20);
+  DragRef drag = StandinBeginDrag({SpecOf(games), SpecOf(temp_.hostPath("readme.txt").string()), SpecOf(tools)});
+  ASSERT_NE(drag, nullptr);
+  ASSERT_EQ(StandinTrackDrag(drag, ref, kDragTrackingEnterHandler, inStrip), noErr);
+  ASSERT_EQ(StandinTrackDrag(drag, ref, kDragTrackingEnterWindow, inStrip), noErr);
+  ASSERT_EQ(StandinTrackDrag(drag, ref, kDragTrackingInWindow, inStrip), noErr);
+  EXPECT_FALSE(StandinDragHiliteShown(drag)) << "over the strip";
+  ASSERT_EQ(StandinTrackDrag(drag, ref, kDragTrackingInWindow, inView), noErr);
+  EXPECT_TRUE(StandinDragHiliteShown(drag)) << "over the list";
+  ASSERT_EQ(StandinDropDrag(drag, ref), noErr);
+  EXPECT_FALSE(StandinDragHiliteShown(drag));
+  StandinEndDrag(drag);
+  RunEvents();
+  EXPECT_EQ(Names(), "GAMES,TOOLS");
+  EXPECT_EQ(Rows(), 2);
+
+  // A drag of files alone is refused, and the text views take no drops.
+  DragRef files = StandinBeginDrag({SpecOf(temp_.hostPath("readme.txt").string())});
+  ASSERT_EQ(StandinTrackDrag(files, ref, kDragTrackingEnterHandler, inView), noErr);
+  ASSERT_EQ(StandinTrackDrag(files, ref, kDragTrackingInWindow, inView), noErr);
+  EXPECT_FALSE(StandinDragHiliteShown(files));
+  EXPECT_EQ(StandinDropDrag(files, ref), dragNotAcceptedErr);
+  StandinEndDrag(files);
+  ClickTab(kServerViewActivity);
+  ASSERT_EQ(context_->view, kServerViewActivity);
+  DragRef again = StandinBeginDrag({SpecOf(MakeFolder("saves"))});
+  ASSERT_EQ(StandinTrackDrag(again, ref, kDragTrackingEnterHandler, inView), noErr);
+  EXPECT_EQ(StandinDropDrag(again, ref), dragNotAcceptedErr);
+  StandinEndDrag(again);
+  EXPECT_EQ(Names(), "GAMES,TOOLS");
+}
+
 } // namespace

@@ -69,8 +69,9 @@ TEST_F(ServerWindowTest, CommandsAreClaimedAndEnabledByView) {
     SetHandleContent(context_->printerText, c.printed ? "x" : nullptr, c.printed ? 1 : 0);
     const Prepared got = Prepare(c.command);
     EXPECT_EQ(got.claimed, c.expected.claimed);
-    if (got.claimed)
+    if (got.claimed) {
       EXPECT_EQ(got.enabled, c.expected.enabled);
+    }
   }
 }
 
