@@ -78,8 +78,7 @@ void destroyWindow(VXWindow *window, ServerContext *context) {
   MemFree(context->activityText);
   MemFreePtr(context);
   window->userData = nullptr;
-  if (ServerWindowInfo *info = reinterpret_cast<ServerWindowInfo *>(VXGetWindowClassInfo(window, kServerContextTag)))
-    info->context = nullptr;
+  VXDestroyWindowClassInfo(window, kServerContextTag);
 }
 
 uint8_t doCommand(VXEvent *event) {

@@ -12,6 +12,7 @@
 #include "carbon/IOKit.h"
 #include "carbon/Menus.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -125,6 +126,23 @@ TEST_F(ControlPanelTest, PopupWithoutPortsShowsADisabledNoPortsEntry) {
   BuildPortListPopup(context_);
   EXPECT_EQ(PopupEntries(), std::vector<std::string>{"No Ports Found"});
   EXPECT_FALSE(StripItemEnabled(kItemPortPopup));
+}
+
+TEST_F(ControlPanelTest, PortThatCannotBeOpenedIsShownOnceAndLeavesNoConnection) {
+  // A character device that is no serial line.
+  setenv("STANDIN_SERIAL_PORTS", "/dev/null", 1);
+  BuildPortListPopup(context_);
+  const std::vector<std::string> entries = PopupEntries();
+  const auto it = std::find(entries.begin(), entries.end(), "/dev/null");
+  ASSERT_NE(it, entries.end());
+  const size_t alerts = StandinAlertsShown().size();
+  ChoosePopupEntry(int16_t(it - entries.begin()));
+  EXPECT_EQ(context_->portItem, 0);
+  EXPECT_EQ(context_->engine.port.ref, kNoSerialPort);
+  EXPECT_EQ(VXGetSelectedListItem(context_->controlPanel, kItemPortPopup, 0), 0);
+  ASSERT_EQ(StandinAlertsShown().size(), alerts + 1);
+  const std::string &message = StandinAlertsShown().back().error;
+  EXPECT_TRUE(message == kPortOpenFailedMessage || message.rfind("Error:  ", 0) == 0) << message;
 }
 
 TEST_F(ControlPanelTest, ChosenLineIsServedUntilNoConnectionIsChosen) {

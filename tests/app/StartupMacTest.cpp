@@ -103,6 +103,7 @@ TEST_F(StartupTest, RunStartsWithTheSettingsAndQuitWritesThemBack) {
   gSession = &session;
   StandinSetWindowHook(onWindow);
   EXPECT_EQ(TolvaneServerMain(), 0);
+  CXKillTimer(session.timer);
   EXPECT_EQ(session.rows, 1);
   EXPECT_EQ(session.firstName, "ARCADE");
   ASSERT_TRUE(session.quitChosen);
