@@ -7,7 +7,9 @@
 
 #include "app/ActivityLog.h"
 
+#include "carbon/MacErrors.h"
 #include "carbon/Scrap.h"
+#include "standin/StandinFiles.h"
 
 #include <fstream>
 #include <iterator>
@@ -121,6 +123,30 @@ TEST_F(ServerAppTest, SavePrinterTextWritesItWithThePendingLineEnd) {
   // The view goes on at the text's end.
   Print(context_, "C");
   EXPECT_EQ(PrinterText(), "A\r\nB\r\nC");
+}
+
+TEST_F(ServerAppTest, FailedSaveIsShownOnceAndKeepsTheOldFile) {
+  ClickTab(kServerViewPrinter);
+  Print(context_, "NEW\r");
+  temp_.write("out.txt", "OLD");
+  StandinNavAnswer answer = {};
+  answer.action = kNavUserActionSaveAs;
+  FSRef folder = {};
+  const std::string path = temp_.hostPath().string();
+  ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8 *>(path.c_str()), &folder, nullptr), noErr);
+  answer.items.push_back(folder);
+  answer.saveName = "out.txt";
+  StandinScriptNavAnswer(answer);
+  const size_t alerts = StandinAlertsShown().size();
+  StandinFailNextCall("FSWriteFork", dskFulErr);
+  ClickStripItem(kItemSavePrinterText);
+  StandinFailNextCall("FSWriteFork", noErr);
+  ASSERT_EQ(StandinAlertsShown().size(), alerts + 1);
+  EXPECT_EQ(StandinAlertsShown().back().error.rfind("Error:  ", 0), 0u);
+  EXPECT_EQ(temp_.readText("out.txt"), "OLD");
+  EXPECT_EQ(temp_.names(), std::vector<std::string>{"out.txt"});
+  EXPECT_EQ(PrinterText(), "NEW\r\n");
+  EXPECT_EQ(context_->engine.printerSaveFlag, 0);
 }
 
 TEST_F(ServerAppTest, CopyPrinterTextPutsItOnTheClipboard) {
