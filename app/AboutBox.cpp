@@ -76,14 +76,14 @@ uint8_t AboutDialogHandler(VXWindow *window, VXEvent *event) {
   case kVXEventCreate: {
     if (!data)
       return 0;
-    data->image = VXCreatePixelImageEx(gGenPool, data->width, data->height, kAboutPixelDepth, 1, 0);
+    data->image = NewAboutImage(data->width, data->height);
     if (data->image && data->pixels) {
       HandleLockGuard lock(data->pixels);
       const int32_t length = SizeOfHandle(data->pixels);
       if (kAboutPixelsSwapped)
         ByteSwapLongArray(*data->pixels, length);
       // The copy never exceeds the image: a short block leaves the rest blank.
-      VXSetPixelImageBits(data->image, *data->pixels, std::min(length, data->image->size));
+      VXSetPixelImageBits(data->image, *data->pixels, std::min(length, AboutImageBytes(data->image)));
     }
     MemFree(data->pixels);
     data->pixels = nullptr;

@@ -22,6 +22,12 @@ inline constexpr Rect kAboutTextRect = {150, 44, 400, 600}; // top, left, bottom
 inline constexpr int16_t kAboutPixelDepth = VX_WINDOWS ? 24 : 32;
 inline constexpr bool kAboutPixelsSwapped = !VX_WINDOWS;
 
+/// A blank image of the picture's size and depth, or null (each program's form).
+struct VXPixelImageRecord;
+VXPixelImageRecord *NewAboutImage(int16_t width, int16_t height);
+/// The bytes of the image's pixels: row bytes x height.
+int32_t AboutImageBytes(const VXPixelImageRecord *image);
+
 /// Builds the about box and runs it until it is closed.
 void OpenAboutBox();
 /// The about box's event handler.

@@ -451,6 +451,16 @@ std::vector<UInt8> *dataOf(ControlRef c, ControlPartCode part, ResType tag) {
 }
 
 std::string textOf(ControlRef c) {
+  if (c->kind == Kind::custom) {
+    // A custom definition keeps its text itself and answers it as 'text'.
+    Size size = 0;
+    if (GetControlData(c, kControlEntireControl, kControlEditTextTextTag, 0, nullptr, &size) != 0 || size <= 0)
+      return std::string();
+    std::string text(size_t(size), '\0');
+    if (GetControlData(c, kControlEntireControl, kControlEditTextTextTag, size, text.data(), nullptr) != 0)
+      return std::string();
+    return text;
+  }
   std::vector<UInt8> *bytes = dataOf(c, kControlEntireControl, kControlEditTextTextTag);
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
@@ -922,6 +932,14 @@ OSStatus SetControlColorProc(ControlRef inControl, ControlColorUPP inProc) {
   return 0;
 }
 
+OSErr SetUpControlBackground(ControlRef inControl, SInt16 inDepth, Boolean inIsColorDevice) {
+  if (!lookup(inControl))
+    return OSErr(errUnknownControl);
+  if (inControl->colorProc)
+    (void)inControl->colorProc(inControl, kControlMsgSetUpBackground, inDepth, inIsColorDevice);
+  return 0;
+}
+
 // --- Data and properties ------------------------------------------------------------------------------
 
 OSErr SetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTagName, Size inSize,
@@ -997,6 +1015,9 @@ OSErr SetControlFontStyle(ControlRef inControl, const ControlFontStyleRec *inSty
   if (!lookup(inControl) || !inStyle)
     return OSErr(paramErr);
   inControl->font = *inStyle;
+  // A custom definition keeps its style itself, as its 'font' data.
+  if (inControl->kind == Kind::custom)
+    return SetControlData(inControl, kControlEntireControl, kControlFontStyleTag, sizeof *inStyle, inStyle);
   redraw(inControl);
   return 0;
 }

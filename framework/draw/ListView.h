@@ -201,6 +201,17 @@ void VXListViewClick(VXWindow *window, VXEvent *event, bool track);
 uint8_t VXListViewEventHandler(VXWindow *window, VXEvent *event);
 uint8_t VXListViewPrepCommand(PrepCommandRec *record);
 
+// --- Changing the options (the Windows program's control layer) ---------------------------------
+
+/// Changes only the flags 0x13 (multiple selection, keep the selection
+/// below, click toggles): flags = (flags without clear) with set; answers
+/// the old flags, 0 when the window has no list.
+uint32_t VXSetListViewFlags(VXWindow *window, uint32_t set, uint32_t clear);
+/// Flag 0x01; answers its old state.
+uint8_t VXSetListViewMultiSelect(VXWindow *window, uint8_t on);
+/// Flag 0x10; answers its old state.
+uint8_t VXSetListViewClickToggles(VXWindow *window, uint8_t on);
+
 // --- Keys and cell editing -----------------------------------------------------------------------
 
 // Type-select state (one for the program).

@@ -490,4 +490,27 @@ TEST_F(ListViewEditingTest, TheEditorFollowsItsRow) {
   EXPECT_EQ(te->destRect.right - te->destRect.left, 400);
 }
 
+// The caret timer blinks the caret of the edited cell only.
+TEST_F(ListViewEditingTest, TheCaretBlinksWhileACellIsEdited) {
+  open();
+  ASSERT_TRUE(VXSetListViewEditFocus(window, 1, 1));
+  VXTERecord *te = *VXGetListView(window)->editor;
+  VXTESetSelect(2, 2, VXGetListView(window)->editor); // a caret
+  std::vector<int16_t> shown;
+  for (int k = 0; k < 4; ++k) {
+    VDRTestAdvanceClock(GetCaretTime() / 60.0 + 0.6);
+    RunEvents();
+    te = *VXGetListView(window)->editor;
+    shown.push_back(te->caretShown);
+  }
+  EXPECT_NE(shown[0], shown[1]);
+  EXPECT_NE(shown[1], shown[2]);
+  ASSERT_TRUE(VXSetListViewEditFocus(window, -1, 0));
+  te = *VXGetListView(window)->editor;
+  int16_t after = te->caretShown;
+  VDRTestAdvanceClock(GetCaretTime() / 60.0 + 0.6);
+  RunEvents();
+  EXPECT_EQ((*VXGetListView(window)->editor)->caretShown, after);
+}
+
 } // namespace

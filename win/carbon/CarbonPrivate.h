@@ -560,7 +560,10 @@ void VDRCheckSingleInstance(const char *name);
 Boolean VDRProcessCommandLine(const char *commandLine, Boolean bringToFront);
 void VDRReceiveCommandLinePiece(ATOM atom, UINT flags);
 Boolean VDRGetLongPathName(char *path, size_t size);
-size_t VDRGetUNCPrefixLength(const char *path);
+// VDRGetUNCPrefixLength is foundation's (foundation/Files.h).
+/// A copy of the program's resource of that Windows type and number in a
+/// new framework handle; null when there is none or memory runs out.
+Handle VDRCopyProgramResource(LPCSTR type, WORD id);
 /// The registered hand-over message (0: no single-instance name).
 extern UINT gVDRHandOverMessage;
 
