@@ -353,6 +353,45 @@ TEST_F(WinControls, AKeyInANativeWindowReachesItsProcedureWithTheViewFocused) {
   w->nativeProc = reinterpret_cast<void *>(gSpy.previous);
 }
 
+TEST_F(WinControls, ANativeControlTakingTheFocusClearsAFieldsFocusFirst) {
+  ControlWrapper field = make(kVXEditText, Rect{10, 10, 30, 200}, "COM1", 1);
+  ControlWrapper check = make(kVXCheckBox, Rect{40, 10, 58, 150}, "Lock", 2);
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(check, nullptr);
+  ASSERT_EQ(MXGetControlHWND(field), nullptr); // the framework's own field has no native window
+  ASSERT_TRUE(VXSetFocusItem(window, 1));
+  ASSERT_EQ(VXGetFocusItem(window, nullptr), 1);
+  // The system focus given straight to the check box's window.
+  SetFocus(MXGetControlHWND(check));
+  ControlWrapper focused = nullptr;
+  EXPECT_EQ(MXGetKeyboardFocus(window->cxWindow, &focused), noErr);
+  EXPECT_NE(focused, field);
+}
+
+TEST_F(WinControls, ANumberFieldIsCleanedAsItIsTyped) {
+  ControlWrapper field = make(kVXEditText, Rect{10, 10, 30, 200}, "", 4);
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(VXSetFocusItem(window, 4));
+  struct Case {
+    const char *typed;
+    const char *shown;
+    bool inRange;
+  } cases[] = {{"300", "255", true}, {"12a", "12", true}, {"", "0", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_EQ(VXSetItemText(window, 4, ""), noErr);
+    VXSelectItemText(window, 4, 0, 255);
+    ASSERT_EQ(TestTypeText(c.typed), noErr);
+    TestPumpEvents();
+    EXPECT_EQ(VXValidateNumberItem(window, 4, 0, 255, 0), c.inRange);
+    char text[256];
+    VXGetItemText(window, 4, text);
+    EXPECT_STREQ(text, c.shown);
+  }
+  ASSERT_EQ(VXSetItemText(window, 4, "5"), noErr);
+  EXPECT_FALSE(VXValidateNumberItem(window, 4, 10, 99, 0)); // left for more digits
+}
+
 // --- Tooltips -----------------------------------------------------------------------------------------------
 
 struct Placement {
