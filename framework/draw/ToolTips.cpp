@@ -10,6 +10,7 @@
 #include "framework/draw/ToolTipsPrivate.h"
 
 #include "framework/window/EventLoops.h"
+#include "framework/window/Framework.h"
 #include "framework/window/Panels.h"
 
 #include "foundation/Memory.h"
@@ -64,8 +65,19 @@ const char *toolText(const uint8_t *tool) { return reinterpret_cast<const char *
 
 bool contains(const Rect &r, Point p) { return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right; }
 
+// The tooltip window, or null once it has gone: whatever destroys every
+// CX window (a quit, a test's fresh start) takes it too, and the tip is
+// then forgotten with it.
+CXWindow *liveToolTipWindow() {
+  for (CXWindow *w = _mx.windowList; gToolTipWindow && w; w = w->next)
+    if (w == gToolTipWindow)
+      return gToolTipWindow;
+  gToolTipWindow = nullptr;
+  return nullptr;
+}
+
 bool createToolTipWindow() {
-  if (gToolTipWindow)
+  if (liveToolTipWindow())
     return true;
   const Rect bounds = {0, 0, 20, 40};
   return CXCreateNewWindow(kHelpWindowClass, 0, &bounds, nullptr, kCXWindowTooltipLike, ToolTipMsgProc,
@@ -379,7 +391,7 @@ void CalcToolTipWindowRect(ToolTipTable table, int16_t index, const char *text, 
 }
 
 void CXShowToolTip(ToolTipTable table, int16_t index) {
-  if (!table || !gToolTipWindow)
+  if (!table || !liveToolTipWindow())
     return;
   if (gActiveToolTip && (gActiveToolTip != table || gActiveToolTipIndex != index))
     CXCloseToolTip();
@@ -440,7 +452,7 @@ void ToolTipMsgProc(CXWindow *window, CXMessage *message) {
 void CXHideToolTip(uint8_t waitForUpdates) {
   if (gActiveToolTip)
     rec(gActiveToolTip).armed = 0;
-  if (!gToolTipWindow)
+  if (!liveToolTipWindow())
     return;
   const bool wasVisible = IsWindowVisible(gToolTipWindow->window);
   HideWindow(gToolTipWindow->window);

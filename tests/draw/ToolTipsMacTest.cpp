@@ -55,6 +55,22 @@ TEST_F(ToolTips, ToolsTakeTheirTextPaddedAndCutTo255) {
   EXPECT_EQ(GetToolTipToolViewNumber(table(), 0), -1); // a control tool lives in the main pane
 }
 
+// Whatever destroys every CX window takes the tooltip window too; the
+// tips forget it and make a new one when next asked.
+TEST_F(ToolTips, ATooltipWindowDestroyedWithTheOthersIsForgotten) {
+  ControlWrapper button = make(kVXPushButton, {10, 10, 30, 100}, "B", 1);
+  ASSERT_GE(CXAddViewToolTip(window->view, 0, kToolControl, button, 0, "hello"), 0);
+  CXShowToolTip(table(), 0);
+  ASSERT_NE(gToolTipWindow, nullptr);
+  CXDestroyWindow(gToolTipWindow); // the global still names it
+  CXHideToolTip(1);
+  CXShowToolTip(table(), 0);
+  EXPECT_EQ(gToolTipWindow, nullptr);
+  CXDestroyViewsToolTips(window->view);
+  ASSERT_GE(CXAddViewToolTip(window->view, 0, kToolControl, button, 0, "again"), 0);
+  EXPECT_NE(gToolTipWindow, nullptr);
+}
+
 TEST_F(ToolTips, ARectangleToolIsFoundOnlyInItsPaneOrAnyPane) {
   const Rect r = {40, 10, 60, 90};
   ASSERT_EQ(CXAddViewToolTip(window->view, 0, 2, &r, 0, "split"), 0);
