@@ -10,7 +10,6 @@
 #include "framework/draw/ToolTipsPrivate.h"
 
 #include "framework/window/EventLoops.h"
-#include "framework/window/Framework.h"
 #include "framework/window/Panels.h"
 
 #include "foundation/Memory.h"
@@ -65,19 +64,17 @@ const char *toolText(const uint8_t *tool) { return reinterpret_cast<const char *
 
 bool contains(const Rect &r, Point p) { return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right; }
 
-// The tooltip window, or null once it has gone: whatever destroys every
-// CX window (a quit, a test's fresh start) takes it too, and the tip is
-// then forgotten with it.
-CXWindow *liveToolTipWindow() {
-  for (CXWindow *w = _mx.windowList; gToolTipWindow && w; w = w->next)
-    if (w == gToolTipWindow)
-      return gToolTipWindow;
-  gToolTipWindow = nullptr;
-  return nullptr;
+// Whether the tooltip window is there. It lives for the program, but a
+// reset of every window (between tests) destroys it with the others: a
+// record that is no longer live, or no longer the tooltip's, is forgotten.
+bool haveToolTipWindow() {
+  if (gToolTipWindow && !(CXIsLiveWindow(gToolTipWindow) && gToolTipWindow->messageProc == ToolTipMsgProc))
+    gToolTipWindow = nullptr;
+  return gToolTipWindow != nullptr;
 }
 
 bool createToolTipWindow() {
-  if (liveToolTipWindow())
+  if (haveToolTipWindow())
     return true;
   const Rect bounds = {0, 0, 20, 40};
   return CXCreateNewWindow(kHelpWindowClass, 0, &bounds, nullptr, kCXWindowTooltipLike, ToolTipMsgProc,
@@ -391,7 +388,7 @@ void CalcToolTipWindowRect(ToolTipTable table, int16_t index, const char *text, 
 }
 
 void CXShowToolTip(ToolTipTable table, int16_t index) {
-  if (!table || !liveToolTipWindow())
+  if (!table || !haveToolTipWindow())
     return;
   if (gActiveToolTip && (gActiveToolTip != table || gActiveToolTipIndex != index))
     CXCloseToolTip();
@@ -452,7 +449,7 @@ void ToolTipMsgProc(CXWindow *window, CXMessage *message) {
 void CXHideToolTip(uint8_t waitForUpdates) {
   if (gActiveToolTip)
     rec(gActiveToolTip).armed = 0;
-  if (!liveToolTipWindow())
+  if (!haveToolTipWindow())
     return;
   const bool wasVisible = IsWindowVisible(gToolTipWindow->window);
   HideWindow(gToolTipWindow->window);

@@ -69,7 +69,6 @@ protected:
   uint8_t enabled(uint16_t command) {
     PrepCommandChain chain;
     (void)SetupPrepCommandChain(&chain);
-    uint8_t flag = 0;
     PrepCommandRec record = {};
     char textBuffer[256] = "";
     record.text = textBuffer;
@@ -80,7 +79,6 @@ protected:
       if (gPrepCommandProcs[i].procedure(&record))
         break;
     }
-    (void)flag;
     return record.enabled;
   }
   void command(uint16_t id) {
@@ -148,6 +146,9 @@ TEST_F(EditField, TheEditMenuCommandsGoThroughTheScrap) {
   ASSERT_TRUE(VXSetFocusItem(window, 1));
   type("one two three");
   EXPECT_EQ(enabled(kVXCmdEditMenu), 1);
+  PrepCommandChain chain;
+  (void)SetupPrepCommandChain(&chain);
+  EXPECT_EQ(chain.focusControl, field); // the chain knows the focused field
   VXSelectItemText(window, 1, 4, 8);
   for (uint16_t c : {kVXCmdCut, kVXCmdCopy, kVXCmdClear})
     EXPECT_EQ(enabled(c), 1) << c;

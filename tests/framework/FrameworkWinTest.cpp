@@ -4,9 +4,12 @@
 #include "framework/window/Cursor.h"
 #include "framework/window/Focus.h"
 #include "framework/window/FrameworkMenus.h"
+#include "framework/window/Geometry.h"
 #include "framework/window/ShellMessages.h"
 
 #include "win/carbon/CarbonPrivate.h"
+
+#include <shlobj.h>
 
 #include "carbon/AppleEvents.h"
 #include "carbon/MacErrors.h"
@@ -20,6 +23,23 @@ namespace {
 using FrameworkWin = FrameworkWindowsTest;
 
 HWND hwndOf(VXWindow *w) { return VDRHwndOf(VDRLookupWindow(w->cxWindow->window)); }
+
+// --- Start-up ----------------------------------------------------------------------------------------
+
+TEST_F(FrameworkWin, StartUpRegistersTheEditControlAndListBoxDefinitionsAndTheStandardColours) {
+  EXPECT_NE(VDRFindControlDefinition(17), nullptr);
+  EXPECT_NE(VDRFindControlDefinition(22), nullptr);
+  EXPECT_EQ(gVXStandardColors[0], RGB(0xFF, 0xFF, 0xFF)) << "white";
+  EXPECT_EQ(gVXStandardColors[2], RGB(0xFF, 0, 0)) << "red";
+  EXPECT_EQ(gVXStandardColors[15], RGB(0x80, 0, 0x80)) << "purple";
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(_vx.faceColor, uint32_t(GetRValue(face)) << 16 | uint32_t(GetGValue(face)) << 8 | GetBValue(face));
+  EXPECT_EQ(_mx.scrollBarWidth, GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(_mx.scrollBarOverlap, 0);
+  // Closing the frame asks the quit procedure, which is VXQuit now: the
+  // close requests go out and the answer is yes with no window refusing.
+  EXPECT_TRUE(VDRCallQuitProc());
+}
 
 // --- Hot keys ----------------------------------------------------------------------------------------
 
@@ -193,6 +213,43 @@ TEST_F(ShellRequestsWin, ThreeFilesDroppedOnAWindowArriveWithTheirIndexesAndThat
   EXPECT_TRUE(gDelivered.empty());
 }
 
+// Files dropped from another program: a WM_DROPFILES with their names.
+HDROP dropOf(const std::vector<std::string> &paths) {
+  size_t bytes = sizeof(DROPFILES) + 1;
+  for (const std::string &p : paths)
+    bytes += p.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, bytes);
+  auto *drop = static_cast<DROPFILES *>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  char *names = reinterpret_cast<char *>(drop + 1);
+  for (const std::string &p : paths) {
+    std::memcpy(names, p.c_str(), p.size() + 1);
+    names += p.size() + 1;
+  }
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+TEST_F(ShellRequestsWin, FilesDroppedOnAFrameworkWindowByAnotherProgramReachTheDropProcedure) {
+  VXWindow *w = OpenDocument();
+  ASSERT_NE(w, nullptr);
+  std::string file = folder + "\\doc.txt";
+  ASSERT_TRUE(PostMessageA(hwndOf(w), WM_DROPFILES, WPARAM(dropOf({file, folder, file})), 0));
+  ASSERT_TRUE(TestPumpUntil([] { return gDelivered.size() >= 3; }));
+  ASSERT_EQ(gDelivered.size(), 3u);
+  const char *names[3] = {"doc.txt", "", "doc.txt"};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(gDelivered[k].kind, "drop");
+    EXPECT_EQ(gDelivered[k].window, w->id);
+    EXPECT_EQ(gDelivered[k].index, k);
+    EXPECT_EQ(gDelivered[k].count, 3);
+    if (k != 1) {
+      EXPECT_EQ(gDelivered[k].name, names[k]);
+    }
+  }
+}
+
 TEST_F(ShellRequestsWin, AFolderPathIsAFolderSpec) {
   FileSpec spec;
   ASSERT_EQ(ShellPathToFileSpec(folder.c_str(), &spec), 1);
@@ -238,6 +295,97 @@ TEST_F(FrameworkWin, CursorIdsAreTheLayersCursors) {
   EXPECT_EQ(::GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
   VXSetCursor(12345); // no such cursor: the arrow
   EXPECT_EQ(::GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
+}
+
+// --- Geometry ------------------------------------------------------------------------------------------
+
+TEST_F(FrameworkWin, OuterAndClientRectanglesAreEachOthersInverse) {
+  static const struct {
+    const char *name;
+    int16_t windowClass, style;
+    uint32_t flags;
+  } kCases[] = {
+      {"document with bars", kVXClassDocument, 0, kVXCreateGrowBox | kVXCreateHBar | kVXCreateVBar},
+      {"plain document", kVXClassDocument, 0, 0},
+      {"movable dialog", kVXClassDialog, 3, 0},
+      {"floating window", kVXClassFloating, 0, kVXCreateGrowBox | kVXCreateZoomBox},
+      {"plain window", kVXClassPlain, 0, 0},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    Rect outer = {50, 60, 350, 460};
+    Rect client = outer;
+    OuterRectToClientRect(c.windowClass, c.style, c.flags, &client);
+    EXPECT_GT(client.left, outer.left - 1);
+    EXPECT_LT(client.right, outer.right + 1);
+    Rect back = client;
+    ClientRectToOuterRect(c.windowClass, c.style, c.flags, &back);
+    EXPECT_TRUE(EqualRect(&back, &outer));
+  }
+  int16_t left = 0, right = 0, title = 0;
+  VXGetWindowMetrics(kVXClassDocument, 0, 0, &left, &right, &title);
+  EXPECT_GT(title, 0) << "documents have a caption";
+  VXGetWindowMetrics(kVXClassPlain, 0, 0, &left, &right, &title);
+  EXPECT_EQ(right, 1);
+  EXPECT_EQ(title, 0);
+  EXPECT_EQ(VXCalcStructureBarWidth(nullptr, kVXClassFloating), GetSystemMetrics(SM_CXVSCROLL))
+      << "no small bars for floating windows";
+}
+
+TEST_F(FrameworkWin, AWindowRectangleLiesInsidePartlyOrOutsideItsArea) {
+  RECT mdi;
+  ASSERT_TRUE(GetClientRect(VDRGetMDIClient(), &mdi));
+  SInt16 width = SInt16(mdi.right), height = SInt16(mdi.bottom);
+  ASSERT_GT(width, 200);
+  ASSERT_GT(height, 200);
+  static const struct {
+    const char *name;
+    Rect client;
+    uint8_t expected;
+  } kCases[] = {
+      {"inside", {60, 60, 120, 160}, 1},
+      {"half outside", {60, SInt16(width - 50), 120, SInt16(width + 50)}, 2},
+      {"beyond the area", {SInt16(height + 100), 60, SInt16(height + 200), 160}, 0},
+      {"empty", {60, 60, 60, 160}, 0},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(VXCheckWindowRect(kVXClassDocument, 0, 0, &c.client), c.expected);
+  }
+  // The largest document fits the MDI client area; a floating window's
+  // comes from the work area instead.
+  Rect largest;
+  VXCalcMaxWindowRect(kVXClassDocument, 0, 0, nullptr, &largest);
+  EXPECT_EQ(VXCheckWindowRect(kVXClassDocument, 0, 0, &largest), 1);
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  Rect floating;
+  VXCalcMaxWindowRect(kVXClassFloating, 0, 0, nullptr, &floating);
+  EXPECT_GT(floating.right, largest.right - (width - (work.right - work.left)) - 1);
+  EXPECT_LT(floating.right, SInt16(work.right));
+}
+
+TEST_F(FrameworkWin, ALocalPointOnTheScreenIsTheWindowsPlaceMovedByTheClientArea) {
+  VXWindow *w = OpenDocument();
+  ASSERT_NE(w, nullptr);
+  Rect content;
+  ASSERT_EQ(GetWindowBounds(w->cxWindow->window, kWindowContentRgn, &content), noErr); // global
+  POINT client = {0, 0};
+  ClientToScreen(VDRGetMDIClient(), &client);
+  Point points[2] = {{0, 0}, {10, 20}};
+  VXTranslatePointsToScreen(w, points, 2);
+  EXPECT_EQ(points[0].h, content.left + client.x);
+  EXPECT_EQ(points[0].v, content.top + client.y);
+  EXPECT_EQ(points[1].h, points[0].h + 20);
+  EXPECT_EQ(points[1].v, points[0].v + 10);
+  // And it is where Windows has the content on the screen.
+  POINT origin = {0, 0};
+  ClientToScreen(hwndOf(w), &origin);
+  EXPECT_EQ(points[0].h, origin.x);
+  EXPECT_EQ(points[0].v, origin.y);
+  Point untouched = {5, 5};
+  VXTranslatePointsToScreen(w, &untouched, 0);
+  EXPECT_EQ(untouched.h, 5);
 }
 
 // --- Menus ---------------------------------------------------------------------------------------------

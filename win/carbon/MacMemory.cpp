@@ -11,7 +11,13 @@ OSErr gMemError = noErr; // the last call's result
 
 } // namespace
 
-// NewHandleClear: null (with memFullErr) when the block cannot be had.
+// NewHandle, NewHandleClear: null (with memFullErr) when memory runs out.
+Handle NewHandle(Size byteCount) {
+  Handle h = byteCount >= 0 && byteCount <= INT32_MAX ? AllocHandle(nullptr, int32_t(byteCount)) : nullptr;
+  gMemError = h ? noErr : memFullErr;
+  return h;
+}
+
 Handle NewHandleClear(Size byteCount) {
   Handle h = byteCount >= 0 && byteCount <= INT32_MAX ? AllocHandleClear(nullptr, int32_t(byteCount)) : nullptr;
   gMemError = h ? noErr : memFullErr;

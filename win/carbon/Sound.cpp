@@ -1,7 +1,6 @@
-// Sound.cpp - the Sound Manager's beep over the system's default sound.
+// Sound.cpp - the alert sound of the Windows layer: the system's default beep.
 #include "carbon/Sound.h"
 
 #include <windows.h>
 
-// SysBeep: the duration is the Mac's and has no meaning here.
-void SysBeep(SInt16) { MessageBeep(MB_OK); }
+void SysBeep(SInt16) { (void)MessageBeep(MB_OK); }
