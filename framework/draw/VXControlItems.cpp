@@ -7,8 +7,8 @@
 
 #include "framework/draw/DrawInterface.h"
 #include "framework/draw/EditControl.h"
-#include "framework/draw/TextEngine.h"
 #include "framework/draw/ListBox.h"
+#include "framework/draw/TextEngine.h"
 
 #include "framework/window/Commands.h"
 #include "framework/window/EventLoops.h"
