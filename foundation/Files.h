@@ -137,7 +137,8 @@ typedef bool (*EnumFilesProc)(const FileSpec *spec, bool isFolder, bool wasAlias
 /// Walks dir's items for their names alone, as a listing needs them: proc
 /// gets a spec of dir and the item's name (type and creator empty; folders
 /// too are named in dir; no alias is resolved) and whether it is a folder.
-/// What the platform must look up for each item beyond that is skipped.
+/// What the platform must look up for each item beyond that is skipped, and
+/// catalogBlock may be null (on Windows the names come from an index).
 /// Results as EnumFiles.
 [[nodiscard]] VXErrorCode EnumFileNames(const Directory *dir, EnumFilesProc proc, void *userData);
 

@@ -155,13 +155,13 @@ VXErrorCode readLineNumber(CrunchProviderData *state, uint32_t *number) {
     }
     value = value * 10 + uint32_t(c - '0');
     if (value > kMaxLineNumber) { // tested at every digit, so it never wraps
-      state->fcb->conversionError = kClientStatusBadLineNumber;
+      *state->report.conversionError = kClientStatusBadLineNumber;
       return kVXErrDamagedFile;
     }
     anyDigit = true;
   }
   if (!anyDigit) {
-    state->fcb->conversionError = kClientStatusNoLineNumber;
+    *state->report.conversionError = kClientStatusNoLineNumber;
     return kVXErrDamagedFile;
   }
   *number = value;
@@ -260,7 +260,7 @@ VXErrorCode AttachCrunchProvider(FCB *fcb) {
       CreateProvider(sizeof(CrunchProviderData), fcb->provider, nullptr, CrunchGet);
   if (!provider)
     return kStatusNoMemory;
-  ProviderData<CrunchProviderData>(provider)->fcb = fcb;
+  ProviderData<CrunchProviderData>(provider)->report = GetChainReport(fcb);
   fcb->provider = provider;
   return noErr;
 }

@@ -37,7 +37,7 @@ extern const char *const gTokenDictionary[kTokenCount];
 
 // Private data of the tokeniser provider.
 struct CrunchProviderData {
-  FCB *fcb;               // receives the conversion error (2 or 56)
+  ChainReport report;     // receives the conversion error (2 or 56)
   int32_t readPos;        // next character of text
   int32_t textLength;     // characters in text
   int32_t tokenLength;    // bytes of the tokenised line in line
@@ -53,7 +53,7 @@ struct CrunchProviderData {
 /// no-memory status.
 [[nodiscard]] VXErrorCode AttachCrunchProvider(FCB *fcb);
 /// Get procedure of the tokeniser. A line without a number sets the FCB's
-/// conversion error to 56, a number above 63999 sets it to 2; both, and a
+/// conversion error (through its report) to 56, a number above 63999 sets it to 2; both, and a
 /// line longer than 307 characters, answer kVXErrDamagedFile. The end of
 /// the text answers the end-of-file status; a last line without a line end
 /// is delivered like the others.

@@ -32,7 +32,7 @@ struct BlockCutterData {
 };
 
 struct SegReaderData {
-  FCB *fcb;          // its next address follows the segments
+  ChainReport report; // its next address follows the segments
   int32_t bytesLeft; // bytes of the current segment not yet delivered
   uint8_t ended;     // 1 once the end record (or the end of the file) was met
 };
@@ -44,6 +44,8 @@ struct RawFileData {
 } // namespace
 
 // --- Provider records -----------------------------------------------------------
+
+ChainReport GetChainReport(FCB *fcb) { return {&fcb->next, &fcb->conversionError}; }
 
 int32_t DeliverHeldBytes(const uint8_t *held, int32_t available, void *dst, int32_t wanted) {
   int32_t count = available < wanted ? available : wanted;
@@ -152,7 +154,7 @@ VXErrorCode SegGet(Provider *provider, void *dst, int32_t wanted, int32_t *deliv
       return kStatusEndOfFile;
     }
     SegmentHeader header = ParseSegmentHeader(bytes);
-    seg->fcb->next = header.address;
+    *seg->report.nextAddress = header.address;
     if (header.kind == kSegmentKindData)
       seg->bytesLeft = header.length;
     else
@@ -170,7 +172,7 @@ VXErrorCode AttachSegFileProvider(FCB *fcb) {
   Provider *reader;
   if (VXErrorCode err = pushProvider(fcb, sizeof(SegReaderData), SegGet, &reader); err != noErr)
     return err;
-  ProviderData<SegReaderData>(reader)->fcb = fcb;
+  ProviderData<SegReaderData>(reader)->report = GetChainReport(fcb);
   return noErr;
 }
 

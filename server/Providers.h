@@ -12,6 +12,12 @@
 // end-of-file status (kStatusEndOfFile) means nothing more comes and then
 // delivered is 0; any other status is an error and passes up unchanged.
 //
+// Report contract: beside its bytes a provider tells the FCB it serves two
+// things, through the FCB's ChainReport alone, which it is given when it is
+// attached: where the next block loads (the segment reader) and why a
+// conversion failed (the tokeniser). No provider writes anything else of
+// its FCB.
+//
 // Segmented machine code: one or more data segments, each a 5-byte header
 // (kind 0x00, length u16 BE, load address u16 BE) and its bytes, then an end
 // record (kind 0xFF, length 0, exec address u16 BE).
@@ -37,6 +43,16 @@ typedef VXErrorCode (*FileOpenerProc)(const FileSpec *spec, FCB *fcb, FileKind *
 /// address for machine code, else the data's size.
 typedef VXErrorCode (*FileSaverProc)(FCB *fcb, uint8_t fileType, uint8_t append,
                                      uint16_t sizeOrLoad, uint16_t exec);
+
+// ChainReport: the one record through which a chain's providers write into
+// the FCB they serve.
+struct ChainReport {
+  uint16_t *nextAddress;    // the FCB's next address: each segment's load address, then the exec address
+  uint8_t *conversionError; // the FCB's conversion error: the tokeniser's status (2 or 56)
+};
+
+/// The report record of the FCB's chain.
+ChainReport GetChainReport(FCB *fcb);
 
 // One link of a chain. The private data (zeroed, of the size given at
 // creation) follows the record; ProviderData reaches it.

@@ -27,6 +27,7 @@
 // geometry. Hit testing, tracking, keys, focus and the test interface live
 // in ControlInput.cpp.
 #include "carbon/Controls.h"
+#include "carbon/Icons.h"
 #include "carbon/MacErrors.h"
 
 #include "carbon/CarbonEvents.h"
@@ -226,6 +227,14 @@ void paint(ControlRef c) {
     FrameRoundRect(&b, 8, 8);
     RGBForeColor(pressed ? &kPaper : &ink);
     drawLabel(c->title, b.left, b.right, b.top, b.bottom, teCenter);
+    if (c->kind == Kind::bevelButton && (c->minimum & 0xFF) == kControlContentIconSuiteRes && c->maximum > 0) {
+      // Its icon family (resource id in the maximum), centred: 32 pixels
+      // where the button has room, else 16.
+      const SInt16 side = b.right - b.left >= 32 && b.bottom - b.top >= 32 ? 32 : 16;
+      const SInt16 left = SInt16((b.left + b.right - side) / 2), top = SInt16((b.top + b.bottom - side) / 2);
+      Rect icon = {top, left, SInt16(top + side), SInt16(left + side)};
+      (void)PlotIconID(&icon, kAlignNone, pressed ? kTransformSelected : kTransformNone, SInt16(c->maximum));
+    }
     break;
   }
   case Kind::checkBox:

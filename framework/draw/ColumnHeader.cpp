@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kEntryFixedBytes = 4; // left and alignment
 
 // The packed size of an entry whose title has length characters.
-int32_t entrySize(int32_t length) { return length / 2 * 2 + 6; }
+constexpr int32_t entrySize(int32_t length) { return length / 2 * 2 + 6; }
 
 int16_t readI16(const uint8_t *p) {
   int16_t v;

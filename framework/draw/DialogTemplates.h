@@ -87,6 +87,8 @@ void VXDestroyDialogTemplate(VXDialogTemplate *dialog);
 /// order from data, at most to end; answers the position after them, or
 /// null when they run past end.
 const uint8_t *ParseFontStyle(const uint8_t *data, const uint8_t *end, uint16_t flags, ControlFontStyleRec *style);
+#if !defined(_WIN32)
+// The Mac program's flippers (the Windows program's data are native as stored).
 /// Converts an 'XDlg' between stored (big-endian) and native order in
 /// place, within size bytes; paramErr, with the data partly converted,
 /// when the template is damaged.
@@ -95,6 +97,7 @@ OSStatus VXDialogResourceFlipper(OSType dataDomain, OSType dataType, SInt16 id, 
 /// Flips a font spec (alignment word, size and face) at data; answers the
 /// position after it, or null past end.
 uint8_t *FontStyleFlipper(uint8_t *data, uint8_t *end, uint16_t flags);
+#endif
 
 /// Places rect on a screen by placement (low byte: 0 left alone, 1 top,
 /// 2 a third down, 4 two thirds down, else centred; 0x400 the front

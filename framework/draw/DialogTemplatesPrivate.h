@@ -43,3 +43,10 @@ uint8_t IsModalDialogWindow(WindowRef window);
 /// Gives the window the template's font as its control style (none when
 /// the template has no font).
 void SetControlStyleFromTemplate(VXWindow *window, const VXDialogTemplate *dialog);
+
+#if defined(_WIN32)
+/// The Windows program's template of 'XDLG' data held in data (taken over
+/// as MakeXDlgTemplate takes it), its rectangle scaled unless the template
+/// has kDialogNoScaling; null when damaged.
+VXDialogTemplate *MakeXDLGTemplate(Handle data);
+#endif

@@ -253,13 +253,13 @@ TEST_F(ListBoxTest, TheFocusRingAndReadOnlyLists) {
   add({"One", "Two"});
   StandinClearDrawLog();
   ASSERT_TRUE(VXSetFocusItem(dialog, kList));
-  // The list box's rings; the edit field draws its own around its bounds.
-  Rect field;
-  VXGetItemPosition(dialog, kField, &field);
-  auto rings = [field] {
+  // The rings drawn around the list box (the edit field draws its own).
+  const Rect bounds = ControlBoundsOf(box);
+  auto rings = [bounds] {
     std::vector<int32_t> states;
     for (const StandinDrawCall &c : StandinDrawLog())
-      if (c.name == "DrawThemeFocusRect" && !(c.args[0] == field.top && c.args[1] == field.left))
+      if (c.name == "DrawThemeFocusRect" &&
+          c.args == std::vector<int32_t>({bounds.top, bounds.left, bounds.bottom, bounds.right, c.args.back()}))
         states.push_back(c.args.back());
     return states;
   };

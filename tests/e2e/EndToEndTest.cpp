@@ -496,6 +496,27 @@ TEST_F(EndToEnd, ListsTheFilesOfADirectory) {
   }
 }
 
+TEST_F(EndToEnd, SeesWhatOthersChangeInAFolderAtTheNextRequest) {
+  // Another program adds and removes files between two requests; the tool
+  // has read the folder before.
+  const std::vector<std::string> tools = {"README.TXT", "UTIL.BIN"};
+  ASSERT_EQ(client.listing('F', "tools"), tools);
+  ASSERT_EQ(client.changeDirectory("tools"), std::optional<uint8_t>(0));
+  writeFile(f().tools / "Added.bas", bytesOf(kHelloText));
+  EXPECT_EQ(client.listing('F', ""), (std::vector<std::string>{"ADDED.BAS", "README.TXT", "UTIL.BIN"}));
+  std::optional<ClientBlockHeader> added = client.load(0, "added");
+  ASSERT_TRUE(added);
+  EXPECT_NE(added->size, 0);
+  fs::remove(f().tools / "Added.bas");
+  fs::rename(f().tools / "readme.txt", f().tools / "ReadMe.Text");
+  std::optional<ClientBlockHeader> gone = client.load(0, "ADDED.BAS");
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->status(), kClientStatusNotFound);
+  EXPECT_EQ(client.listing('F', ""), (std::vector<std::string>{"README.TEXT", "UTIL.BIN"}));
+  fs::rename(f().tools / "ReadMe.Text", f().tools / "readme.txt");
+  EXPECT_EQ(client.listing('F', ""), tools);
+}
+
 TEST_F(EndToEnd, ChangesTheCurrentDirectory) {
   size_t mark = server().logMark();
   EXPECT_EQ(client.changeDirectory("tools"), std::optional<uint8_t>(0));

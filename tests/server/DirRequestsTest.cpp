@@ -79,6 +79,9 @@ TEST_F(DirRequests, SeesWhatChangedInTheFolderAtTheNextRequest) {
   EXPECT_EQ(client.listing('F', ""), (Names{"FIRST.BAS", "KIND.BAS"}));
   ASSERT_TRUE(client.load(0, "FIRST.BAS"));
   EXPECT_NE(client.load(0, "first.BAS")->size, 0);
+  // The load keeps the file open, and Windows lets no other program remove
+  // an open file.
+  CloseAllFCBs(engine.get());
 
   folder.write("Second.BAS", "10 END");
   std::filesystem::remove(folder.hostPath("First.bas"));

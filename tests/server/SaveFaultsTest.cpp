@@ -1,6 +1,7 @@
 // SaveFaultsTest.cpp - every saver under injected faults: the N-th
-// allocation failing, and (in the Mac program, through the stand-in's file
-// calls) the N-th write failing as on a full disk, for every N until the
+// allocation failing, and the N-th write failing as on a full disk (through
+// the stand-in's file calls in the Mac program, through the files layer's
+// table of system calls in the Windows program), for every N until the
 // save succeeds. Whatever fails, the old file stays as it was byte for
 // byte, no temporary file is left in the folder, the client never hears
 // that data was stored when it was not, and the failure is logged once.
@@ -10,6 +11,8 @@
 #if VX_MAC
 #include "carbon/MacErrors.h"
 #include "standin/StandinFiles.h"
+#else
+#include "foundation/FilesTest.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -23,6 +26,43 @@
 namespace {
 
 constexpr int kMaxFaultPosition = 400; // a save that needs more allocations or writes fails the test
+
+#if VX_MAC
+// Makes the n-th file write from now fail as on a full disk, once; 0
+// switches it off.
+void failNthWrite(int n) { StandinFailNthCall("FSWriteFork", n, n > 0 ? dskFulErr : noErr); }
+
+// Files open now.
+int openFiles() { return StandinCountOpenForks(); }
+#else
+int gWritesBeforeFailure = 0;                  // writes until the one that fails; 0 = none fails
+decltype(&::WriteFile) gSystemWriteFile = nullptr; // the table's own slot while a failure is armed
+
+BOOL WINAPI writeFileFailingOnce(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
+                                 LPOVERLAPPED overlapped) {
+  if (gWritesBeforeFailure > 0 && --gWritesBeforeFailure == 0) {
+    if (written)
+      *written = 0;
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
+  return gSystemWriteFile(file, bytes, count, written, overlapped);
+}
+
+void failNthWrite(int n) {
+  FilesSystemCalls *calls = GetFilesSystemCalls();
+  if (!gSystemWriteFile)
+    gSystemWriteFile = calls->writeFile;
+  gWritesBeforeFailure = n;
+  calls->writeFile = n > 0 ? writeFileFailingOnce : gSystemWriteFile;
+}
+
+// Handles open now (files, and whatever else the program holds).
+int openFiles() {
+  DWORD count = 0;
+  return GetProcessHandleCount(GetCurrentProcess(), &count) ? int(count) : -1;
+}
+#endif
 
 // A tokenised program: two lines and the end link.
 const ByteString kProgram = {0x12, 0x34, 0x00, 0x0A, 0x86, ' ', '"', 'H', 'I', '"', 0x00,
@@ -178,19 +218,21 @@ TEST_F(SaveFaults, TheDeviceGoingAwayInTheMiddleOfALoadOrASaveLosesNothing) {
   EXPECT_EQ(folder.read("KEEP.GRA"), old);
 }
 
-#if VX_MAC
 TEST_F(SaveFaults, AWriteThatFailsOnAFullDiskLosesNothing) {
   for (const SaverCase &c : saverCases()) {
     SCOPED_TRACE(c.name);
     ByteString old = BytesOf(std::string("old contents of ") + c.hostName);
     ByteString expected = cleanSave(c, old);
     ASSERT_FALSE(expected.empty());
-    saveThroughFaults(
-        c, old, expected, [](int n) { StandinFailNthCall("FSWriteFork", n, dskFulErr); },
-        [] { StandinFailNthCall("FSWriteFork", 0, noErr); });
+    CloseAllFCBs(engine.get());
+    int64_t live = CountLiveAllocations();
+    int files = openFiles();
+    saveThroughFaults(c, old, expected, failNthWrite, [] { failNthWrite(0); });
+    CloseAllFCBs(engine.get());
+    EXPECT_EQ(CountLiveAllocations(), live);
+    EXPECT_EQ(openFiles(), files);
     std::filesystem::remove(folder.hostPath(c.hostName));
   }
 }
-#endif
 
 } // namespace

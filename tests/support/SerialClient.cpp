@@ -9,6 +9,13 @@
 #include <algorithm>
 #include <chrono>
 
+#if VX_WINDOWS
+#include "foundation/Serial.h"
+#include "foundation/Ticks.h"
+
+#include <cstdlib>
+#include <windows.h>
+#endif
 #if VX_MAC
 #include <cerrno>
 #include <fcntl.h>
@@ -61,6 +68,18 @@ TestLine::TestLine() {
   // Writes must not block when the line is full: send() waits in poll().
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   far_ = master;
+}
+
+TestLine::TestLine(const std::string &devicePath) {
+  int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  termios raw{};
+  if (fd < 0 || tcgetattr(fd, &raw) != 0 || (cfmakeraw(&raw), tcsetattr(fd, TCSANOW, &raw)) != 0) {
+    if (fd >= 0)
+      close(fd);
+    reason_ = "cannot open " + devicePath + " raw";
+    return;
+  }
+  far_ = fd;
 }
 
 TestLine::~TestLine() { hangUp(); }
@@ -120,6 +139,144 @@ ByteString TestLine::receive(size_t count, int waitMs) {
   return got;
 }
 
+#else
+
+// Under Wine the native line peer holds the far end of each line: the test
+// asks it, over the peer's own request port, to make a line, to write and
+// read its far end, and to hang it up. Every request waits for its answer,
+// so bytes the client sent are on the line when send() returns.
+
+namespace {
+
+constexpr uint32_t kAnswerWaitTicks = 1200; // the peer's answer, beyond any read's own wait (20 s)
+
+// The peer's request port, opened on first use and kept for the program.
+class PeerPort {
+public:
+  static PeerPort &get() {
+    static PeerPort peer;
+    return peer;
+  }
+  bool ok() const { return port_ != kNoSerialPort; }
+  // Sends a request line and answers the answer line without its end; empty
+  // when no answer came.
+  std::string ask(const std::string &request) {
+    std::string bytes = request + "\n";
+    int32_t length = int32_t(bytes.size());
+    if (!ok() || WriteSerialPort(port_, bytes.data(), &length, kAnswerWaitTicks) != noErr)
+      return {};
+    uint32_t start = VXGetTicks();
+    for (;;) {
+      if (size_t end = pending_.find('\n'); end != std::string::npos) {
+        std::string answer = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        return answer;
+      }
+      if (GetElapsedTicks(start) > kAnswerWaitTicks)
+        return {};
+      // What is waiting in one read, else one byte with a short wait.
+      int32_t waiting = 0;
+      if (CountPendingSerialData(port_, &waiting) != noErr || waiting <= 0)
+        waiting = 1;
+      char buffer[4096];
+      int32_t count = std::min<int32_t>(waiting, int32_t(sizeof buffer));
+      VXErrorCode err = ReadSerialPort(port_, buffer, &count, 6);
+      if (err != noErr && err != kVXErrTimedOut)
+        return {};
+      pending_.append(buffer, size_t(count));
+    }
+  }
+
+private:
+  PeerPort() {
+    char text[16];
+    DWORD n = GetEnvironmentVariableA("VX_SERIAL_TEST_PORT", text, sizeof text);
+    if (n == 0 || n >= sizeof text)
+      return;
+    std::string name = std::string("##") + text;
+    if (OpenSerialPort(name.c_str(), &port_) != noErr ||
+        ConfigureSerialPort(port_, 38400, 8, 1, 0) != noErr) {
+      (void)CloseSerialPort(port_);
+      port_ = kNoSerialPort;
+    }
+  }
+  SerialPortRef port_ = kNoSerialPort;
+  std::string pending_; // bytes of answers read but not yet taken
+};
+
+std::string hexOf(std::span<const uint8_t> bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+ByteString bytesOfHex(std::string_view hex) {
+  auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+  ByteString out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(uint8_t(digit(hex[i]) * 16 + digit(hex[i + 1])));
+  return out;
+}
+
+} // namespace
+
+TestLine::TestLine() {
+  PeerPort &peer = PeerPort::get();
+  if (!peer.ok()) {
+    reason_ = "needs the line peer (VX_SERIAL_TEST_PORT)";
+    return;
+  }
+  std::string answer = peer.ask("LINE");
+  if (answer.rfind("LINE ", 0) != 0) {
+    reason_ = "the line peer made no line: " + answer;
+    return;
+  }
+  peerLine_ = std::atoi(answer.c_str() + 5);
+  portName_ = "##" + std::to_string(peerLine_);
+  far_ = peerLine_;
+}
+
+// The Windows tests reach the far end only through the line peer.
+TestLine::TestLine(const std::string &devicePath) { reason_ = "cannot open " + devicePath + " from Windows"; }
+
+TestLine::~TestLine() {
+  if (peerLine_ >= 0)
+    (void)PeerPort::get().ask("CLOSE " + std::to_string(peerLine_));
+}
+
+bool TestLine::ok() const { return far_ >= 0; }
+
+void TestLine::hangUp() {
+  if (far_ >= 0)
+    (void)PeerPort::get().ask("HANGUP " + std::to_string(far_));
+  far_ = -1;
+}
+
+bool TestLine::send(std::span<const uint8_t> bytes) {
+  if (far_ < 0)
+    return false;
+  if (bytes.empty())
+    return true;
+  return PeerPort::get().ask("WRITE " + std::to_string(far_) + " " + hexOf(bytes)) == "WROTE";
+}
+
+ByteString TestLine::receive(size_t count, int waitMs) {
+  if (far_ < 0 || count == 0)
+    return {};
+  std::string answer = PeerPort::get().ask("READ " + std::to_string(far_) + " " +
+                                           std::to_string(count) + " " + std::to_string(waitMs));
+  if (answer.rfind("READ ", 0) != 0)
+    return {};
+  return bytesOfHex(std::string_view(answer).substr(5));
+}
+
+#endif
+
 ByteString TestLine::receiveUntilQuiet(int quietMs) {
   ByteString got;
   while (far_ >= 0) {
@@ -130,18 +287,6 @@ ByteString TestLine::receiveUntilQuiet(int quietMs) {
   }
   return got;
 }
-
-#else
-
-TestLine::TestLine() { reason_ = "the Windows build has no test line yet"; }
-TestLine::~TestLine() = default;
-bool TestLine::ok() const { return false; }
-void TestLine::hangUp() {}
-bool TestLine::send(std::span<const uint8_t>) { return false; }
-ByteString TestLine::receive(size_t, int) { return {}; }
-ByteString TestLine::receiveUntilQuiet(int) { return {}; }
-
-#endif
 
 bool TestLine::send(std::string_view bytes) {
   return send(std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()));

@@ -3,10 +3,10 @@
 //
 // TestLine is the far end of a line whose near end the server opens as its
 // serial port: natively a pseudo-terminal pair (the server opens the slave by
-// its path, the client works the master). The Windows build has no such pair
-// yet; there ok() is false and unavailableReason() says why, so that tests
-// can skip. FIXME: a Windows form needs a pair of COM ports joined by a
-// native helper (two linked pseudo-terminals behind dosdevices entries).
+// its path, the client works the master). Under Wine the native line peer
+// (tests/tools/linepeer) makes the pair behind a COM device of the prefix and
+// plays the far end on the test's requests; without the peer ok() is false
+// and unavailableReason() says why, so that tests can skip.
 //
 // SerialClient speaks the request protocol over a TestLine: it sends a
 // request, lets the server answer (the serve procedure: a test calls the
@@ -29,6 +29,10 @@ using ByteString = std::vector<uint8_t>;
 class TestLine {
 public:
   TestLine();
+  /// The far end of a line that exists already: the device at devicePath
+  /// (such as the client's side of a linked pseudo-terminal pair), opened
+  /// raw. portName() is then empty.
+  explicit TestLine(const std::string &devicePath);
   ~TestLine();
   TestLine(const TestLine &) = delete;
   TestLine &operator=(const TestLine &) = delete;
@@ -52,7 +56,8 @@ public:
   void hangUp();
 
 private:
-  intptr_t far_ = -1;    // the client's end (the pty master), -1 when closed
+  intptr_t far_ = -1;    // the client's end (the pty master; under Wine the peer's line number), -1 when closed
+  int peerLine_ = -1;    // under Wine: the peer's number of the line until it is removed, else -1
   std::string portName_; // the server's end
   std::string reason_;   // why the line is missing
 };

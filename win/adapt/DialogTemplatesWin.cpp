@@ -66,7 +66,11 @@ VXDialogTemplate *VXLoadDialogTemplate(int16_t id) {
   if (id < 1)
     return nullptr; // Windows resource numbers start at 1
   Handle copy = VDRCopyProgramResource(kXDLGTypeName, WORD(id));
-  VXDialogTemplate *dialog = MakeXDlgTemplate(copy);
+  return MakeXDLGTemplate(copy);
+}
+
+VXDialogTemplate *MakeXDLGTemplate(Handle data) {
+  VXDialogTemplate *dialog = MakeXDlgTemplate(data);
   if (dialog && !(dialog->flags & kDialogNoScaling))
     ScaleDialogRect(&dialog->rect);
   return dialog;

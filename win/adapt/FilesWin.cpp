@@ -12,12 +12,20 @@
 // texts from callers may be longer while they are being resolved: the work
 // buffers grow on the heap when a stack buffer is too small.
 //
+// Names are looked up in the layer's index of folder names first
+// (FilesIndexWin.cpp): a name spelt unlike the disk gets the folder's own
+// spelling, and a name the folder does not hold is answered without asking
+// the system. The calls that change files go through a table that tests
+// replace (FilesTest.h), and tell the index what they changed.
+//
 // Divisions: path text helpers; the current directory; specs and folders;
 // paths; open files; replacing files; enumeration; application and
 // preferences folders.
 #include "foundation/Files.h"
 
 #include "foundation/DirSpecs.h"
+#include "foundation/FilesIndex.h"
+#include "foundation/FilesTest.h"
 #include "foundation/Memory.h"
 #include "foundation/ShellLinks.h"
 #include "foundation/Strings.h"
@@ -36,6 +44,17 @@ constexpr size_t kCreatorChars = 4;
 constexpr VXErrorCode kStatusNoMoreFiles = ERROR_NO_MORE_FILES;  // 18: end of a listing
 constexpr VXErrorCode kStatusDiskFull = ERROR_HANDLE_DISK_FULL;  // 39: a write took fewer bytes
 constexpr VXErrorCode kStatusFileTooLarge = ERROR_FILE_TOO_LARGE; // 223: beyond the 32-bit mark
+
+FilesSystemCalls gCalls = {
+    CreateFileA,      // createFile
+    WriteFile,        // writeFile
+    SetEndOfFile,     // setEndOfFile
+    FlushFileBuffers, // flushFileBuffers
+    CloseHandle,      // closeHandle
+    MoveFileExA,      // moveFile
+    DeleteFileA,      // deleteFile
+    CreateDirectoryA, // createDirectory
+};
 
 // ===== Path text helpers ======================================================
 
@@ -155,6 +174,29 @@ bool isExistingFolder(const char *path) {
 bool isExistingFolder(const Directory *dir) {
   char path[kMaxPathChars + 2];
   return systemFolderPath(dir, path) && isExistingFolder(path);
+}
+
+// What the index of the spec's folder knows of its name; unknown for a
+// spec of the folder itself.
+fileswin::IndexAnswer lookUpIndexed(const FileSpec *spec, char *hostName, bool *isFolder) {
+  char folder[kMaxPathChars + 2];
+  if (!spec->name[0] || nameLength(spec) > kMaxPathChars || !systemFolderPath(&spec->directory, folder))
+    return fileswin::IndexAnswer::kUnknown;
+  return fileswin::LookUpIndexedName(folder, spec->name, hostName, isFolder);
+}
+
+// Tells the index of the spec's folder that this program made or removed
+// the spec's item.
+void noteAdded(const FileSpec *spec, bool isFolder) {
+  char folder[kMaxPathChars + 2];
+  if (systemFolderPath(&spec->directory, folder))
+    fileswin::NoteNameAdded(folder, spec->name, isFolder);
+}
+
+void noteRemoved(const FileSpec *spec) {
+  char folder[kMaxPathChars + 2];
+  if (systemFolderPath(&spec->directory, folder))
+    fileswin::NoteNameRemoved(folder, spec->name);
 }
 
 // The name a call hands to the system; an empty name stands for the folder
@@ -407,6 +449,9 @@ bool VXFileExists(const FileSpec *spec, bool *isFolder) {
   const char *name = spec ? systemName(spec) : nullptr;
   if (!name)
     return false;
+  if (fileswin::IndexAnswer known = lookUpIndexed(spec, nullptr, isFolder);
+      known != fileswin::IndexAnswer::kUnknown)
+    return known == fileswin::IndexAnswer::kFound;
   CurrentDirectoryGuard cwd(spec);
   if (cwd.status() != noErr)
     return false;
@@ -424,6 +469,9 @@ bool GetHostItemName(const FileSpec *spec, char *name) {
   const char *wanted = spec->name[0] ? systemName(spec) : nullptr;
   if (!wanted || std::strpbrk(wanted, "*?"))
     return false;
+  if (fileswin::IndexAnswer known = lookUpIndexed(spec, name, nullptr);
+      known != fileswin::IndexAnswer::kUnknown)
+    return known == fileswin::IndexAnswer::kFound;
   CurrentDirectoryGuard cwd(spec);
   if (cwd.status() != noErr)
     return false;
@@ -475,10 +523,11 @@ VXErrorCode VXCreateDirectory(FileSpec *spec) {
     return kVXErrPathTooLong;
   created.reserved = spec->directory.reserved;
   if (VXErrorCode err = inSpecFolder(spec, [](const char *name) {
-        return CreateDirectoryA(name, nullptr) ? noErr : lastError();
+        return gCalls.createDirectory(name, nullptr) ? noErr : lastError();
       });
       err != noErr)
     return err;
+  noteAdded(spec, true);
   spec->directory = created;
   spec->name[0] = 0;
   return noErr;
@@ -590,7 +639,7 @@ int16_t DirectoryToPathName(const Directory *dir, char *buf, int32_t bufSize) {
 VXErrorCode OpenDataFile(const FileSpec *spec, bool readOnly, FileRef *ref) {
   *ref = kNoFileRef;
   return inSpecFolder(spec, [&](const char *name) {
-    HANDLE h = CreateFileA(name, readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
+    HANDLE h = gCalls.createFile(name, readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
                            readOnly ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
@@ -610,12 +659,12 @@ VXErrorCode CloseAndOrFlushDataFile(FileRef ref, bool close, bool flushVolume) {
   if (GetFileType(h) == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR)
     return kStatusNotOpen;
   VXErrorCode err = noErr;
-  if (flushVolume && !FlushFileBuffers(h)) {
+  if (flushVolume && !gCalls.flushFileBuffers(h)) {
     err = lastError();
     if (err == kStatusAccessDenied && close)
       err = noErr;
   }
-  if (close && !CloseHandle(h) && err == noErr)
+  if (close && !gCalls.closeHandle(h) && err == noErr)
     err = lastError();
   return err;
 }
@@ -653,7 +702,7 @@ VXErrorCode ReadFromFile(FileRef ref, void *buf, int32_t *count) {
 // means the disk is full.
 VXErrorCode WriteToFile(FileRef ref, const void *buf, int32_t *count) {
   return transferBytes(count, kStatusDiskFull, [&](DWORD n, DWORD *moved) {
-    return WriteFile(reinterpret_cast<HANDLE>(ref), buf, n, moved, nullptr);
+    return gCalls.writeFile(reinterpret_cast<HANDLE>(ref), buf, n, moved, nullptr);
   });
 }
 
@@ -705,7 +754,7 @@ VXErrorCode SetFileEOF(FileRef ref, int32_t length) {
     return err;
   if (VXErrorCode err = SetFileMark(ref, length, false); err != noErr)
     return err;
-  VXErrorCode err = SetEndOfFile(reinterpret_cast<HANDLE>(ref)) ? noErr : lastError();
+  VXErrorCode err = gCalls.setEndOfFile(reinterpret_cast<HANDLE>(ref)) ? noErr : lastError();
   if (mark < length || err != noErr)
     (void)SetFileMark(ref, mark, false);
   return err;
@@ -717,14 +766,16 @@ VXErrorCode CreateDataFile(FileSpec *spec, const char *creator, const char *type
                            bool /*keepIfSameType*/) {
   copyTruncated(spec->creator, creator, kCreatorChars);
   copyTruncated(spec->type, type, kTypeChars);
-  return inSpecFolder(spec, [](const char *name) {
-    HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  VXErrorCode err = inSpecFolder(spec, [](const char *name) {
+    HANDLE h = gCalls.createFile(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
       return lastError();
-    CloseHandle(h);
-    return noErr;
+    return gCalls.closeHandle(h) ? noErr : lastError();
   });
+  if (err == noErr)
+    noteAdded(spec, false);
+  return err;
 }
 
 // ===== Replacing files =============================================================
@@ -768,20 +819,33 @@ VXErrorCode ReplaceDataFile(const FileSpec *temp, const FileSpec *target) {
   if (!tempName || !targetName || temp->name[0] == 0 || target->name[0] == 0)
     return kStatusParam;
   constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (EqualDirectories(&temp->directory, &target->directory))
-    return inSpecFolder(target, [&](const char *name) {
-      return MoveFileExA(tempName, name, kFlags) ? noErr : lastError();
+  VXErrorCode err = noErr;
+  if (EqualDirectories(&temp->directory, &target->directory)) {
+    err = inSpecFolder(target, [&](const char *name) {
+      return gCalls.moveFile(tempName, name, kFlags) ? noErr : lastError();
     });
-  char from[MAX_PATH], to[MAX_PATH];
-  if (!joinFolderAndName(&temp->directory, tempName, from, sizeof from) ||
-      !joinFolderAndName(&target->directory, targetName, to, sizeof to))
-    return kVXErrPathTooLong;
-  return MoveFileExA(from, to, kFlags) ? noErr : lastError();
+  } else {
+    char from[MAX_PATH], to[MAX_PATH];
+    if (!joinFolderAndName(&temp->directory, tempName, from, sizeof from) ||
+        !joinFolderAndName(&target->directory, targetName, to, sizeof to))
+      return kVXErrPathTooLong;
+    err = gCalls.moveFile(from, to, kFlags) ? noErr : lastError();
+  }
+  if (err == noErr) {
+    noteRemoved(temp);
+    noteAdded(target, false);
+  }
+  return err;
 }
 
 // DeleteDataFile: folders are refused by the system (access denied).
 VXErrorCode DeleteDataFile(const FileSpec *spec) {
-  return inSpecFolder(spec, [](const char *name) { return DeleteFileA(name) ? noErr : lastError(); });
+  VXErrorCode err = inSpecFolder(spec, [](const char *name) {
+    return gCalls.deleteFile(name) ? noErr : lastError();
+  });
+  if (err == noErr)
+    noteRemoved(spec);
+  return err;
 }
 
 // ===== Enumeration =================================================================
@@ -881,12 +945,33 @@ VXErrorCode EnumFiles(const Directory *dir, EnumFilesProc proc, bool resolveAlia
   });
 }
 
-// EnumFileNames: the directory search hands out each entry with its
-// attributes in one step; a folder is named in dir, so no folder path is
-// made for it.
+// EnumFileNames: the names come from the folder's index (read once, kept by
+// its change notifications), with no catalog record; a folder without an
+// index is searched, each entry with its attributes in one step. A folder is
+// named in dir, so no folder path is made for it.
 VXErrorCode EnumFileNames(const Directory *dir, EnumFilesProc proc, void *userData) {
   if (!proc)
     return kStatusParam;
+  char folder[kMaxPathChars + 2];
+  if (isUsableFolder(dir) && systemFolderPath(dir, folder)) {
+    struct Walk {
+      FileSpec spec;
+      EnumFilesProc proc;
+      void *userData;
+    } walk;
+    std::memset(&walk.spec, 0, sizeof walk.spec);
+    walk.spec.directory = *dir;
+    walk.proc = proc;
+    walk.userData = userData;
+    auto visit = [](const char *name, bool isFolder, void *data) {
+      auto *w = static_cast<Walk *>(data);
+      copyTruncated(w->spec.name, name, kMaxPathChars);
+      return w->proc(&w->spec, isFolder, false, nullptr, w->userData);
+    };
+    bool stopped = false;
+    if (fileswin::WalkIndexedNames(folder, visit, &walk, &stopped))
+      return stopped ? kStatusCancelled : noErr;
+  }
   return walkFolderEntries(dir, [&](FileSpec *spec, const WIN32_FIND_DATAA &found) {
     bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return proc(spec, isFolder, false, &found, userData) ? 1 : 0;
@@ -1014,3 +1099,9 @@ VXErrorCode VXBuildPreferenceFileSpec(const char *fileName, const char *subfolde
   *spec = result;
   return noErr;
 }
+
+// ===== Test hooks ===================================================================
+
+FilesSystemCalls *GetFilesSystemCalls() { return &gCalls; }
+
+void ForgetFilesIndex() { fileswin::ForgetFolderIndexes(); }

@@ -912,7 +912,7 @@ struct MenuState {
   int screenDpiY;       // the screen's vertical resolution, 0 not read yet
   HDC screenDC;         // the DC menus are measured in
 };
-extern MenuState gMenus;
+extern MenuState gVDRMenus; // the layer's; the framework's gMenus is another
 
 // Selects a font into a DC for as long as it lives.
 class FontGuard {
