@@ -1,5 +1,6 @@
 // ToolTipsMacTest.cpp - tooltip tables and the tooltip window: tool sizes and the text limit, hit testing by pane, the show delay on the test clock, placement on the screen, the tip's picture, and removal.
 #include "tests/draw/ControlsFixture.h"
+#include "tests/draw/ToolTipsReset.h"
 
 #include "framework/draw/ToolTips.h"
 
@@ -14,14 +15,7 @@ namespace {
 class ToolTips : public ControlsTest {
 protected:
   void TearDown() override {
-    CXCloseToolTip();
-    if (window && VXGetWindowFromId(window->id) == window)
-      CXDestroyViewsToolTips(window->view);
-    if (gToolTipWindow) {
-      CXDestroyWindow(gToolTipWindow);
-      gToolTipWindow = nullptr;
-    }
-    gToolTipTimerRef = nullptr;
+    ResetToolTips(window);
     ControlsTest::TearDown();
   }
   ToolTipTable table() const { return static_cast<ToolTipTable>((*window->view)->tooltips); }
