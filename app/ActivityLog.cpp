@@ -15,6 +15,7 @@
 #include "framework/draw/TextDisplayView.h"
 #include "framework/draw/VXControls.h"
 #include "framework/window/CXWindows.h"
+#include "server/Providers.h"
 
 #include "carbon/Scrap.h"
 
@@ -49,34 +50,18 @@ constexpr char kPrinterLineEnd[] = "\r\n";
 constexpr char kPrinterFileType[] = "TEXT";
 constexpr char kPrinterFileCreator[] = "TOLV";
 
-// Writes the whole printer text (length bytes of the text stream) to spec.
-VXErrorCode writePrinterFile(ServerContext *context, FileSpec *spec, int32_t length) {
-  VXErrorCode err = CreateDataFile(spec, kPrinterFileCreator, kPrinterFileType, true);
-  if (err)
+// What the printer file's writer copies: the whole text stream.
+struct PrinterTextCopy {
+  Stream *text;
+  int32_t length;
+};
+
+VXErrorCode copyPrinterText(Stream *out, void *data) {
+  auto *copy = static_cast<PrinterTextCopy *>(data);
+  if (VXErrorCode err = SetStreamPosition(copy->text, 0))
     return err;
-  FileRef ref = kNoFileRef;
-  if ((err = OpenDataFile(spec, false, &ref)) != noErr)
-    return err;
-  Stream *file = nullptr;
-  err = SetFileEOF(ref, 0);
-  if (!err)
-    err = CreateStream(kStreamKindFile, ref, &file);
-  if (!err)
-    err = SetStreamPosition(context->textStream, 0);
-  if (!err) {
-    int32_t count = length;
-    err = StreamToStream(context->textStream, file, &count);
-  }
-  if (file) {
-    VXErrorCode closeErr = CloseAndMaybeFlushFileStream(file, false);
-    if (!err)
-      err = closeErr;
-  } else {
-    VXErrorCode closeErr = CloseAndOrFlushDataFile(ref, true, false);
-    if (!err)
-      err = closeErr;
-  }
-  return err;
+  int32_t count = copy->length;
+  return StreamToStream(copy->text, out, &count);
 }
 
 } // namespace
@@ -162,7 +147,10 @@ void SavePrintData(ServerContext *context) {
     return;
   *spec = chosen;
   context->engine.printerSaveFlag = 1;
-  VXErrorCode err = writePrinterFile(context, &chosen, length);
+  // The file is replaced whole: a failed save leaves the old one as it was.
+  PrinterTextCopy copy = {context->textStream, length};
+  VXErrorCode err = WriteHostFileSafely(&chosen, kPrinterFileCreator, kPrinterFileType, false,
+                                        copyPrinterText, &copy);
   // The view goes on appending at the text's end.
   (void)SetStreamEnd(context->textStream, length);
   (void)SetStreamPosition(context->textStream, length);

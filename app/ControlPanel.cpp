@@ -172,12 +172,12 @@ void ChoosePort(ServerContext *context, int16_t entry) {
         (void)VXDisplayMessage(kPortOpenFailedMessage);
       else
         (void)VXErrorReport(err);
-      PrepareMenuBar(1);
+      PrepareMenuBar(kPrepareAllMenus);
       return;
     }
     context->portItem = entry;
   }
-  PrepareMenuBar(1);
+  PrepareMenuBar(kPrepareAllMenus);
 }
 
 void BuildPortListPopup(ServerContext *context) {
@@ -203,6 +203,7 @@ void EnablePrinterButtons(ServerContext *context, bool enabled) {
     return;
   VXSetItemEnabled(context->controlPanel, kItemSavePrinterText, enabled);
   VXSetItemEnabled(context->controlPanel, kItemCopyPrinterText, enabled);
+  PrepareMenuBar(kPrepareAllMenus); // Save Printer Text and Copy follow the buttons
 }
 
 void ReleaseViewData(ServerContext *context) {
@@ -265,7 +266,7 @@ void SetWindowView(ServerContext *context, int16_t view) {
     break;
   }
   CXInvalidateWindowRect(window->cxWindow, &gLargeClipRect);
-  PrepareMenuBar(1);
+  PrepareMenuBar(kPrepareAllMenus);
   EnablePrinterButtons(context, view == kServerViewPrinter && SizeOfHandle(context->printerText) > 0);
   InstallDirectoryDrop(context, view == kServerViewDirectories);
 }

@@ -33,6 +33,7 @@ inline constexpr char kPortOpenFailedMessage[] = "Unable to open the selected po
 inline constexpr int32_t kPrinterPadWidth = 2400;
 inline constexpr int32_t kActivityPadWidth = 1200;
 inline constexpr int16_t kTextViewPointSize = 11;
+inline constexpr uint8_t kPrepareAllMenus = 1; // PrepareMenuBar: every menu
 
 /// The strip's event handler.
 uint8_t ControlPanelHandler(VXWindow *window, VXEvent *event);

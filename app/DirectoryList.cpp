@@ -14,6 +14,7 @@
 #include "framework/draw/TextEngine.h"
 #include "framework/draw/TextMeasure.h"
 #include "framework/draw/VXControls.h"
+#include "framework/window/Commands.h"
 #include "framework/window/Cursor.h"
 #include "framework/window/Geometry.h"
 #include "server/DirPaths.h"
@@ -115,7 +116,10 @@ void drawRow(VXWindow *window, int16_t message, ListViewHookRecord *record) {
 
 int32_t clickRow(VXWindow *window, ListViewHookRecord *record) {
   ServerContext *context = contextOf(window);
-  DirPath *path = context ? pathAt(context->engine.directories, record->item) : nullptr;
+  if (!context)
+    return 0;
+  context->clickedRow = record->item;
+  DirPath *path = pathAt(context->engine.directories, record->item);
   if (!path || !record->event)
     return 0;
   const int16_t h = record->event->mouse.h;
@@ -159,7 +163,9 @@ int32_t commitClientName(VXWindow *window, ListViewHookRecord *record) {
 
 void rechooseFolder(ServerContext *context) {
   VXWindow *window = context->window;
-  const int32_t row = VXGetListViewSelection(window, 0);
+  // A click toggles the selection, so the second click of a double click
+  // may have deselected the row: the row clicked last is the one meant.
+  const int32_t row = context->clickedRow;
   DirPath *path = pathAt(context->engine.directories, row);
   if (!path)
     return;
@@ -249,6 +255,7 @@ void DeleteSelectedPaths(ServerContext *context) {
   if (last >= 0 && select < VXCountListViewItems(window))
     (void)VXSetListViewItemSelected(window, select, true);
   (void)VXEnableListViewDrawing(window, true, false);
+  PrepareMenuBar(kPrepareAllMenus);
 }
 
 uint8_t ClientNamePasteFilter(const char *character) {
@@ -321,9 +328,11 @@ uint8_t PathListViewHandler(VXWindow *window, VXEvent *event) {
     }
     return 0;
   case kVXEventControl:
-    if (event->control.type != kListSelectionType || !event->control.data[0])
+    if (event->control.type != kListSelectionType)
       return 0;
-    rechooseFolder(context);
+    PrepareMenuBar(kPrepareAllMenus); // Clear follows the selection
+    if (event->control.data[0])
+      rechooseFolder(context);
     return 1;
   case kVXEventMouseMoved: {
     Point point = {event->mouse.v, event->mouse.h};

@@ -69,6 +69,7 @@ void destroyWindow(VXWindow *window, ServerContext *context) {
   VXKillTimer(context->timer);
   context->timer = nullptr;
   ReleaseViewData(context);
+  InstallDirectoryDrop(context, false);
   // Files the client left open are closed; what they held is not written.
   CloseAllFCBs(&context->engine);
   DisposeDirItems(&context->engine);
@@ -133,6 +134,7 @@ ServerContext *CreateServerContext(DirPathList *list) {
   InitServerEngine(&context->engine, &gServerHostProcs, context, list);
   context->printerText = AllocHandle(gGenPool, 0);
   context->view = kServerViewNone;
+  context->clickedRow = -1;
   Rect rect = kServerWindowRect;
   VXWindow *window = VXCreateDocumentWindow(kServerWindowCreationFlags, &rect, kServerWindowTitle, 0, 0,
                                             kServerWindowValue, context, ServerWindowHandler);

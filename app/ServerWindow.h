@@ -46,8 +46,11 @@ struct ServerContext {
   int16_t view;                // kServerView...
   int16_t portItem;            // the chosen port popup entry; 0 = no connection
   int16_t revealCountdown;     // poll ticks until the printer view shows its last line; 0 none
+  int32_t clickedRow;          // the directory list's row clicked last; -1 none
   uint8_t pendingCR;           // a CR was captured and its line end is not written yet
   FileSpec printerFile;        // where the printer text was last saved
+  uint8_t dragAccepted;        // the drag over the window carries a folder (Mac)
+  uint8_t dragHilited;         // the drop highlight is shown (Mac)
 };
 
 inline constexpr char kServerWindowTitle[] = "Tolvane File Server";

@@ -55,6 +55,11 @@ struct Server {
   std::string path;             // the socket path in force ("" none)
   int listenFd = -1;            // the listening socket, -1 none
   std::vector<Client> clients;  // the connected clients
+  // A program that ends leaves no socket file behind.
+  ~Server() {
+    if (listenFd >= 0)
+      unlink(path.c_str());
+  }
 };
 
 Server gServer;

@@ -233,7 +233,8 @@ void paint(ControlRef c) {
       const SInt16 side = b.right - b.left >= 32 && b.bottom - b.top >= 32 ? 32 : 16;
       const SInt16 left = SInt16((b.left + b.right - side) / 2), top = SInt16((b.top + b.bottom - side) / 2);
       Rect icon = {top, left, SInt16(top + side), SInt16(left + side)};
-      (void)PlotIconID(&icon, kAlignNone, pressed ? kTransformSelected : kTransformNone, SInt16(c->maximum));
+      const IconTransformType look = !active ? kTransformDisabled : pressed ? kTransformSelected : kTransformNone;
+      (void)PlotIconID(&icon, kAlignNone, look, SInt16(c->maximum));
     }
     break;
   }

@@ -58,9 +58,12 @@ BitIcon findBitIcon(SInt16 id, const Rect &r) {
   return {};
 }
 
-// Paints the icon scaled into r: black where its bits are set, white where
-// only its mask is (grey when selected), the rest left alone.
-void paintBitIcon(const BitIcon &icon, const Rect &r, bool selected) {
+// Paints the icon scaled into r: black where its bits are set (grey when
+// disabled), white where only its mask is (grey when selected), the rest
+// left alone.
+void paintBitIcon(const BitIcon &icon, const Rect &r, IconTransformType transform) {
+  const bool selected = (transform & kTransformSelected) == kTransformSelected;
+  const bool disabled = (transform & 0xF) == kTransformDisabled;
   OpaqueGrafPtr &port = CurrentPort();
   Bands area = RectBands(r);
   PortCairo drawing(port, area);
@@ -72,13 +75,13 @@ void paintBitIcon(const BitIcon &icon, const Rect &r, bool selected) {
   int stride = cairo_image_surface_get_stride(image);
   const uint8_t *bits = reinterpret_cast<const uint8_t *>(*icon.data);
   const uint8_t *mask = bits + icon.size * icon.size / 8;
-  constexpr uint32_t kInk = 0xFF000000;
+  const uint32_t ink = disabled ? 0xFF808080 : 0xFF000000;
   const uint32_t paper = selected ? 0xFF808080 : 0xFFFFFFFF;
   for (int y = 0; y < icon.size; ++y)
     for (int x = 0; x < icon.size; ++x) {
       int at = y * icon.size + x;
       bool bit = bits[at / 8] >> (7 - at % 8) & 1, masked = mask[at / 8] >> (7 - at % 8) & 1;
-      reinterpret_cast<uint32_t *>(pixels + y * stride)[x] = bit ? kInk : masked ? paper : 0;
+      reinterpret_cast<uint32_t *>(pixels + y * stride)[x] = bit ? ink : masked ? paper : 0;
     }
   cairo_surface_mark_dirty(image);
   cairo_translate(cr, r.left, r.top);
@@ -102,6 +105,6 @@ OSErr PlotIconID(const Rect *theRect, IconAlignmentType align, IconTransformType
           {theRect->top, theRect->left, theRect->bottom, theRect->right, align, transform, theResID},
           {}, found);
   if (BitIcon icon = findBitIcon(theResID, *theRect); icon.data)
-    paintBitIcon(icon, *theRect, (transform & kTransformSelected) == kTransformSelected);
+    paintBitIcon(icon, *theRect, transform);
   return found ? 0 : resNotFound;
 }

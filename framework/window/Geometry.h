@@ -79,6 +79,10 @@ void ClientRectToOuterRect(int16_t windowClass, int16_t style, uint32_t creation
 /// outside its area (the screen for floating windows and dialogs other than
 /// style 1, else the MDI client area), 1 entirely inside, 2 partly.
 uint8_t VXCheckWindowRect(int16_t windowClass, int16_t style, uint32_t creationFlags, const Rect *clientRect);
+/// Points local to a framework window to screen coordinates: through the
+/// layer's global (MDI client) coordinates, then by the MDI client's place
+/// on the screen. Nothing happens for n <= 0.
+void VXTranslatePointsToScreen(VXWindow *window, Point *points, int32_t n);
 #endif
 
 // The platform's parts (GeometryMac.cpp in the Mac program).

@@ -7,7 +7,9 @@
 
 #include "app/ActivityLog.h"
 
+#include "carbon/MacErrors.h"
 #include "carbon/Scrap.h"
+#include "standin/StandinFiles.h"
 
 #include <fstream>
 #include <iterator>
@@ -104,14 +106,7 @@ TEST_F(ServerAppTest, PrintedTextAppearsInThePrinterViewAndEnablesSaveAndCopy) {
 TEST_F(ServerAppTest, SavePrinterTextWritesItWithThePendingLineEnd) {
   ClickTab(kServerViewPrinter);
   Print(context_, "A\r\nB\r");
-  StandinNavAnswer answer = {};
-  answer.action = kNavUserActionSaveAs;
-  FSRef folder = {};
-  const std::string path = temp_.hostPath().string();
-  ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8 *>(path.c_str()), &folder, nullptr), noErr);
-  answer.items.push_back(folder);
-  answer.saveName = "out.txt";
-  StandinScriptNavAnswer(answer);
+  AnswerSaveDialog(temp_.hostPath().string(), "out.txt");
   ClickStripItem(kItemSavePrinterText);
   ASSERT_FALSE(StandinNavDialogsShown().empty());
   EXPECT_EQ(StandinNavDialogsShown().back().windowTitle, "Save Printer Output");
@@ -121,6 +116,23 @@ TEST_F(ServerAppTest, SavePrinterTextWritesItWithThePendingLineEnd) {
   // The view goes on at the text's end.
   Print(context_, "C");
   EXPECT_EQ(PrinterText(), "A\r\nB\r\nC");
+}
+
+TEST_F(ServerAppTest, FailedSaveIsShownOnceAndKeepsTheOldFile) {
+  ClickTab(kServerViewPrinter);
+  Print(context_, "NEW\r");
+  temp_.write("out.txt", "OLD");
+  AnswerSaveDialog(temp_.hostPath().string(), "out.txt");
+  const size_t alerts = StandinAlertsShown().size();
+  StandinFailNextCall("FSWriteFork", dskFulErr);
+  ClickStripItem(kItemSavePrinterText);
+  StandinFailNextCall("FSWriteFork", noErr);
+  ASSERT_EQ(StandinAlertsShown().size(), alerts + 1);
+  EXPECT_EQ(StandinAlertsShown().back().error.rfind("Error:  ", 0), 0u);
+  EXPECT_EQ(temp_.readText("out.txt"), "OLD");
+  EXPECT_EQ(temp_.names(), std::vector<std::string>{"out.txt"});
+  EXPECT_EQ(PrinterText(), "NEW\r\n");
+  EXPECT_EQ(context_->engine.printerSaveFlag, 0);
 }
 
 TEST_F(ServerAppTest, CopyPrinterTextPutsItOnTheClipboard) {

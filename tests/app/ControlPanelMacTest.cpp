@@ -12,6 +12,7 @@
 #include "carbon/IOKit.h"
 #include "carbon/Menus.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -127,6 +128,23 @@ TEST_F(ControlPanelTest, PopupWithoutPortsShowsADisabledNoPortsEntry) {
   EXPECT_FALSE(StripItemEnabled(kItemPortPopup));
 }
 
+TEST_F(ControlPanelTest, PortThatCannotBeOpenedIsShownOnceAndLeavesNoConnection) {
+  // A character device that is no serial line.
+  setenv("STANDIN_SERIAL_PORTS", "/dev/null", 1);
+  BuildPortListPopup(context_);
+  const std::vector<std::string> entries = PopupEntries();
+  const auto it = std::find(entries.begin(), entries.end(), "/dev/null");
+  ASSERT_NE(it, entries.end());
+  const size_t alerts = StandinAlertsShown().size();
+  ChoosePopupEntry(int16_t(it - entries.begin()));
+  EXPECT_EQ(context_->portItem, 0);
+  EXPECT_EQ(context_->engine.port.ref, kNoSerialPort);
+  EXPECT_EQ(VXGetSelectedListItem(context_->controlPanel, kItemPortPopup, 0), 0);
+  ASSERT_EQ(StandinAlertsShown().size(), alerts + 1);
+  const std::string &message = StandinAlertsShown().back().error;
+  EXPECT_TRUE(message == kPortOpenFailedMessage || message.rfind("Error:  ", 0) == 0) << message;
+}
+
 TEST_F(ControlPanelTest, ChosenLineIsServedUntilNoConnectionIsChosen) {
   TestLine line;
   if (!line.ok())
@@ -162,6 +180,58 @@ TEST_F(ControlPanelTest, ChosenLineIsServedUntilNoConnectionIsChosen) {
   record.enabled = 1;
   ASSERT_TRUE(PrepCommand(&record));
   EXPECT_TRUE(record.enabled);
+}
+
+} // namespace
+
+namespace {
+
+// Whether any pixel of a row of the window's port, between two columns, is dark.
+bool DarkPixelIn(CGrafPtr port, int y0, int y1, int x0, int x1) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = StandinPixel(port, x, y);
+      if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60)
+        return true;
+    }
+  return false;
+}
+
+TEST_F(ControlPanelTest, EachViewIsPainted) {
+  MakeFolder("games");
+  AddFolder(temp_.hostPath("games").string());
+  ASSERT_TRUE(VXFlushListViewEditField(window_));
+  (void)VXSetListViewEditFocus(window_, -1, 0);
+  AddFolder(MakeFolder("vault"));
+  ASSERT_TRUE(VXFlushListViewEditField(window_));
+  (void)VXSetListViewEditFocus(window_, -1, 0);
+  FirstDirPath(list_)->locked = 1;
+  VXInvalListViewItem(window_, -1);
+  RunEvents();
+  CGrafPtr port = GetWindowPort(window_->cxWindow->window);
+  ASSERT_TRUE(StandinWriteWindowPNG(window_->cxWindow->window, "app-view-directories.png"));
+  // Below the strip and the header: the first row's client name and path.
+  Rect panel, pane;
+  VXGetPanelContentRect(window_, &panel);
+  VXGetContentRect(window_, &pane);
+  const int rowTop = panel.top + pane.top;
+  EXPECT_TRUE(DarkPixelIn(port, rowTop, rowTop + 16, kNameColumnLeft + 3, kNameColumnLeft + 60));
+  EXPECT_TRUE(DarkPixelIn(port, rowTop, rowTop + 16, kPathColumnLeft + 3, kPathColumnLeft + 60));
+  EXPECT_FALSE(DarkPixelIn(port, rowTop + 40, rowTop + 60, kNameColumnLeft + 3, 500)) << "no third row";
+
+  RecordPrinterChar(&context_->engine, 'O');
+  RecordPrinterChar(&context_->engine, 'K');
+  ClickTab(kServerViewPrinter);
+  RunEvents();
+  ASSERT_TRUE(StandinWriteWindowPNG(window_->cxWindow->window, "app-view-printer.png"));
+  EXPECT_TRUE(DarkPixelIn(port, panel.top, panel.top + 16, 0, 30));
+
+  ClickTab(kServerViewActivity);
+  LogOut(&context_->engine, "Set Current Directory: \"GAMES\"\r");
+  RunEvents();
+  ASSERT_TRUE(StandinWriteWindowPNG(window_->cxWindow->window, "app-view-activity.png"));
+  EXPECT_TRUE(DarkPixelIn(port, panel.top, panel.top + 16, 0, 200));
+  EXPECT_FALSE(DarkPixelIn(port, panel.top + 20, panel.top + 40, 0, 200)) << "one line";
 }
 
 } // namespace

@@ -12,12 +12,14 @@
 #include "framework/draw/ListView.h"
 #include "framework/draw/TextDisplayView.h"
 #include "framework/draw/TextStyles.h"
+#include "framework/draw/ToolTips.h"
 #include "framework/draw/VXControls.h"
 #include "framework/window/Commands.h"
 #include "framework/window/Geometry.h"
 #include "server/DirPaths.h"
 #include "tests/support/TempFolder.h"
 
+#include "carbon/Drag.h"
 #include "carbon/Files.h"
 
 #include <filesystem>
@@ -41,7 +43,14 @@ protected:
     RunEvents();
   }
   void TearDown() override {
+    CXCloseToolTip();
     VXDestroyAllWindows();
+    // The tooltip window lives for the program: each test starts without it.
+    if (gToolTipWindow) {
+      CXDestroyWindow(gToolTipWindow);
+      gToolTipWindow = nullptr;
+    }
+    gToolTipTimerRef = nullptr;
     DestroyDirPathList(list_);
     DestroyTextStyle(gListCaptionStyle);
     gListCaptionStyle = nullptr;
@@ -61,6 +70,16 @@ protected:
     FSRef ref = {};
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8 *>(path.c_str()), &ref, nullptr), noErr);
     answer.items.push_back(ref);
+    StandinScriptNavAnswer(answer);
+  }
+  // The next save dialog saves as name in the folder at path.
+  static void AnswerSaveDialog(const std::string &path, const char *name) {
+    StandinNavAnswer answer = {};
+    answer.action = kNavUserActionSaveAs;
+    FSRef folder = {};
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8 *>(path.c_str()), &folder, nullptr), noErr);
+    answer.items.push_back(folder);
+    answer.saveName = name;
     StandinScriptNavAnswer(answer);
   }
   // Serves a folder as the user does: the Add Directory command and the
@@ -83,6 +102,7 @@ protected:
     return Point{int16_t(bounds.top + v), int16_t(bounds.left + h)};
   }
   void ClickStripItem(uint16_t item) {
+    VDRTestAdvanceClock(1); // no double click with an earlier click
     Rect r = StripControl(item).bounds;
     ASSERT_EQ(StandinClick(Global(int16_t((r.left + r.right) / 2), int16_t((r.top + r.bottom) / 2)), 0), noErr);
     RunEvents();
@@ -96,6 +116,7 @@ protected:
   // Shows a view by clicking its tab: the tabs share the control's width,
   // their labels along its top.
   void ClickTab(int16_t view) {
+    VDRTestAdvanceClock(1); // no double click with an earlier click
     Rect r = StripControl(kItemViewTabs).bounds;
     const int16_t width = int16_t((r.right - r.left) / 3);
     ASSERT_EQ(StandinClick(Global(int16_t(r.left + width * view + width / 2), int16_t(r.top + 8)), 0), noErr);

@@ -237,6 +237,8 @@ TEST_F(DrawInterface, IconsOfTheProgram) {
   Rect natural = {40, 10, 56, 26}, doubled = {60, 40, 92, 72};
   VXDrawIcon(2101, &natural, false);
   VXDrawIcon(2101, &doubled, false);
+  Rect disabled = {10, 60, 26, 76};
+  (void)PlotIconID(&disabled, kAlignNone, kTransformDisabled, 2101);
   const struct {
     const char *name;
     int x, y;
@@ -248,6 +250,8 @@ TEST_F(DrawInterface, IconsOfTheProgram) {
       {"the mask alone", 16, 41, 0xFFFFFF},
       {"a bit, doubled", 40 + 13, 60 + 1, 0x000000},
       {"the mask alone, doubled", 40 + 13, 60 + 3, 0xFFFFFF},
+      {"a bit, disabled", 60 + 6, 10, 0x808080},
+      {"the mask alone, disabled", 60 + 6, 11, 0xFFFFFF},
   };
   for (const auto &c : kPixels) {
     SCOPED_TRACE(c.name);

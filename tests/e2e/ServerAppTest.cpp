@@ -149,15 +149,27 @@ public:
   }
   // How many pixels of the rectangle are not white.
   int inked(int left, int top, int right, int bottom) const {
-    int count = 0;
-    for (int y = top; y < bottom; ++y)
-      for (int x = left; x < right; ++x) count += pixel(x, y) != 0xFFFFFF;
-    return count;
+    return count(left, top, right, bottom, [](uint32_t rgb) { return rgb != 0xFFFFFF; });
+  }
+  // How many pixels of the rectangle are black.
+  int black(const AutomationRect &r) const {
+    return count(r.left, r.top, r.right, r.bottom, [](uint32_t rgb) { return rgb == 0; });
   }
 
 private:
+  template <class Test>
+  int count(int left, int top, int right, int bottom, Test test) const {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += test(pixel(x, y));
+    return n;
+  }
+
   std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t *)> surface_;
 };
+
+// The inside of a control's bounds, without its frame.
+AutomationRect insideOf(const AutomationRect &r) { return {r.left + 4, r.top + 4, r.right - 4, r.bottom - 4}; }
 
 // --- The fixture ----------------------------------------------------------------------------
 
@@ -292,11 +304,17 @@ TEST_F(ServerApp, ServesTheFoldersSetUpInItsWindow) {
   serveFolders();
   Picture directories = picture("directories");
   ASSERT_TRUE(directories.ok());
-  // The strip's buttons show their icons.
-  for (const AutomationControl &button : app.stripButtons()) {
+  // The strip's buttons show their icons, Save and Copy greyed while
+  // they are disabled.
+  std::vector<AutomationControl> buttons = app.stripButtons();
+  for (const AutomationControl &button : buttons) {
     SCOPED_TRACE("button " + std::to_string(button.index));
     const AutomationRect &b = button.bounds;
     EXPECT_GT(directories.inked(b.left + 4, b.top + 4, b.right - 4, b.bottom - 4), 40) << "no icon";
+    if (&button == &buttons[0])
+      EXPECT_GT(directories.black(insideOf(b)), 40) << "Add Directory is not enabled";
+    else
+      EXPECT_EQ(directories.black(insideOf(b)), 0) << "a disabled button looks enabled";
   }
   // The lock icon stands in the locked row's lock column only.
   std::vector<std::pair<int, int>> found = rows(directories);
@@ -357,7 +375,8 @@ TEST_F(ServerApp, CapturesWhatTheClientPrintsAndSavesIt) {
       << "the printer text: " << printerText().value_or("(none)");
   EXPECT_TRUE(PollUntil(kLimitMs, [&] { return saveButton().enabled && copyButton().enabled; }))
       << "Save and Copy stay disabled";
-  EXPECT_TRUE(picture("printer").ok());
+  Picture printer = picture("printer");
+  EXPECT_GT(printer.black(insideOf(saveButton().bounds)), 40) << "Save looks disabled";
 
   // Save Printer Text: the save dialog answers a folder and a name; the
   // waiting CR is written as a line end.

@@ -9,6 +9,8 @@
 
 #include "win/carbon/CarbonPrivate.h"
 
+#include <shlobj.h>
+
 #include "carbon/AppleEvents.h"
 #include "carbon/MacErrors.h"
 
@@ -21,6 +23,23 @@ namespace {
 using FrameworkWin = FrameworkWindowsTest;
 
 HWND hwndOf(VXWindow *w) { return VDRHwndOf(VDRLookupWindow(w->cxWindow->window)); }
+
+// --- Start-up ----------------------------------------------------------------------------------------
+
+TEST_F(FrameworkWin, StartUpRegistersTheEditControlAndListBoxDefinitionsAndTheStandardColours) {
+  EXPECT_NE(VDRFindControlDefinition(17), nullptr);
+  EXPECT_NE(VDRFindControlDefinition(22), nullptr);
+  EXPECT_EQ(gVXStandardColors[0], RGB(0xFF, 0xFF, 0xFF)) << "white";
+  EXPECT_EQ(gVXStandardColors[2], RGB(0xFF, 0, 0)) << "red";
+  EXPECT_EQ(gVXStandardColors[15], RGB(0x80, 0, 0x80)) << "purple";
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(_vx.faceColor, uint32_t(GetRValue(face)) << 16 | uint32_t(GetGValue(face)) << 8 | GetBValue(face));
+  EXPECT_EQ(_mx.scrollBarWidth, GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(_mx.scrollBarOverlap, 0);
+  // Closing the frame asks the quit procedure, which is VXQuit now: the
+  // close requests go out and the answer is yes with no window refusing.
+  EXPECT_TRUE(VDRCallQuitProc());
+}
 
 // --- Hot keys ----------------------------------------------------------------------------------------
 
@@ -194,6 +213,43 @@ TEST_F(ShellRequestsWin, ThreeFilesDroppedOnAWindowArriveWithTheirIndexesAndThat
   EXPECT_TRUE(gDelivered.empty());
 }
 
+// Files dropped from another program: a WM_DROPFILES with their names.
+HDROP dropOf(const std::vector<std::string> &paths) {
+  size_t bytes = sizeof(DROPFILES) + 1;
+  for (const std::string &p : paths)
+    bytes += p.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, bytes);
+  auto *drop = static_cast<DROPFILES *>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  char *names = reinterpret_cast<char *>(drop + 1);
+  for (const std::string &p : paths) {
+    std::memcpy(names, p.c_str(), p.size() + 1);
+    names += p.size() + 1;
+  }
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+TEST_F(ShellRequestsWin, FilesDroppedOnAFrameworkWindowByAnotherProgramReachTheDropProcedure) {
+  VXWindow *w = OpenDocument();
+  ASSERT_NE(w, nullptr);
+  std::string file = folder + "\\doc.txt";
+  ASSERT_TRUE(PostMessageA(hwndOf(w), WM_DROPFILES, WPARAM(dropOf({file, folder, file})), 0));
+  ASSERT_TRUE(TestPumpUntil([] { return gDelivered.size() >= 3; }));
+  ASSERT_EQ(gDelivered.size(), 3u);
+  const char *names[3] = {"doc.txt", "", "doc.txt"};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(gDelivered[k].kind, "drop");
+    EXPECT_EQ(gDelivered[k].window, w->id);
+    EXPECT_EQ(gDelivered[k].index, k);
+    EXPECT_EQ(gDelivered[k].count, 3);
+    if (k != 1) {
+      EXPECT_EQ(gDelivered[k].name, names[k]);
+    }
+  }
+}
+
 TEST_F(ShellRequestsWin, AFolderPathIsAFolderSpec) {
   FileSpec spec;
   ASSERT_EQ(ShellPathToFileSpec(folder.c_str(), &spec), 1);
@@ -307,6 +363,29 @@ TEST_F(FrameworkWin, AWindowRectangleLiesInsidePartlyOrOutsideItsArea) {
   VXCalcMaxWindowRect(kVXClassFloating, 0, 0, nullptr, &floating);
   EXPECT_GT(floating.right, largest.right - (width - (work.right - work.left)) - 1);
   EXPECT_LT(floating.right, SInt16(work.right));
+}
+
+TEST_F(FrameworkWin, ALocalPointOnTheScreenIsTheWindowsPlaceMovedByTheClientArea) {
+  VXWindow *w = OpenDocument();
+  ASSERT_NE(w, nullptr);
+  Rect content;
+  ASSERT_EQ(GetWindowBounds(w->cxWindow->window, kWindowContentRgn, &content), noErr); // global
+  POINT client = {0, 0};
+  ClientToScreen(VDRGetMDIClient(), &client);
+  Point points[2] = {{0, 0}, {10, 20}};
+  VXTranslatePointsToScreen(w, points, 2);
+  EXPECT_EQ(points[0].h, content.left + client.x);
+  EXPECT_EQ(points[0].v, content.top + client.y);
+  EXPECT_EQ(points[1].h, points[0].h + 20);
+  EXPECT_EQ(points[1].v, points[0].v + 10);
+  // And it is where Windows has the content on the screen.
+  POINT origin = {0, 0};
+  ClientToScreen(hwndOf(w), &origin);
+  EXPECT_EQ(points[0].h, origin.x);
+  EXPECT_EQ(points[0].v, origin.y);
+  Point untouched = {5, 5};
+  VXTranslatePointsToScreen(w, &untouched, 0);
+  EXPECT_EQ(untouched.h, 5);
 }
 
 // --- Menus ---------------------------------------------------------------------------------------------

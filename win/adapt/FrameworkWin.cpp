@@ -14,6 +14,9 @@
 #include "framework/window/ShellMessages.h"
 #include "framework/window/VXEvents.h"
 
+#include "framework/draw/EditControl.h"
+#include "framework/draw/ListBox.h"
+
 #include "foundation/Files.h"
 #include "foundation/Memory.h"
 #include "foundation/ShellLinks.h"
@@ -162,9 +165,9 @@ void VXPlatformInit() {
   for (size_t k = 0; k < kVXStandardColorCount; ++k)
     gVXStandardColors[k] = colorRefOf(kStandardColors[k]);
 
-  // The edit control is control definition 17, which edit-text procIDs
-  // find; the list box registers its definition 22 when its first is made.
+  // Control definitions 17 (the edit control) and 22 (the list box).
   (void)EditControlDefinition();
+  VDRRegisterControlDefinition(kListBoxDefinitionId, ListBoxControlDefProc);
 
   static const EventTypeSpec kDropEvent = {kEventClassAppleEvent, kEventEppcShellRequest};
   (void)InstallEventHandler(GetApplicationEventTarget(), MXDropFilesAEHandler, 1, &kDropEvent, nullptr,

@@ -8,6 +8,8 @@
 #include "framework/window/Panels.h"
 #include "framework/window/VXWindows.h"
 
+#include "framework/draw/Scaling.h"
+
 #include "win/carbon/CarbonPrivate.h"
 
 namespace {
@@ -143,6 +145,19 @@ uint8_t VXCheckWindowRect(int16_t windowClass, int16_t style, uint32_t creationF
   if (!SectRect(&outer, &area, &common))
     return 0;
   return EqualRect(&common, &outer) ? 1 : 2;
+}
+
+void VXTranslatePointsToScreen(VXWindow *window, Point *points, int32_t n) {
+  if (n <= 0)
+    return;
+  VXTranslatePoints(window, nullptr, points, n); // into global (MDI client) coordinates
+  POINT corner = {0, 0};
+  if (HWND client = VDRGetMDIClient())
+    ClientToScreen(client, &corner);
+  for (int32_t k = 0; k < n; ++k) {
+    points[k].h = int16_t(points[k].h + corner.x);
+    points[k].v = int16_t(points[k].v + corner.y);
+  }
 }
 
 // FIXME: printing windows get their page from the Windows printing session

@@ -289,6 +289,8 @@ void VDRSetStdProcs(VDRGrafProcs *procs);
 void VDRSetPortProcs(GrafPtr port, const VDRGrafProcs *procs);
 void VDRCallPrepareProc();
 void VDRStdLine32(SInt32 h, SInt32 v);
+/// As StdLine, with round ends and joins on a pen wider than a pixel.
+void VDRStdRoundLine(Point newPt);
 void VDRStdRect32(GrafVerb verb, const Rect32 *r);
 void VDRStdRRect32(GrafVerb verb, const Rect32 *r, SInt32 ovalW, SInt32 ovalH);
 void VDRStdOval32(GrafVerb verb, const Rect32 *r);
