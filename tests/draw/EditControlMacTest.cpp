@@ -100,24 +100,17 @@ protected:
   ControlWrapper field = nullptr;
 };
 
-TEST_F(EditField, AClickFocusesTheFieldAndTypingArrowsAndBackspaceEditIt) {
+// Typing, the arrows and the clipboard commands in both programs are in
+// EditControlTest.cpp; here the shift key the engine reads from the keyboard.
+TEST_F(EditField, ShiftArrowsExtendTheSelectionAndEveryKeyIsReported) {
   click(global(30, 100));
   ASSERT_EQ(VXGetFocusItem(window, nullptr), 1);
-  type("COM12");
-  key(0x1C, 123); // left arrow
-  key(0x1C, 123);
-  type(":");
-  EXPECT_EQ(text(), "COM:12");
-  key(0x1D, 124); // right arrow
-  key(8, 51);     // backspace
-  EXPECT_EQ(text(), "COM:2");
-  EXPECT_EQ(selection(), std::make_pair(4, 4));
-  // Shift with the left arrow extends the selection, which typing replaces.
+  type("COM:2");
+  key(0x1C, 123, shiftKey); // shift-left arrow
   key(0x1C, 123, shiftKey);
-  key(0x1C, 123, shiftKey);
-  EXPECT_EQ(selection(), std::make_pair(2, 4));
+  EXPECT_EQ(selection(), std::make_pair(3, 5));
   type("-");
-  EXPECT_EQ(text(), "CO-2");
+  EXPECT_EQ(text(), "COM-");
   // Each typed key was reported to the window: typing (0) and the key.
   std::vector<std::pair<int, int>> seen = fieldNotices();
   ASSERT_FALSE(seen.empty());
