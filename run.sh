@@ -1,8 +1,22 @@
 #!/usr/bin/env bash
 # Builds the Windows program and starts it under Wine.
+#   ./run.sh [--com N=DEVICE]... [program arguments...]
+# COM ports are links to this machine's serial devices (tools/com-links.sh):
+# --com N=DEVICE links COM N to DEVICE (N=pty: to a new pseudo-terminal
+# pair); without --com, COM 1 is linked to the first USB serial adapter, or
+# to a new pair whose client end is printed.
 set -euo pipefail
 cd "$(dirname "$0")"
 root="$PWD"
+com_options=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --com) [ $# -ge 2 ] || { echo "usage: ./run.sh [--com N=DEVICE]... [arguments...]" >&2; exit 2; }
+           com_options+=(--com "$2"); shift 2 ;;
+    --com=*) com_options+=("$1"); shift ;;
+    *) break ;;
+  esac
+done
 tools/install-deps.sh
 cmake -S . -B build/native -G Ninja >/dev/null
 cmake --build build/native -j "$(nproc)"
@@ -14,4 +28,4 @@ if [ ! -f build/win/app/TolvaneServerWin.exe ]; then
   exit 0
 fi
 source tools/wine-env.sh
-exec wine build/win/app/TolvaneServerWin.exe "$@"
+exec tools/com-links.sh "${com_options[@]}" -- wine build/win/app/TolvaneServerWin.exe "$@"

@@ -1,4 +1,4 @@
-// CFCollections.h - Core Foundation numbers, data and dictionaries.
+// CFCollections.h - Core Foundation numbers, data, dictionaries and arrays.
 //
 // Beside the strings of CoreFoundation.h: what the I/O registry answers
 // properties with, and its matching dictionaries. They are objects like any
@@ -12,10 +12,12 @@ typedef const struct OpaqueCFNumber *CFNumberRef;
 typedef const struct OpaqueCFData *CFDataRef;
 typedef const struct OpaqueCFDictionary *CFDictionaryRef;
 typedef struct OpaqueCFDictionary *CFMutableDictionaryRef;
+typedef const struct OpaqueCFArray *CFArrayRef;
 
 CFTypeID CFNumberGetTypeID();
 CFTypeID CFDataGetTypeID();
 CFTypeID CFDictionaryGetTypeID();
+CFTypeID CFArrayGetTypeID();
 
 // --- Numbers --------------------------------------------------------------------
 
@@ -41,3 +43,19 @@ const UInt8 *CFDataGetBytePtr(CFDataRef theData);
 /// Sets key to value. The stand-in's dictionaries hold strings only: they
 /// keep the texts of key and value, and ignore pairs of other kinds.
 void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void *key, const void *value);
+
+// --- Arrays ---------------------------------------------------------------------
+
+/// How an array keeps its values; the stand-in's arrays always hold
+/// references to objects (kCFTypeArrayCallBacks).
+struct CFArrayCallBacks {
+  CFIndex version;
+};
+extern const CFArrayCallBacks kCFTypeArrayCallBacks;
+
+/// An array of numValues objects, each retained; null for a negative count.
+CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void **values, CFIndex numValues,
+                         const CFArrayCallBacks *callBacks);
+CFIndex CFArrayGetCount(CFArrayRef theArray);
+/// The value at idx, not retained; null outside the array.
+const void *CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);

@@ -430,6 +430,9 @@ SInt16 GetControlVariant(ControlRef theControl);
 void SetControlDataHandle(ControlRef inControl, Handle inHandle);
 Handle GetControlDataHandle(ControlRef inControl);
 OSStatus SetControlColorProc(ControlRef inControl, ControlColorUPP inProc);
+/// Sets the current port's background to the control's own: its colour
+/// procedure is asked kControlMsgSetUpBackground.
+OSErr SetUpControlBackground(ControlRef inControl, SInt16 inDepth, Boolean inIsColorDevice);
 
 // --- Data and properties -------------------------------------------------------------------------
 

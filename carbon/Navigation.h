@@ -9,11 +9,10 @@
 #pragma once
 
 #include "carbon/AppleEvents.h"
-#include "carbon/CoreFoundation.h"
+#include "carbon/CFCollections.h"
 #include "carbon/MacWindows.h"
 
 typedef struct __NavDialog *NavDialogRef;
-typedef const struct OpaqueCFArray *CFArrayRef;
 typedef UInt32 NavDialogOptionFlags;
 typedef UInt32 NavUserAction;
 typedef SInt32 NavEventCallbackMessage;
@@ -131,7 +130,7 @@ struct NavDialogCreationOptions {
   CFStringRef saveFileName;        // default name of a save dialog
   CFStringRef message;             // prompt, or null
   UInt32 preferenceKey;            // which remembered settings to use
-  CFArrayRef popupExtension;       // extra popup items (the stand-in ignores them)
+  CFArrayRef popupExtension;       // extra popup items: an array of their labels (strings)
   WindowModality modality;         // kWindowModalityAppModal ...
   WindowRef parentWindow;          // the sheet's window
   char reserved[16];

@@ -14,13 +14,17 @@ void InitServerEngine(ServerEngine *engine, const ServerHostProcs *host, void *h
 }
 
 void LogOut(ServerEngine *engine, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  LogOutV(engine, format, args);
+  va_end(args);
+}
+
+void LogOutV(ServerEngine *engine, const char *format, va_list args) {
   if (!engine->host || !engine->host->logText || !format || !*format)
     return;
   char text[kMaxLogTextLength + 1];
-  va_list args;
-  va_start(args, format);
   int n = std::vsnprintf(text, sizeof(text), format, args);
-  va_end(args);
   if (n <= 0)
     return;
   // A text cut at the limit keeps the line end its format ends in, so that

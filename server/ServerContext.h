@@ -20,6 +20,8 @@
 #include "server/FCB.h"
 #include "server/ServerPort.h"
 
+#include <cstdarg>
+
 struct DirPathList;
 
 // Line end of log lines and of BASIC program text: CR in the Mac program,
@@ -73,6 +75,8 @@ void LogOut(ServerEngine *engine, const char *format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+/// LogOut with the format's arguments in a va_list.
+void LogOutV(ServerEngine *engine, const char *format, va_list args);
 /// Hands one printed character to the host.
 void RecordPrinterChar(ServerEngine *engine, int8_t ch);
 /// Asks the host to redraw the served-directory list.

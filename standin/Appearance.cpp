@@ -8,6 +8,8 @@
 #include "carbon/MacErrors.h"
 
 #include "carbon/Fonts.h"
+#include "carbon/QuickDraw.h"
+#include "carbon/ToolboxUtils.h"
 #include "standin/ToolboxPrivate.h"
 
 #include <cstring>
@@ -334,16 +336,50 @@ OSStatus DrawThemeButton(const Rect *inBounds, ThemeButtonKind inKind,
   return 0;
 }
 
+namespace {
+
+// Paints a frame of the pen size outside a rectangle, at the given outset,
+// so that pictures show the theme's frames and rings.
+void paintFrame(const Rect &r, int16_t outset, int16_t width, const RGBColor &color) {
+  (void)SetDrawLogSuspended(true); // the theme call is logged, not its strokes
+  PenState pen;
+  RGBColor fore;
+  GetPenState(&pen);
+  GetForeColor(&fore);
+  PenNormal();
+  PenSize(width, width);
+  RGBForeColor(&color);
+  Rect f = r;
+  InsetRect(&f, SInt16(-outset), SInt16(-outset));
+  FrameRect(&f);
+  RGBForeColor(&fore);
+  SetPenState(&pen);
+  (void)SetDrawLogSuspended(false);
+}
+
+} // namespace
+
+// A focus ring is painted 3 pixels wide around the rectangle; erasing it is
+// the caller's (with its background).
 OSStatus DrawThemeFocusRect(const Rect *inRect, Boolean inHasFocus) {
-  return drawInRect("DrawThemeFocusRect", inRect, {inHasFocus});
+  OSStatus err = drawInRect("DrawThemeFocusRect", inRect, {inHasFocus});
+  if (inRect && inHasFocus)
+    paintFrame(*inRect, 3, 2, RGBColor{0x3333, 0x6666, 0xCCCC});
+  return err;
 }
 
 OSStatus DrawThemeListBoxFrame(const Rect *inRect, ThemeDrawState inState) {
   return drawInRect("DrawThemeListBoxFrame", inRect, {int32_t(inState)});
 }
 
+// An edit-text frame is a one-pixel line just outside the rectangle, grey
+// when inactive.
 OSStatus DrawThemeEditTextFrame(const Rect *inRect, ThemeDrawState inState) {
-  return drawInRect("DrawThemeEditTextFrame", inRect, {int32_t(inState)});
+  OSStatus err = drawInRect("DrawThemeEditTextFrame", inRect, {int32_t(inState)});
+  if (inRect)
+    paintFrame(*inRect, 1, 1, inState == kThemeStateActive ? RGBColor{0x6666, 0x6666, 0x6666}
+                                                           : RGBColor{0xBBBB, 0xBBBB, 0xBBBB});
+  return err;
 }
 
 OSStatus DrawThemeWindowHeader(const Rect *inRect, ThemeDrawState inState) {

@@ -18,6 +18,8 @@
 // Divisions: the socket and its clients; words and texts; the commands.
 #include "standin/StandinTest.h"
 
+#include "standin/AutomationText.h"
+
 #include "carbon/Controls.h"
 #include "carbon/Events.h"
 #include "carbon/Files.h"
@@ -53,6 +55,11 @@ struct Server {
   std::string path;             // the socket path in force ("" none)
   int listenFd = -1;            // the listening socket, -1 none
   std::vector<Client> clients;  // the connected clients
+  // A program that ends leaves no socket file behind.
+  ~Server() {
+    if (listenFd >= 0)
+      unlink(path.c_str());
+  }
 };
 
 Server gServer;
@@ -159,39 +166,8 @@ bool sendAll(int fd, const std::string &text) {
 
 // --- Words and texts ----------------------------------------------------------------------------
 
-// A text as the protocol quotes it: in double quotes, with \" \\ \r \n \t
-// and \xHH for other control characters and bytes above 0x7E.
-std::string quoted(const std::string &text) {
-  std::string out = "\"";
-  for (unsigned char ch : text) {
-    switch (ch) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\r': out += "\\r"; break;
-    case '\n': out += "\\n"; break;
-    case '\t': out += "\\t"; break;
-    default:
-      if (ch < 0x20 || ch > 0x7E) {
-        char hex[5];
-        std::snprintf(hex, sizeof hex, "\\x%02X", ch);
-        out += hex;
-      } else {
-        out += char(ch);
-      }
-    }
-  }
-  return out + "\"";
-}
-
-int hexDigit(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
 // Splits a command line into words: blanks separate them, and a quoted
-// text (escapes as above) is one word. False for an unclosed quote or a bad
+// text (AutomationText.h) is one word. False for an unclosed quote or a bad
 // escape.
 bool splitWords(const std::string &line, std::vector<std::string> *words) {
   size_t i = 0;
@@ -206,31 +182,7 @@ bool splitWords(const std::string &line, std::vector<std::string> *words) {
       words->push_back(word);
       continue;
     }
-    for (++i;; ++i) {
-      if (i >= line.size()) return false;
-      char ch = line[i];
-      if (ch == '"') break;
-      if (ch != '\\') {
-        word += ch;
-        continue;
-      }
-      if (++i >= line.size()) return false;
-      switch (line[i]) {
-      case 'r': word += '\r'; break;
-      case 'n': word += '\n'; break;
-      case 't': word += '\t'; break;
-      case 'x': {
-        int high = i + 1 < line.size() ? hexDigit(line[i + 1]) : -1;
-        int low = i + 2 < line.size() ? hexDigit(line[i + 2]) : -1;
-        if (high < 0 || low < 0) return false;
-        word += char(high * 16 + low);
-        i += 2;
-        break;
-      }
-      default: word += line[i]; break;
-      }
-    }
-    ++i;
+    if (!AutomationReadQuoted(line, &i, &word)) return false;
     words->push_back(word);
   }
   return true;
@@ -337,7 +289,7 @@ bool findByPlaceOrTitle(const std::vector<Info> &items, const std::string &word,
 
 // A window by its place front to back (0 the front one) or its title.
 bool findWindow(const std::string &word, StandinWindowInfo *found, Reply *reply) {
-  return findByPlaceOrTitle(StandinWindows(), word, found) || reply->fail("no window " + quoted(word));
+  return findByPlaceOrTitle(StandinWindows(), word, found) || reply->fail("no window " + AutomationQuote(word));
 }
 
 // A control of a window by its place in creation order (the root control,
@@ -345,7 +297,7 @@ bool findWindow(const std::string &word, StandinWindowInfo *found, Reply *reply)
 bool findControl(const StandinWindowInfo &window, const std::string &word, StandinControlInfo *found,
                  Reply *reply) {
   return findByPlaceOrTitle(StandinControls(window.window), word, found) ||
-         reply->fail("no control " + quoted(word));
+         reply->fail("no control " + AutomationQuote(word));
 }
 
 // A point local to a window's port, in global coordinates.
@@ -416,7 +368,7 @@ bool namedKey(const std::string &name, char *ch, UInt32 *code) {
 bool pathRef(const std::string &path, FSRef *ref, Reply *reply) {
   Boolean isFolder = false;
   if (FSPathMakeRef(reinterpret_cast<const UInt8 *>(path.c_str()), ref, &isFolder) != noErr)
-    return reply->fail("no such item " + quoted(path));
+    return reply->fail("no such item " + AutomationQuote(path));
   return true;
 }
 
@@ -424,7 +376,7 @@ bool listWindows(Reply *reply) {
   std::vector<StandinWindowInfo> windows = StandinWindows();
   for (size_t i = 0; i < windows.size(); ++i) {
     const StandinWindowInfo &w = windows[i];
-    reply->line("window " + std::to_string(i) + " title=" + quoted(w.title) +
+    reply->line("window " + std::to_string(i) + " title=" + AutomationQuote(w.title) +
                 " class=" + std::to_string(w.windowClass) + " visible=" + std::to_string(w.visible) +
                 " active=" + std::to_string(w.hilited) + " modal=" + std::to_string(w.modal) +
                 " content=" + rectText(w.content));
@@ -438,7 +390,7 @@ bool listControls(const StandinWindowInfo &window, Reply *reply) {
     const StandinControlInfo &c = controls[i];
     bool enabled = c.active && c.hilite != kControlInactivePart;
     reply->line("control " + std::to_string(i) + " kind=" + controlKind(c) +
-                " proc=" + std::to_string(c.procID) + " title=" + quoted(c.title) +
+                " proc=" + std::to_string(c.procID) + " title=" + AutomationQuote(c.title) +
                 " value=" + std::to_string(c.value) + " min=" + std::to_string(c.minimum) +
                 " max=" + std::to_string(c.maximum) + " enabled=" + std::to_string(enabled) +
                 " visible=" + std::to_string(c.visible) + " bounds=" + rectText(c.bounds));
@@ -451,12 +403,12 @@ bool listMenus(Reply *reply) {
   std::vector<StandinMenuInfo> hierarchical = StandinHierarchicalMenus();
   menus.insert(menus.end(), hierarchical.begin(), hierarchical.end());
   for (const StandinMenuInfo &m : menus) {
-    reply->line("menu " + std::to_string(m.id) + " title=" + quoted(m.title) +
+    reply->line("menu " + std::to_string(m.id) + " title=" + AutomationQuote(m.title) +
                 " enabled=" + std::to_string(m.enabled));
     for (size_t i = 0; i < m.items.size(); ++i) {
       const StandinMenuItemInfo &item = m.items[i];
       reply->line("item " + std::to_string(m.id) + " " + std::to_string(i + 1) + " text=" +
-                  quoted(item.text) + " command=" + std::to_string(item.command) +
+                  AutomationQuote(item.text) + " command=" + std::to_string(item.command) +
                   " enabled=" + std::to_string(item.enabled) + " marked=" + std::to_string(item.mark != 0));
     }
   }
@@ -545,7 +497,7 @@ bool runCommand(const std::vector<std::string> &words, Reply *reply) {
       code = keyCodeOf(ch, &shifted);
       if (shifted) modifiers |= shiftKey;
     } else if (!namedKey(words[1], &ch, &code)) {
-      return reply->fail("no key " + quoted(words[1]));
+      return reply->fail("no key " + AutomationQuote(words[1]));
     }
     return posted(StandinPostKey(ch, code, modifiers), reply);
   }
@@ -590,22 +542,22 @@ bool runCommand(const std::vector<std::string> &words, Reply *reply) {
     if (!arguments(2, 2) || !findWindow(words[1], &window, reply)) return false;
     std::string text;
     if (!gViewTextHook || !gViewTextHook(window.window, words[2].c_str(), &text))
-      return reply->fail("no view " + quoted(words[2]));
-    reply->line("text " + quoted(text));
+      return reply->fail("no view " + AutomationQuote(words[2]));
+    reply->line("text " + AutomationQuote(text));
     return true;
   }
   if (verb == "control-text") {
     if (!arguments(2, 2) || !findWindow(words[1], &window, reply) ||
         !findControl(window, words[2], &control, reply))
       return false;
-    reply->line("text " + quoted(control.text));
+    reply->line("text " + AutomationQuote(control.text));
     return true;
   }
   if (verb == "png") {
     if (!arguments(2, 2) || !findWindow(words[1], &window, reply)) return false;
     return StandinWriteWindowPNG(window.window, words[2].c_str()) || reply->fail("cannot write");
   }
-  return reply->fail("unknown command " + quoted(verb));
+  return reply->fail("unknown command " + AutomationQuote(verb));
 }
 
 // Answers the whole lines a client has sent; "sync" holds the rest until

@@ -1,5 +1,5 @@
-// CFCollections.cpp - the stand-in's Core Foundation numbers, data and
-// dictionaries. Their records and the object header they begin with are in
+// CFCollections.cpp - the stand-in's Core Foundation numbers, data,
+// dictionaries and arrays. Their records and the object header they begin with are in
 // CoreFoundationPrivate.h; references and types are CoreFoundation.cpp's.
 #include "carbon/CFCollections.h"
 
@@ -19,6 +19,7 @@ enum : CFTypeID {
   kDictionaryTypeID = 18,
   kDataTypeID = 20,
   kNumberTypeID = 22,
+  kArrayTypeID = 19,
 };
 
 template <class Record> void finalizeRecord(CFObject *object) {
@@ -28,6 +29,15 @@ template <class Record> void finalizeRecord(CFObject *object) {
 const CFClass kNumberClass = {kNumberTypeID, finalizeRecord<OpaqueCFNumber>};
 const CFClass kDataClass = {kDataTypeID, finalizeRecord<OpaqueCFData>};
 const CFClass kDictionaryClass = {kDictionaryTypeID, finalizeRecord<OpaqueCFDictionary>};
+
+void finalizeArray(CFObject *object) {
+  auto *array = static_cast<OpaqueCFArray *>(object);
+  for (CFTypeRef value : array->values)
+    if (value)
+      CFRelease(value);
+  delete array;
+}
+const CFClass kArrayClass = {kArrayTypeID, finalizeArray};
 
 // Stores value as T at out (truncated, and clamped to T's range); true when
 // that is exact. T's range is [lowest, -lowest), both bounds exact doubles.
@@ -54,6 +64,7 @@ template <typename T> bool storeInteger(SInt64 value, void *out) {
 CFTypeID CFNumberGetTypeID() { return kNumberTypeID; }
 CFTypeID CFDataGetTypeID() { return kDataTypeID; }
 CFTypeID CFDictionaryGetTypeID() { return kDictionaryTypeID; }
+CFTypeID CFArrayGetTypeID() { return kArrayTypeID; }
 
 CFNumberRef standin::NewIntegerNumber(SInt64 value) {
   return new OpaqueCFNumber{NewObjectHeader(kNumberClass), true, value, 0.0};
@@ -109,4 +120,27 @@ void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void *key, const
       CFGetTypeID(value) != CFStringGetTypeID())
     return;
   theDict->pairs[standin::StringText(key)] = standin::StringText(value);
+}
+
+// --- Arrays ---------------------------------------------------------------------
+
+const CFArrayCallBacks kCFTypeArrayCallBacks = {0};
+
+CFArrayRef CFArrayCreate(CFAllocatorRef, const void **values, CFIndex numValues, const CFArrayCallBacks *) {
+  if (numValues < 0 || (numValues > 0 && !values))
+    return nullptr;
+  auto *array = new OpaqueCFArray{standin::NewObjectHeader(kArrayClass), {}};
+  for (CFIndex k = 0; k < numValues; ++k)
+    array->values.push_back(values[k] ? CFRetain(values[k]) : nullptr);
+  return array;
+}
+
+CFIndex CFArrayGetCount(CFArrayRef theArray) {
+  return CFGetTypeID(theArray) == kArrayTypeID ? CFIndex(theArray->values.size()) : 0;
+}
+
+const void *CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx) {
+  if (CFGetTypeID(theArray) != kArrayTypeID || idx < 0 || idx >= CFIndex(theArray->values.size()))
+    return nullptr;
+  return theArray->values[size_t(idx)];
 }

@@ -27,6 +27,7 @@
 // geometry. Hit testing, tracking, keys, focus and the test interface live
 // in ControlInput.cpp.
 #include "carbon/Controls.h"
+#include "carbon/Icons.h"
 #include "carbon/MacErrors.h"
 
 #include "carbon/CarbonEvents.h"
@@ -226,6 +227,15 @@ void paint(ControlRef c) {
     FrameRoundRect(&b, 8, 8);
     RGBForeColor(pressed ? &kPaper : &ink);
     drawLabel(c->title, b.left, b.right, b.top, b.bottom, teCenter);
+    if (c->kind == Kind::bevelButton && (c->minimum & 0xFF) == kControlContentIconSuiteRes && c->maximum > 0) {
+      // Its icon family (resource id in the maximum), centred: 32 pixels
+      // where the button has room, else 16.
+      const SInt16 side = b.right - b.left >= 32 && b.bottom - b.top >= 32 ? 32 : 16;
+      const SInt16 left = SInt16((b.left + b.right - side) / 2), top = SInt16((b.top + b.bottom - side) / 2);
+      Rect icon = {top, left, SInt16(top + side), SInt16(left + side)};
+      const IconTransformType look = !active ? kTransformDisabled : pressed ? kTransformSelected : kTransformNone;
+      (void)PlotIconID(&icon, kAlignNone, look, SInt16(c->maximum));
+    }
     break;
   }
   case Kind::checkBox:
@@ -441,6 +451,16 @@ std::vector<UInt8> *dataOf(ControlRef c, ControlPartCode part, ResType tag) {
 }
 
 std::string textOf(ControlRef c) {
+  if (c->kind == Kind::custom) {
+    // A custom definition keeps its text itself and answers it as 'text'.
+    Size size = 0;
+    if (GetControlData(c, kControlEntireControl, kControlEditTextTextTag, 0, nullptr, &size) != 0 || size <= 0)
+      return std::string();
+    std::string text(size_t(size), '\0');
+    if (GetControlData(c, kControlEntireControl, kControlEditTextTextTag, size, text.data(), nullptr) != 0)
+      return std::string();
+    return text;
+  }
   std::vector<UInt8> *bytes = dataOf(c, kControlEntireControl, kControlEditTextTextTag);
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
@@ -912,6 +932,14 @@ OSStatus SetControlColorProc(ControlRef inControl, ControlColorUPP inProc) {
   return 0;
 }
 
+OSErr SetUpControlBackground(ControlRef inControl, SInt16 inDepth, Boolean inIsColorDevice) {
+  if (!lookup(inControl))
+    return OSErr(errUnknownControl);
+  if (inControl->colorProc)
+    (void)inControl->colorProc(inControl, kControlMsgSetUpBackground, inDepth, inIsColorDevice);
+  return 0;
+}
+
 // --- Data and properties ------------------------------------------------------------------------------
 
 OSErr SetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTagName, Size inSize,
@@ -987,6 +1015,9 @@ OSErr SetControlFontStyle(ControlRef inControl, const ControlFontStyleRec *inSty
   if (!lookup(inControl) || !inStyle)
     return OSErr(paramErr);
   inControl->font = *inStyle;
+  // A custom definition keeps its style itself, as its 'font' data.
+  if (inControl->kind == Kind::custom)
+    return SetControlData(inControl, kControlEntireControl, kControlFontStyleTag, sizeof *inStyle, inStyle);
   redraw(inControl);
   return 0;
 }

@@ -58,3 +58,7 @@ struct OpaqueCFData : standin::CFObject {
 struct OpaqueCFDictionary : standin::CFObject {
   std::map<std::string, std::string> pairs; // key text -> value text
 };
+
+struct OpaqueCFArray : standin::CFObject {
+  std::vector<CFTypeRef> values; // each retained by the array
+};

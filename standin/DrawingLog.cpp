@@ -49,6 +49,17 @@ StandinDrawCall &LogDraw(CGrafPtr port, const char *name, std::vector<int32_t> a
   return drawLog().back();
 }
 
+bool SetDrawLogSuspended(bool suspended) {
+  static bool wasLogging = false;
+  if (suspended) {
+    wasLogging = gLogging;
+    gLogging = false;
+    return wasLogging;
+  }
+  gLogging = wasLogging;
+  return wasLogging;
+}
+
 void LogDrawReals(CGrafPtr port, const char *name, std::vector<double> reals, std::string text) {
   if (!gLogging)
     return;

@@ -63,6 +63,9 @@ NavDialogRef makeDialog(StandinNavKind kind, const NavDialogCreationOptions *opt
     d->record.message = text(options->message);
     d->record.saveName = text(options->saveFileName);
     d->record.flags = options->optionFlags;
+    for (CFIndex k = 0; k < CFArrayGetCount(options->popupExtension); ++k)
+      d->record.popupLabels.push_back(
+          text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(options->popupExtension, k))));
   }
   d->saveName = d->record.saveName;
   d->eventProc = eventProc;

@@ -304,6 +304,7 @@ struct StandinNavRecord {
   std::vector<OSType> types;  // the type list of an open dialog
   OSType fileType;            // save dialogs
   OSType fileCreator;
+  std::vector<std::string> popupLabels; // the client's popup items (Mac Roman)
   bool hadFilter;             // an item filter was given
   bool startLocationSet;      // the event procedure set a location
   FSRef startLocation;

@@ -148,6 +148,9 @@ OpaqueGrafPtr *PortOfBits(const BitMap *bits);
 /// and answers it (for a caller that records more).
 StandinDrawCall &LogDraw(CGrafPtr port, const char *name, std::vector<int32_t> args,
                          std::string text = {}, bool shown = true);
+/// Stops the drawing log while a call paints through other calls (true),
+/// and puts it back as it was (false).
+bool SetDrawLogSuspended(bool suspended);
 void LogDrawReals(CGrafPtr port, const char *name, std::vector<double> reals,
                   std::string text = {});
 

@@ -1,6 +1,13 @@
 // ColumnHeader.cpp - the column header's record: creation, columns and hit-testing. Drawing is the platform's (ColumnHeaderMac.cpp).
 #include "framework/draw/ColumnHeader.h"
 
+#include "framework/draw/DrawInterface.h"
+#include "framework/draw/TextMeasure.h"
+
+#include "framework/window/Focus.h"
+#include "framework/window/Framework.h"
+#include "framework/window/VXWindows.h"
+
 #include <cstring>
 
 namespace {
@@ -8,7 +15,7 @@ namespace {
 constexpr int32_t kEntryFixedBytes = 4; // left and alignment
 
 // The packed size of an entry whose title has length characters.
-int32_t entrySize(int32_t length) { return length / 2 * 2 + 6; }
+constexpr int32_t entrySize(int32_t length) { return length / 2 * 2 + 6; }
 
 int16_t readI16(const uint8_t *p) {
   int16_t v;
@@ -101,4 +108,61 @@ int16_t VXHitTestColumn(ColumnHeader header, Point point) {
     offset = next;
   }
   return column;
+}
+
+// --- Drawing ------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int16_t kTitleInset = 6;       // left-aligned titles start this far in
+constexpr int16_t kTitleBaselineGap = 5; // above rect bottom - baseline offset
+
+} // namespace
+
+void DrawColumnHeaderWith(ColumnHeader header, ColumnDividerProc divider, void (*setTitleColor)()) {
+  HandleLockGuard lock(reinterpret_cast<Handle>(header));
+  ColumnHeaderHead *head = *header;
+  Rect r = head->rect;
+  InsetRect(&r, -2, 0);
+  --r.top;
+  if (_vx.currentWindow && _vx.currentWindow->type == kVXWindowOnScreen)
+    SetupThePort();
+  DrawThemeColumnHeader(&r, false);
+  int16_t count = head->columnCount;
+  if (count <= 0)
+    return;
+
+  TextStyle *saved = VXPreserveTextStyle();
+  if (head->style)
+    VXSetTextStyle(head->style);
+  if (setTitleColor)
+    setTitleColor();
+  int16_t x = 0;
+  for (int16_t n = 0; n < count; ++n) {
+    ColumnHeaderEntry entry;
+    (void)VXGetColumnInfo(header, n, &entry);
+    bool last = n + 1 == count;
+    int16_t nextLeft = last ? 0 : VXGetColumnPosition(header, int16_t(n + 1));
+    divider(head, entry, last ? int16_t(head->rect.right + 2) : nextLeft, r);
+    const char *title = reinterpret_cast<const char *>(entry.title + 1);
+    int16_t length = entry.title[0];
+    int16_t width = VXMeasureText(title, length, false);
+    int16_t edge = last ? int16_t(head->rect.right - 2) : int16_t(nextLeft - 4);
+    switch (entry.alignment) {
+    case kVXColumnAlignLeft:
+      x = int16_t(entry.left + kTitleInset);
+      break;
+    case kVXColumnAlignRight:
+      x = int16_t(edge - width);
+      break;
+    case kVXColumnAlignCentre:
+      x = int16_t((entry.left + edge + kTitleInset) / 2 - width / 2);
+      break;
+    default:
+      break; // the previous title's x
+    }
+    VXMoveTo(x, head->rect.bottom - head->baselineOffset - kTitleBaselineGap);
+    VXDrawText(title, length);
+  }
+  VXRestoreTextStyle(saved);
 }

@@ -59,3 +59,16 @@ int16_t VXHitTestColumn(ColumnHeader header, Point point);
 void VXDrawColumnHeader(ColumnHeader header);
 /// Draws one header background over rect, pressed or not.
 void DrawThemeColumnHeader(const Rect *rect, bool pressed);
+
+// --- Drawing, shared by the platforms' forms ----------------------------------------------------
+
+/// Draws what separates column n from the one before it; right is where
+/// the column ends (the next column's left, or past the header for the
+/// last), area the header's whole background rect.
+typedef void (*ColumnDividerProc)(const ColumnHeaderHead *head, const ColumnHeaderEntry &entry, int16_t right,
+                                  const Rect &area);
+/// The header's background, then for each column its divider and its title
+/// at the place its alignment gives, in the header's style; the platform's
+/// title colour is set by setTitleColor (optional) once the background is
+/// drawn.
+void DrawColumnHeaderWith(ColumnHeader header, ColumnDividerProc divider, void (*setTitleColor)());

@@ -28,6 +28,9 @@ struct ControlWrapperRec {
   ControlRef control;          // the Carbon control
   View view;                   // the owning view
   ControlWrapperRec *embedder; // the innermost embedder that holds it, or null
+#if VX_WINDOWS
+  void *nativeProc;            // the native window's procedure before MXControlSubclassProc, or null
+#endif
   uint32_t itemWord;           // the creator's reference value (item id | type << 16 | flags << 24)
   Handle properties;           // tagged records, null until the first is set
   int16_t defType;             // ControlDefIdToType of its procID (or the custom id)

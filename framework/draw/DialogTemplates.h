@@ -87,6 +87,8 @@ void VXDestroyDialogTemplate(VXDialogTemplate *dialog);
 /// order from data, at most to end; answers the position after them, or
 /// null when they run past end.
 const uint8_t *ParseFontStyle(const uint8_t *data, const uint8_t *end, uint16_t flags, ControlFontStyleRec *style);
+#if !defined(_WIN32)
+// The Mac program's flippers (the Windows program's data are native as stored).
 /// Converts an 'XDlg' between stored (big-endian) and native order in
 /// place, within size bytes; paramErr, with the data partly converted,
 /// when the template is damaged.
@@ -95,6 +97,7 @@ OSStatus VXDialogResourceFlipper(OSType dataDomain, OSType dataType, SInt16 id, 
 /// Flips a font spec (alignment word, size and face) at data; answers the
 /// position after it, or null past end.
 uint8_t *FontStyleFlipper(uint8_t *data, uint8_t *end, uint16_t flags);
+#endif
 
 /// Places rect on a screen by placement (low byte: 0 left alone, 1 top,
 /// 2 a third down, 4 two thirds down, else centred; 0x400 the front
@@ -110,3 +113,37 @@ int16_t VXGetKeyDefaultButton(const VXEvent *event);
 /// 1 when the item is a push or bevel button that took a simulated click
 /// (its control event sent).
 uint8_t VXInvokePushButton(VXWindow *window, uint16_t itemId);
+
+#if defined(_WIN32)
+
+// --- The Windows program's native dialogs ----------------------------------------------------------
+//
+// Its templates are the program's own 'XDLG' resources (the 'XDlg' layout,
+// little-endian as stored); every dialog and item rectangle is scaled from
+// 96 dots per inch to the screen's resolution unless the template has
+// kDialogNoScaling.
+
+inline constexpr int16_t kVXDesignResolution = 96; // the dots per inch templates are drawn for
+
+/// The screen's vertical resolution (LOGPIXELSY), read on first use and
+/// kept; 0 until then.
+extern int16_t gVXScreenResolution;
+/// Scales a template rectangle to the screen's resolution: position and
+/// size apart, each with MulDiv16, so that rounding never changes a size by
+/// more than one step. Nothing changes at 96 dots per inch.
+void ScaleDialogRect(Rect *rect);
+/// A framework dialog window (class 1) of the template: placed by
+/// placement, with style, options (creation flags), data, the template's
+/// rectangle, title and controls; item 1 as the default button when it is
+/// a push button; then handler and userData. The create event (with the
+/// first edit field or list box as the focus item) and the size event go
+/// to handler; null when the template is missing, the window cannot be
+/// made or handler refuses the create event.
+VXWindow *VXCreateDialog(int16_t templateId, uint8_t style, uint32_t options, uint16_t placement,
+                         int32_t data, VXEventHandler handler, void *userData);
+/// Creates the dialog (style 3, or 2 with placement 0x100; a close box with
+/// placement 0x200) and runs it modally when it is the front window;
+/// returns once it has ended.
+void VXDoModalDialog(int16_t templateId, uint16_t placement, VXEventHandler handler, void *userData);
+
+#endif

@@ -1,15 +1,16 @@
-// DialogTemplatesMac.cpp - loading and parsing dialog templates ('XDlg', and 'DLOG' with 'DITL', 'dftb' and 'DTag'), the 'XDlg' byte-order flipper, creating a template's controls, and the services of modal dialogs.
+// DialogTemplatesMac.cpp - the Mac program's dialog templates ('XDlg', and 'DLOG' with 'DITL', 'dftb' and 'DTag'), the 'XDlg' byte-order flipper, and the Mac side of modal dialogs.
 //
 // The Resource Manager hands an 'XDlg' over as stored (big-endian); the
 // loader copies it into a framework handle, flips the copy to native order
-// and checks the whole template before it parses a single item, so every
-// later read lies within the data.
+// and checks the whole template (DialogTemplates.cpp) before it parses a
+// single item, so every later read lies within the data.
 //
-// Divisions: bounded reading; the flipper; checking and loading; parsing
-// items; creating controls; placing dialogs; modal dialogs and keys.
+// Divisions: the flipper; loading; parsing 'DLOG' items; placing dialogs;
+// modal dialogs and keys.
 #include "framework/draw/DialogTemplates.h"
 
 #include "framework/draw/Coordinates.h"
+#include "framework/draw/DialogTemplatesPrivate.h"
 #include "framework/draw/TextStyles.h"
 #include "framework/draw/VXControls.h"
 
@@ -30,93 +31,6 @@
 #include <algorithm>
 #include <cstring>
 
-int16_t gModalWindowDepth = 0;
-
-namespace {
-
-constexpr int kHeaderBytes = 12;     // rect, count, flags
-constexpr int kItemHeaderBytes = 14; // rect, procID, item id, item flags
-constexpr uint16_t kProcIdFamilyMask = 0x7FF0;
-constexpr uint16_t kFamilyBevel = 0x20;
-constexpr uint16_t kFamilyIcon = 0x140;
-constexpr size_t kTextLimit = 255;
-constexpr uint8_t kAnyClass = 8; // VXGetNextVisibleWindow: windows of every class
-
-bool isTabs(uint16_t procID) { return procID >= 128 && procID <= 143; }
-
-// --- Bounded reading ------------------------------------------------------------------------------
-
-int16_t native16(const uint8_t *p) {
-  int16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
-// The end of an even-padded string at p (text, a zero, padding to even
-// length), or null when no zero lies before end.
-const uint8_t *skipString(const uint8_t *p, const uint8_t *end) {
-  if (!p || p >= end)
-    return nullptr;
-  const void *zero = std::memchr(p, 0, size_t(end - p));
-  if (!zero)
-    return nullptr;
-  const size_t length = size_t(static_cast<const uint8_t *>(zero) - p);
-  const size_t n = (length + 2) & ~size_t(1);
-  return size_t(end - p) >= n ? p + n : end; // a missing pad byte at the very end is allowed
-}
-
-// Copies a string at p into out (at most room - 1 characters).
-void copyString(const uint8_t *p, char *out, size_t room) {
-  const size_t length = std::min(std::strlen(reinterpret_cast<const char *>(p)), room - 1);
-  std::memcpy(out, p, length);
-  out[length] = 0;
-}
-
-// The font spec's size, face and name; sets style from them.
-const uint8_t *readFontSpec(const uint8_t *p, const uint8_t *end, ControlFontStyleRec *style) {
-  if (end - p < 4)
-    return nullptr;
-  const int16_t size = native16(p);
-  const int16_t face = native16(p + 2);
-  const uint8_t *name = p + 4;
-  const uint8_t *after = skipString(name, end);
-  if (!after)
-    return nullptr;
-  style->flags = int16_t(style->flags | kControlUseFontMask | kControlUseFaceMask | kControlUseSizeMask);
-  if (std::strcmp(reinterpret_cast<const char *>(name), "*") == 0) {
-    // The system font: with size 1 the small one; size and face do not count.
-    style->font = size == 1 ? kControlFontSmallSystemFont : kControlFontBigSystemFont;
-    style->size = 0;
-    style->style = 0;
-  } else {
-    Str255 pName;
-    char cName[256];
-    copyString(name, cName, sizeof cName);
-    StrCpyC2P(pName, cName);
-    style->font = CBFMGetFontFamilyFromName(pName);
-    style->size = size;
-    style->style = face;
-  }
-  return after;
-}
-
-} // namespace
-
-const uint8_t *ParseFontStyle(const uint8_t *data, const uint8_t *end, uint16_t flags, ControlFontStyleRec *style) {
-  *style = ControlFontStyleRec{};
-  const uint8_t *p = data;
-  if (flags & kItemHasAlignment) {
-    if (end - p < 2)
-      return nullptr;
-    style->flags = int16_t(style->flags | kControlUseJustMask);
-    style->just = native16(p);
-    p += 2;
-  }
-  if (flags & kItemHasFont)
-    p = readFontSpec(p, end, style);
-  return p;
-}
-
 // --- The flipper ------------------------------------------------------------------------------------------
 
 namespace {
@@ -129,7 +43,7 @@ void swapWords(uint8_t *p, int words) {
 // A word as native order will read it: before a flip to native the stored
 // bytes are big-endian.
 uint16_t wordOf(const uint8_t *p, bool currentlyNative) {
-  return currentlyNative ? uint16_t(native16(p)) : ReadBE16(p);
+  return currentlyNative ? uint16_t(TemplateField16(p)) : ReadBE16(p);
 }
 
 } // namespace
@@ -146,7 +60,7 @@ uint8_t *FontStyleFlipper(uint8_t *data, uint8_t *end, uint16_t flags) {
     if (end - p < 4)
       return nullptr;
     swapWords(p, 2);
-    p = const_cast<uint8_t *>(skipString(p + 4, end));
+    p = const_cast<uint8_t *>(SkipTemplateString(p + 4, end));
   }
   return p;
 }
@@ -155,25 +69,25 @@ OSStatus VXDialogResourceFlipper(OSType, OSType, SInt16, void *data, ByteCount s
                                  void *) {
   auto *p = static_cast<uint8_t *>(data);
   uint8_t *const end = p + size;
-  if (!data || size < ByteCount(kHeaderBytes))
+  if (!data || size < ByteCount(kXDlgHeaderBytes))
     return paramErr;
   const uint16_t count = wordOf(p + 8, currentlyNative);
   const uint16_t flags = wordOf(p + 10, currentlyNative);
   if (int16_t(count) < 0)
     return paramErr;
   swapWords(p, 6);
-  p = const_cast<uint8_t *>(skipString(p + kHeaderBytes, end));
+  p = const_cast<uint8_t *>(SkipTemplateString(p + kXDlgHeaderBytes, end));
   if (p && (flags & kDialogHasFont))
     p = FontStyleFlipper(p, end, kItemHasFont);
   for (uint16_t k = 0; p && k < count; ++k) {
-    if (end - p < kItemHeaderBytes)
+    if (end - p < kXDlgItemHeaderBytes)
       return paramErr;
     const uint16_t procID = wordOf(p + 8, currentlyNative);
     const uint16_t itemFlags = wordOf(p + 12, currentlyNative);
     swapWords(p, 7);
-    p += kItemHeaderBytes;
+    p += kXDlgItemHeaderBytes;
     const uint16_t family = procID & kProcIdFamilyMask;
-    if (family == kFamilyBevel || family == kFamilyIcon) {
+    if (family == kProcIdFamilyBevel || family == kProcIdFamilyIcon) {
       if (end - p < 4)
         return paramErr;
       swapWords(p, 2);
@@ -185,13 +99,13 @@ OSStatus VXDialogResourceFlipper(OSType, OSType, SInt16, void *data, ByteCount s
     }
     if (p == end)
       break; // an item may end before its text
-    if (isTabs(procID)) {
+    if (IsTabsProcID(procID)) {
       while (p && p < end && *p)
-        p = const_cast<uint8_t *>(skipString(p, end));
+        p = const_cast<uint8_t *>(SkipTemplateString(p, end));
       if (p && p < end)
-        p = const_cast<uint8_t *>(skipString(p, end)); // the empty string
+        p = const_cast<uint8_t *>(SkipTemplateString(p, end)); // the empty string
     } else {
-      p = const_cast<uint8_t *>(skipString(p, end));
+      p = const_cast<uint8_t *>(SkipTemplateString(p, end));
     }
     if (p == end && k + 1 < count)
       return paramErr;
@@ -199,98 +113,9 @@ OSStatus VXDialogResourceFlipper(OSType, OSType, SInt16, void *data, ByteCount s
   return p ? OSStatus(noErr) : OSStatus(paramErr);
 }
 
-// --- Checking and loading ------------------------------------------------------------------------------------
+// --- Loading ------------------------------------------------------------------------------------------------------
 
 namespace {
-
-// Walks count items of a native 'XDlg' item list within its size; false
-// when an item's fields or strings run past the end or the count is more
-// than the data holds.
-bool itemsAreWhole(const uint8_t *p, const uint8_t *end, int16_t count) {
-  for (int16_t k = 0; k < count; ++k) {
-    if (end - p < kItemHeaderBytes)
-      return false;
-    const uint16_t procID = uint16_t(native16(p + 8));
-    const uint16_t itemFlags = uint16_t(native16(p + 12));
-    p += kItemHeaderBytes;
-    const uint16_t family = procID & kProcIdFamilyMask;
-    if (family == kFamilyBevel || family == kFamilyIcon) {
-      if (end - p < 4)
-        return false;
-      p += 4;
-    } else {
-      ControlFontStyleRec scratch;
-      p = ParseFontStyle(p, end, itemFlags, &scratch);
-      if (!p)
-        return false;
-    }
-    if (p == end)
-      return k + 1 == count; // only the last item may end before its text
-    if (isTabs(procID)) {
-      while (p && p < end && *p)
-        p = skipString(p, end);
-      if (p && p < end)
-        p = skipString(p, end);
-    } else {
-      p = skipString(p, end);
-    }
-    if (!p)
-      return false;
-  }
-  return true;
-}
-
-VXDialogTemplate *newTemplate() {
-  auto *dialog = reinterpret_cast<VXDialogTemplate *>(AllocPtrClear(nullptr, sizeof(VXDialogTemplate)));
-  if (dialog)
-    dialog->current = -1;
-  return dialog;
-}
-
-VXDialogTemplate *loadXDlg(int16_t id) {
-  Handle resource = GetLoadedResource(kXDlgType, id);
-  if (!resource)
-    return nullptr;
-  const int32_t size = int32_t(GetHandleSize(resource));
-  Handle copy = AllocHandleWithData(nullptr, *resource, size);
-  HPurge(resource);
-  if (!copy)
-    return nullptr;
-  auto *base = reinterpret_cast<uint8_t *>(*copy);
-  const uint8_t *end = base + size;
-  VXDialogTemplate *dialog = nullptr;
-  const uint8_t *p = nullptr;
-  if (VXDialogResourceFlipper(kXDlgType, kXDlgType, id, base, ByteCount(size), false, nullptr) == noErr &&
-      (dialog = newTemplate())) {
-    dialog->rect = {native16(base), native16(base + 2), native16(base + 4), native16(base + 6)};
-    dialog->count = native16(base + 8);
-    dialog->flags = uint16_t(native16(base + 10));
-    p = skipString(base + kHeaderBytes, end);
-    if (p) {
-      copyString(base + kHeaderBytes, dialog->title, sizeof dialog->title);
-      if (dialog->flags & kDialogHasFont)
-        p = ParseFontStyle(p, end, kItemHasFont, &dialog->fontStyle);
-    }
-    if (dialog->flags & kDialogSmallFont) {
-      dialog->fontStyle = ControlFontStyleRec{};
-      dialog->fontStyle.flags = kControlUseFontMask;
-      dialog->fontStyle.font = kControlFontSmallSystemFont;
-    }
-  }
-  if (!dialog || !p || dialog->count < 0 || !itemsAreWhole(p, end, dialog->count)) {
-    if (dialog)
-      MemFreePtr(dialog);
-    MemFree(copy);
-    return nullptr;
-  }
-  if (dialog->count == 0) {
-    MemFree(copy);
-    return dialog;
-  }
-  (void)DeleteFromHandle(copy, 0, int32_t(p - base));
-  dialog->items = copy;
-  return dialog;
-}
 
 // 'DLOG': rect, procID, visible, filler, close box, filler, refCon, item
 // list id, title (a length-byte string).
@@ -304,7 +129,7 @@ VXDialogTemplate *loadDLOG(Handle dlog) {
     HPurge(dlog);
     return nullptr;
   }
-  VXDialogTemplate *dialog = newTemplate();
+  VXDialogTemplate *dialog = NewDialogTemplate();
   if (!dialog) {
     HPurge(dlog);
     return nullptr;
@@ -333,6 +158,23 @@ VXDialogTemplate *loadDLOG(Handle dlog) {
   return dialog;
 }
 
+// An 'XDlg' copied into a framework handle and flipped to native order.
+VXDialogTemplate *loadXDlg(int16_t id) {
+  Handle resource = GetLoadedResource(kXDlgType, id);
+  if (!resource)
+    return nullptr;
+  const int32_t size = int32_t(GetHandleSize(resource));
+  Handle copy = AllocHandleWithData(nullptr, *resource, size);
+  HPurge(resource);
+  if (!copy)
+    return nullptr;
+  if (VXDialogResourceFlipper(kXDlgType, kXDlgType, id, *copy, ByteCount(size), false, nullptr) != noErr) {
+    MemFree(copy);
+    return nullptr;
+  }
+  return MakeXDlgTemplate(copy);
+}
+
 } // namespace
 
 VXDialogTemplate *VXLoadDialogTemplate(int16_t id) {
@@ -355,60 +197,6 @@ void VXDestroyDialogTemplate(VXDialogTemplate *dialog) {
 // --- Parsing items -----------------------------------------------------------------------------------------------
 
 namespace {
-
-// Appends a string to the item's text, "|" between labels, at most 255
-// characters in all.
-void appendLabel(VXDialogItem *item, const uint8_t *label, bool first) {
-  size_t length = std::strlen(item->text);
-  if (!first && length < kTextLimit)
-    item->text[length++] = '|';
-  const size_t room = kTextLimit - std::min(length, kTextLimit);
-  const size_t n = std::min(std::strlen(reinterpret_cast<const char *>(label)), room);
-  std::memcpy(item->text + length, label, n);
-  item->text[length + n] = 0;
-}
-
-uint8_t parseXDlgItem(VXDialogTemplate *dialog, VXDialogItem *item) {
-  const auto *base = reinterpret_cast<const uint8_t *>(*dialog->items);
-  const uint8_t *end = base + SizeOfHandle(dialog->items);
-  const uint8_t *p = base + dialog->offset;
-  if (end - p < kItemHeaderBytes)
-    return 0; // checked at load; a handle changed since then ends the walk
-  item->rect = {native16(p), native16(p + 2), native16(p + 4), native16(p + 6)};
-  item->procID = uint16_t(native16(p + 8));
-  item->itemId = native16(p + 10);
-  const uint16_t itemFlags = uint16_t(native16(p + 12));
-  p += kItemHeaderBytes;
-  const uint16_t family = item->procID & kProcIdFamilyMask;
-  if (family == kFamilyBevel) {
-    item->maximum = native16(p);
-    item->minimum = native16(p + 2);
-    p += 4;
-  } else if (family == kFamilyIcon) {
-    item->value = native16(p);
-    p += 4;
-  } else {
-    if (family == 0 || family == 0x170)
-      item->maximum = 1;
-    p = ParseFontStyle(p, end, itemFlags, &item->fontStyle);
-  }
-  if (p && p < end) {
-    if (isTabs(item->procID)) {
-      // The labels follow one another up to the empty string.
-      for (bool first = true; p && p < end && *p; first = false) {
-        appendLabel(item, p, first);
-        p = skipString(p, end);
-      }
-      if (p && p < end)
-        p = skipString(p, end);
-    } else {
-      copyString(p, item->text, sizeof item->text);
-      p = skipString(p, end);
-    }
-  }
-  dialog->offset = int32_t((p ? p : end) - base);
-  return 1;
-}
 
 // 'DITL' item types (the top bit, item disabled, aside).
 enum : uint8_t {
@@ -558,31 +346,11 @@ uint8_t VXParseDialogTemplateItem(VXDialogTemplate *dialog, VXDialogItem *item) 
     }
     if (!parseDITLItem(dialog, item, index))
       return 0;
-  } else if (!dialog->items || !parseXDlgItem(dialog, item)) {
+  } else if (!dialog->items || !ParseXDlgItem(dialog, item)) {
     return 0;
   }
   dialog->current = index;
   return 1;
-}
-
-// --- Creating controls --------------------------------------------------------------------------------------------
-
-int16_t CreateDialogTemplateControls(VXWindow *window, VXDialogTemplate *dialog, int16_t dh, int16_t dv,
-                                     uint8_t visible) {
-  if (!dialog)
-    return 0;
-  int16_t firstEdit = 0, firstList = 0;
-  VXDialogItem item;
-  while (VXParseDialogTemplateItem(dialog, &item)) {
-    VXOffsetRect(&item.rect, dh, dv);
-    const VXControlType type =
-        CreateControlFromTemplate(window, &item, (dialog->flags & kDialogTranslateMeta) ? 1 : 0, visible);
-    if (type == kVXEditText && !firstEdit)
-      firstEdit = item.itemId;
-    else if (type == kVXListBox && !firstList)
-      firstList = item.itemId;
-  }
-  return firstEdit ? firstEdit : firstList;
 }
 
 // --- Placing dialogs --------------------------------------------------------------------------------------------------
@@ -595,7 +363,7 @@ void VXCalcDialogRect(int16_t windowStyle, uint16_t placement, Rect *rect) {
   Point at{};
   bool chosen = false;
   if (placement & 0x400) {
-    if (VXWindow *front = VXGetTopParent(VXGetNextVisibleWindow(nullptr, kAnyClass, 0))) {
+    if (VXWindow *front = VXGetTopParent(VXGetNextVisibleWindow(nullptr, kAnyWindowClass, 0))) {
       Rect position;
       VXGetWindowPosition(front, &position);
       at = {position.top, position.left};
@@ -615,53 +383,18 @@ void VXCalcDialogRect(int16_t windowStyle, uint16_t placement, Rect *rect) {
     }
   Rect area;
   VXCalcMaxWindowRect(kVXClassDialog, windowStyle, 0, screenRect, &area);
-  const int16_t height = int16_t(rect->bottom - rect->top);
-  const int16_t s = int16_t((area.bottom - area.top - height) / 3);
-  Rect within = area;
-  if (s < 2 || code == 1) {
-    OffsetRect(rect, 0, int16_t(area.top - rect->top));
-    CXCenterRect(rect, &area, 1, 0);
-    return;
-  }
-  if (code == 2)
-    within.bottom = int16_t(within.bottom - s);
-  else if (code == 4)
-    within.top = int16_t(within.top + s);
-  CXCenterRect(rect, &within, 1, 1);
+  PlaceDialogRect(code, &area, rect);
 }
 
 // --- Modal dialogs and keys ------------------------------------------------------------------------------------------
 
 void VXRunModalWindow(VXWindow *window) {
-  if (!window || window->type != kVXWindowOnScreen || VXGetNextVisibleWindow(nullptr, kAnyClass, 0) != window)
+  if (!window || window->type != kVXWindowOnScreen || VXGetNextVisibleWindow(nullptr, kAnyWindowClass, 0) != window)
     return;
-  const int32_t id = window->id;
-  ++gModalWindowDepth;
-  (void)CXBeginEventLoop(window->cxWindow->window, &window->modalLoopId, 1);
-  --gModalWindowDepth;
-  if (VXGetWindowFromId(id) == window) // a dialog may outlive its loop (hidden, not destroyed)
-    window->modalLoopId = 0;
-  _mx.menusNeedPreparing = 1;
+  RunModalLoop(window);
 }
 
-uint8_t VXIsModalWindowActive() {
-  WindowRef front = FrontNonFloatingWindow();
-  if (!front)
-    return 0;
-  if (VXWindow *w = VXGetWindowFromWindowRef(front))
-    return w->windowClass == kVXClassDialog && (w->style == 2 || w->style == 3);
-  WindowClass windowClass = 0;
-  return GetWindowClass(front, &windowClass) == noErr && windowClass == kMovableModalWindowClass;
-}
-
-uint8_t VXEndDialog(VXWindow *window, int16_t code) {
-  if (!window)
-    return 0;
-  VXEvent event = {};
-  event.kind = kVXEventEndDialog;
-  event.endDialog.item = code;
-  return DispatchEvent(window, &event);
-}
+uint8_t VXIsModalWindowActive() { return IsModalDialogWindow(FrontNonFloatingWindow()); }
 
 int16_t VXGetKeyDefaultButton(const VXEvent *event) {
   if (!event || event->kind != kVXEventKey)
@@ -677,13 +410,3 @@ int16_t VXGetKeyDefaultButton(const VXEvent *event) {
   return 0;
 }
 
-uint8_t VXInvokePushButton(VXWindow *window, uint16_t itemId) {
-  if (!itemId)
-    return 0;
-  VXControlType type = kVXNoControl;
-  ControlWrapper w = VXGetControl(window, itemId, &type);
-  if (!w || (type != kVXPushButton && type != kVXBevelButton) || !VXSimulateButtonClick(window, itemId))
-    return 0;
-  SendItemControlEvent(window, w, 0, 0);
-  return 1;
-}

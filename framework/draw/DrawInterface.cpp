@@ -5,7 +5,10 @@
 #include "framework/draw/DrawInterface.h"
 
 #include "framework/draw/Scaling.h"
+#include "framework/draw/StdProcs.h"
+#include "framework/draw/VXControls.h"
 
+#include "framework/window/Focus.h"
 #include "framework/window/Framework.h"
 #include "framework/window/Geometry.h"
 #include "framework/window/Panels.h"
@@ -14,6 +17,9 @@
 #include "framework/window/Views.h"
 #include "framework/window/WindowLookup.h"
 
+#include "foundation/PlatformHelpers.h"
+
+#include "carbon/Icons.h"
 #include "carbon/QuickDrawText.h"
 
 // --- Globals -------------------------------------------------------------------------------
@@ -179,9 +185,7 @@ void VXGetOrigin(VXWindow *window, Point32 *out) {
     *out = {pad.top, pad.left};
     return;
   }
-  Rect bounds;
-  GetPortBounds(window ? VXGetWindowPort(window) : currentPort(), &bounds);
-  *out = {bounds.top, bounds.left};
+  GetPortOrigin(window ? VXGetWindowPort(window) : currentPort(), out); // 32-bit on Windows
 }
 
 RgnHandle VXScaleRgn(VXWindow *window, RgnHandle region, bool inPlace) {
@@ -258,8 +262,10 @@ void VXScrollRect(VXWindow *window, const Rect *rect, int16_t dh, int16_t dv,
   OffsetRect(&moved, int16_t(-(*pane)->originH), int16_t(-(*pane)->originV));
   (void)SectRect(&moved, &(*pane)->rect, &moved);
   {
+    // The moved rect is in window coordinates: the port must be too, not
+    // at the origin of whichever pane drew last.
     FocusGuard focus;
-    SetPanel(window->panel);
+    (void)FocusWindow(window->cxWindow, window->panel);
     CXSaveBackgroundState();
     (void)SetBackgroundFromPanel(window->panel, 0, nullptr);
     (void)CXScrollRect(&moved, distance.h, distance.v, invalidate ? 1 : 0, updateRgn);
@@ -310,3 +316,55 @@ bool CBEmptyRect(const Rect *rect) { return !(rect->left < rect->right && rect->
 void CBPt2Rect(Point pt1, Point pt2, Rect *out) { Pt2Rect(pt1, pt2, out); }
 
 void CBUnionRect(const Rect *a, const Rect *b, Rect *out) { UnionRect(a, b, out); }
+
+void VXDrawIcon(int16_t iconId, const Rect *rect, bool selected) {
+  if (_vx.currentWindow && _vx.currentWindow->type == kVXWindowOnScreen)
+    SetupThePort();
+  (void)PlotIconID(rect, kAlignNone, selected ? kTransformSelected : kTransformNone, iconId);
+}
+
+// --- What the two programs' forms share -------------------------------------------------------------
+
+void SetViewOrigin32(VXWindow *window, int32_t h, int32_t v) {
+  Point32 current;
+  VXGetOrigin(window, &current);
+  const int32_t dh = h - current.h, dv = v - current.v;
+  OffsetPane32(window->view, -1, dh, dv);
+  OffsetPane32(window->view, 0, dh, 0);
+  OffsetPane32(window->view, 1, 0, dv);
+}
+
+void StorePortTextStyle(TextStyle *style, int16_t family, int16_t size, int16_t face) {
+  style->fontName = 0;
+  style->flags &= uint16_t(~kStyleFontNotFound);
+  if (style->family != family) {
+    style->family = family;
+    style->flags |= kStyleMetricsStale;
+  }
+  SetStyleSize(style, size);
+  SetStyleFace(style, face);
+}
+
+void DrawSeparatorLines(const Rect *rect, bool vertical) {
+  VXPenState pen;
+  VXGetPenState(&pen);
+  const VXColor fore = VXGetForeColor();
+  VXPenNormal();
+  const int16_t along = vertical ? int16_t(rect->bottom - rect->top) : int16_t(rect->right - rect->left);
+  VXSetForeColor(kVXColorGrey);
+  VXMoveTo(rect->left, rect->top);
+  vertical ? VXLine(0, along) : VXLine(along, 0);
+  VXSetForeColor(kVXColorWhite);
+  VXMoveTo(rect->left + (vertical ? 1 : 0), rect->top + (vertical ? 0 : 1));
+  vertical ? VXLine(0, along) : VXLine(along, 0);
+  VXSetForeColor(fore);
+  VXSetPenState(&pen);
+}
+
+void InitDrawingState() {
+  InitStdProcsState();
+  VXFillStdColors(kVXStdColorHex);
+  if (!gScaledDrawRgn)
+    gScaledDrawRgn = NewRgn();
+  VXInstallControlCalls(); // keys, clicks and releases reach the controls
+}

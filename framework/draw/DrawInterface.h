@@ -155,6 +155,28 @@ bool CBEmptyRect(const Rect *rect);
 void CBPt2Rect(Point pt1, Point pt2, Rect *out);
 void CBUnionRect(const Rect *a, const Rect *b, Rect *out);
 
+// --- What the two programs' forms share -------------------------------------------------------------
+
+/// Moves an on-screen window's view so that its panes show (h, v) at the
+/// origin: the main pane on both axes, the top strip across, the left
+/// strip down.
+void SetViewOrigin32(VXWindow *window, int32_t h, int32_t v);
+/// Gives style a port's family, size and face (the family change marks its
+/// metrics stale).
+void StorePortTextStyle(TextStyle *style, int16_t family, int16_t size, int16_t face);
+/// The two lines of a plain separator across rect: grey, then white one
+/// pixel to the right of a vertical one or below a horizontal one.
+void DrawSeparatorLines(const Rect *rect, bool vertical);
+
+/// The start-up both programs' VXInitGraf share: the polygon handle, the
+/// standard colours, the scaling region and the controls' input calls.
+void InitDrawingState();
+
+#if defined(_WIN32)
+/// A Win32 colour (0x00BBGGRR) as a VXColor (0x00RRGGBB).
+VXColor ColorFromCOLORREF(uint32_t colorref);
+#endif
+
 /// The platform's hex text of the standard colours (36 bytes of big-endian
 /// 16-bit components, red, green and blue of colours 1 to 6).
 extern const char *const kVXStdColorHex;

@@ -167,14 +167,7 @@ void VXGetTextStyle(TextStyle *style) {
   int16_t size = GetPortTextSize(port);
   if (size == 0)
     size = realSysFontSize;
-  style->fontName = 0;
-  style->flags &= uint16_t(~kStyleFontNotFound);
-  if (style->family != family) {
-    style->family = family;
-    style->flags |= kStyleMetricsStale;
-  }
-  SetStyleSize(style, size);
-  SetStyleFace(style, int16_t(GetPortTextFace(port)));
+  StorePortTextStyle(style, family, size, int16_t(GetPortTextFace(port)));
 }
 
 int16_t VXSetTextRotation(int16_t degrees) {
@@ -205,12 +198,7 @@ void VXSetOrigin(VXWindow *window, int32_t h, int32_t v) {
       OffsetRect(&bounds, int16_t(left - bounds.left), int16_t(top - bounds.top));
     }
   } else {
-    Point32 current;
-    VXGetOrigin(window, &current);
-    int32_t dh = h - current.h, dv = v - current.v;
-    OffsetPane32(window->view, -1, dh, dv);
-    OffsetPane32(window->view, 0, dh, 0);
-    OffsetPane32(window->view, 1, 0, dv);
+    SetViewOrigin32(window, h, v);
   }
   VXSetWindow(previous);
 }
@@ -224,12 +212,6 @@ void VXFlushGraphics(VXWindow *window) {
 }
 
 // --- Icons, backgrounds and separators -------------------------------------------------------
-
-void VXDrawIcon(int16_t iconId, const Rect *rect, bool selected) {
-  if (_vx.currentWindow && _vx.currentWindow->type == kVXWindowOnScreen)
-    SetupThePort();
-  (void)PlotIconID(rect, kAlignNone, selected ? kTransformSelected : kTransformNone, iconId);
-}
 
 void VXSetBackgroundBrush(int16_t brush) {
   SInt16 depth = GetMainScreenDepth();
@@ -263,19 +245,7 @@ void VXDrawSeparator(int16_t firstH, int16_t firstV, int16_t secondH, int16_t se
     (void)DrawThemeSeparator(&r, kThemeStateActive);
     return;
   }
-  VXPenState pen;
-  VXGetPenState(&pen);
-  VXColor fore = VXGetForeColor();
-  VXPenNormal();
-  int16_t along = vertical ? int16_t(r.bottom - r.top) : int16_t(r.right - r.left);
-  VXSetForeColor(kVXColorGrey);
-  VXMoveTo(r.left, r.top);
-  vertical ? VXLine(0, along) : VXLine(along, 0);
-  VXSetForeColor(kVXColorWhite);
-  VXMoveTo(r.left + (vertical ? 1 : 0), r.top + (vertical ? 0 : 1));
-  vertical ? VXLine(0, along) : VXLine(along, 0);
-  VXSetForeColor(fore);
-  VXSetPenState(&pen);
+  DrawSeparatorLines(&r, vertical);
 }
 
 bool VXGetScreenBoundsForRect(const Rect *rect, Rect *out) {
@@ -303,10 +273,6 @@ bool VXGetScreenBoundsForRect(const Rect *rect, Rect *out) {
 // --- Start-up --------------------------------------------------------------------------------
 
 void VXInitGraf() {
-  InitStdProcsState();
-  VXFillStdColors(kVXStdColorHex);
-  if (!gScaledDrawRgn)
-    gScaledDrawRgn = NewRgn();
+  InitDrawingState();
   gCXReleaseQuartzContext = QZReleaseContext; // the focus layer ends the live context
-  VXInstallControlCalls();                    // keys, clicks and releases reach the controls
 }

@@ -18,14 +18,6 @@
 #include <algorithm>
 #include <cstring>
 
-VXOpenFilesFilterProc gClientFilterProc = nullptr;
-void *gClientFilterReference = nullptr;
-const VXNavPopupItem *gClientPopupItems = nullptr;
-int16_t gClientPopupCount = 0;
-VXNavPopupHandler gClientPopupHandler = nullptr;
-void *gClientPopupReference = nullptr;
-int16_t gClientInitialPopupItem = kVXNoPopupItem;
-
 namespace {
 
 constexpr OSType kApplicationType = 0x4150504C; // 'APPL'
@@ -82,6 +74,10 @@ void releaseOptions(NavDialogCreationOptions &options) {
       CFRelease(*s);
       *s = nullptr;
     }
+  if (options.popupExtension) {
+    CFRelease(options.popupExtension);
+    options.popupExtension = nullptr;
+  }
 }
 
 bool folderExists(const Directory &dir) {
@@ -107,9 +103,18 @@ void prepNavigationServices(NavDialogCreationOptions &options, DialogState &stat
   if (state.flags & kVXAskMultipleFiles)
     flags |= kNavAllowMultipleFiles;
   options.optionFlags = flags;
-  // FIXME: the client popup's labels become the dialog's popup extension
-  // once the platform layer offers arrays of strings; the handler is
-  // already called for its items.
+  // The client's popup: the labels of its first 16 entries.
+  if (gClientPopupItems && gClientPopupCount > 0) {
+    CFStringRef labels[kVXMaxPopupItems];
+    CFIndex count = std::min<CFIndex>(gClientPopupCount, kVXMaxPopupItems);
+    for (CFIndex k = 0; k < count; ++k)
+      labels[k] = macRoman(gClientPopupItems[k].label ? gClientPopupItems[k].label : "");
+    options.popupExtension =
+        CFArrayCreate(nullptr, reinterpret_cast<const void **>(labels), count, &kCFTypeArrayCallBacks);
+    for (CFIndex k = 0; k < count; ++k)
+      if (labels[k])
+        CFRelease(labels[k]);
+  }
   if (title && *title) {
     char text[256];
     std::strncpy(text, title, sizeof text - 1);
@@ -280,28 +285,6 @@ Boolean glueFilter(AEDesc *theItem, void *info, void *callBackUD, NavFilterModes
 }
 
 } // namespace
-
-void VXInstallMacOpenFilesFilter(VXOpenFilesFilterProc filter, void *reference) {
-  gClientFilterProc = filter;
-  gClientFilterReference = reference;
-}
-
-void VXInstallMacNavPopup(const VXNavPopupItem *entries, int16_t count, int16_t initialItem,
-                          VXNavPopupHandler handler, void *reference) {
-  gClientPopupItems = entries;
-  gClientPopupCount = int16_t(std::min<int16_t>(count, int16_t(kVXMaxPopupItems)));
-  gClientInitialPopupItem = initialItem;
-  gClientPopupHandler = handler;
-  gClientPopupReference = reference;
-}
-
-VXErrorCode SimpleOpenFileHandler(const FileSpec *spec, int32_t index, int32_t count,
-                                  void *destination) {
-  (void)index;
-  (void)count;
-  std::memcpy(destination, spec, sizeof *spec);
-  return 0;
-}
 
 VXErrorCode VXAskOpenFiles(const char *title, const char *typeList, uint32_t flags, FileSpec *start,
                            int16_t *filterIndex, const char *defaultName, const char *actionLabel,

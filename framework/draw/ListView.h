@@ -19,6 +19,7 @@
 // comes back to 0.
 #pragma once
 
+#include "framework/draw/TextEngine.h"
 #include "framework/draw/TextStyles.h"
 
 #include "framework/window/VXEvents.h"
@@ -28,8 +29,8 @@
 
 #include "carbon/Controls.h"
 
-struct VXTERecord;
 struct ListViewHookRecord;
+struct VXTimer;
 
 /// The client's hook: (window, message, record) -> result bits.
 typedef int32_t (*ListViewHook)(VXWindow *window, int16_t message, ListViewHookRecord *record);
@@ -93,7 +94,7 @@ struct ListViewHookRecord {
   void *data;           // the item's bytes inside the item data, or null
   Rect rect;            // the cell; messages 2 and 3: the area; 8: the answer
   VXEvent *event;       // the mouse or key event (4, 5, 6, 7, 16)
-  VXTERecord *editor;   // the cell editor
+  VXTEHandle editor;    // the cell editor
   char *text;           // NUL-terminated: the type-select prefix (12), the edit text
   int16_t column;       // edit column (0 none); the hook writes it in message 4
   int16_t cellHeight;   // every call
@@ -102,7 +103,7 @@ struct ListViewHookRecord {
   union {
     uint8_t eraseFirst;    // 0: erase the cell before drawing
     uint8_t editingBegins; // 10
-    void *pasteFilter;     // 13
+    TEPasteFilter *pasteFilter; // 13
     int32_t draggedItem;   // 14
     int32_t dropItem;      // 15
     struct {
@@ -127,8 +128,8 @@ struct ListView {
   ControlRef scrollBar;       // the view's vertical bar, or null
   Handle itemData;            // count x item size bytes; null when the item size is 0
   BitArray selection;         // one bit per item
-  VXTERecord *editor;         // the cell editor (editable lists)
-  void *caretTimer;           // blinks the editor's caret (editable lists)
+  VXTEHandle editor;          // the cell editor (editable lists)
+  VXTimer *caretTimer;        // blinks the editor's caret (editable lists)
   VXEventHandler savedHandler; // the window's handler before the list
   PrepCommandProc savedPrepCommand; // the window's previous prepare-command procedure
   ListViewHook hook;          // the client's hook
@@ -200,6 +201,17 @@ void VXListViewClick(VXWindow *window, VXEvent *event, bool track);
 uint8_t VXListViewEventHandler(VXWindow *window, VXEvent *event);
 uint8_t VXListViewPrepCommand(PrepCommandRec *record);
 
+// --- Changing the options (the Windows program's control layer) ---------------------------------
+
+/// Changes only the flags 0x13 (multiple selection, keep the selection
+/// below, click toggles): flags = (flags without clear) with set; answers
+/// the old flags, 0 when the window has no list.
+uint32_t VXSetListViewFlags(VXWindow *window, uint32_t set, uint32_t clear);
+/// Flag 0x01; answers its old state.
+uint8_t VXSetListViewMultiSelect(VXWindow *window, uint8_t on);
+/// Flag 0x10; answers its old state.
+uint8_t VXSetListViewClickToggles(VXWindow *window, uint8_t on);
+
 // --- Keys and cell editing -----------------------------------------------------------------------
 
 // Type-select state (one for the program).
@@ -220,4 +232,7 @@ bool VXIsListViewCellDirty(VXWindow *window);
 /// Commits the edited text; answers whether the edit may end.
 bool VXFlushListViewEditField(VXWindow *window);
 /// Accepts 32 to 126, 128 to 255 and Tab.
-bool VXListViewEditCellPasteFilter(const char *character);
+uint8_t VXListViewEditCellPasteFilter(const char *character);
+
+inline constexpr int32_t kListEditTextMax = 255;   // characters a commit hands the hook
+inline constexpr int32_t kListPasteLimit = 250;    // characters a paste leaves at most

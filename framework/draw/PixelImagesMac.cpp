@@ -214,10 +214,6 @@ void VXSetPixelImageBits(VXPixelImage *image, const void *src, int32_t len) {
   std::memcpy(*image->bits, src, size_t(len));
 }
 
-VXPixelImage *VXGetWindowImage(VXWindow *window) {
-  return window && window->type == kVXWindowOffScreen ? window->image : nullptr;
-}
-
 VXPixelImage *VXSetWindowImage(VXWindow *window, VXPixelImage *image) {
   if (!window || window->type != kVXWindowOffScreen)
     return nullptr;

@@ -53,3 +53,10 @@ uint8_t VXGetPrintingMetrics(VXPrintRecord *record, VXPrintMetrics *metrics);
 PMPrintSession VXGetPrintSession();
 /// The open depth (for tests and the printing windows).
 int16_t VXPrintOpenDepth();
+
+/// Windows program: ends the print job of a printing window's port when
+/// the window goes. A port that is not printing answers 3003 and is left
+/// alone; a printing one answers 3003 without a device context, else 0 or
+/// EndDoc's failure (GetLastError), and is disposed either way.
+VXErrorCode ClosePrinterPort(CGrafPtr port);
+inline constexpr VXErrorCode kVXErrNotPrinting = 3003;

@@ -46,6 +46,8 @@ void drawSegment(const char *segment, int32_t n, uint16_t flags) {
 
 } // namespace
 
+int16_t VXMeasureChar(char ch, bool unscaled) { return VXMeasureText(&ch, 1, unscaled); }
+
 int16_t VXCalcFixedTabCharacterWidth() {
   int16_t w = VXMeasureChar('W', false), underscore = VXMeasureChar('_', false);
   return w > underscore ? w : underscore;

@@ -17,7 +17,13 @@ inline constexpr uint16_t kVXLinePassword = 0x8;     // the run is a password (b
 inline constexpr uint16_t kVXLineUnscaled = 0x10;    // measure unscaled
 
 inline constexpr int16_t kVXMinimumTabGap = 5;       // pixels the text code keeps before a tab stop
-inline constexpr char kVXBulletChar = char(0xA5);    // the password bullet (Mac Roman)
+// The password bullet: 0xA5 in Mac Roman, 0x95 in Windows-1252 (where 0xA5
+// is the yen sign).
+#if VX_WINDOWS
+inline constexpr char kVXBulletChar = char(0x95);
+#else
+inline constexpr char kVXBulletChar = char(0xA5);
+#endif
 
 // Character positions: 16-bit in the Mac program, 32-bit in the Windows one.
 #if VX_WINDOWS

@@ -53,8 +53,6 @@ int16_t VXMeasureText(const char *text, int16_t length, bool unscaled) {
   return TextWidth(text, 0, int16_t(n));
 }
 
-int16_t VXMeasureChar(char ch, bool unscaled) { return VXMeasureText(&ch, 1, unscaled); }
-
 void VXGetTextExtents(const char *text, int16_t count, VXTextPosition *positions, bool unscaled) {
   positions[0] = 0;
   if (count <= 0)

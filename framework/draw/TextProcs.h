@@ -15,14 +15,17 @@ struct VXPixelImageRecord;
 void VXStdText(const char *text, int16_t length);
 void VXLStdText(const char *text, int16_t length);
 
+/// Text mirrored about the pen (Mac: rendered into a 1-bit image, flipped
+/// and copied back; Windows: by the Carbon layer); the pen moves backwards
+/// by the text's width.
+void DrawMirroredText(VXWindow *window, const char *text, int16_t length, Point numerator,
+                      Point denominator);
+#if !VX_WINDOWS
+// The Mac program's ATSUI text and picture comments.
 /// Text through ATSUI on the window's port (as a bitmap where a picture or
 /// an old printer needs one).
 void DrawTextATSUI(VXWindow *window, const char *text, int16_t length, Point numerator,
                    Point denominator);
-/// Text mirrored about the pen: rendered into a 1-bit image, flipped and
-/// copied back; the pen moves backwards by the text's width.
-void DrawMirroredText(VXWindow *window, const char *text, int16_t length, Point numerator,
-                      Point denominator);
 /// The text's bounds at the pen, the side where it starts pinned to the pen.
 void CalcTextImagingRect(const char *text, int16_t length, Point pen, int16_t rotation,
                          Point numerator, Point denominator, Rect *rect);
@@ -30,9 +33,15 @@ void CalcTextImagingRect(const char *text, int16_t length, Point pen, int16_t ro
 /// one was begun (the caller then ends it with kind 151).
 bool MacTextBeginPicComment(const char *text, int16_t length, int16_t rotation, bool mirrored,
                             Point numerator, Point denominator);
+#endif
+
 /// Mirror a 1-bit image left to right, and top to bottom.
 void FlipImageX(VXPixelImageRecord *image);
 void FlipImageY(VXPixelImageRecord *image);
+/// The same on rows of 1-bit pixels (the first (width + 7) / 8 bytes of
+/// each row take part); false when a scratch row cannot be had.
+bool FlipRowsX(uint8_t *base, int32_t rowBytes, int32_t width, int32_t height);
+bool FlipRowsY(uint8_t *base, int32_t rowBytes, int32_t width, int32_t height);
 
 /// The off-screen window of mirrored text (made on first use).
 extern VXWindow *gOffScreenMirrorWindow;

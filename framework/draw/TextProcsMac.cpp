@@ -32,7 +32,6 @@ namespace {
 constexpr uint16_t kFirstQuartzPrintingSystem = 0x1000; // 10.0
 constexpr int32_t kMaxMirrorImageBytes = 65536;
 constexpr int16_t kMaxMirrorDenominator = 16000;
-constexpr int32_t kStackRow = 128;
 constexpr Point kOneToOne = {1, 1};
 constexpr Point kHundred = {100, 100};
 
@@ -325,62 +324,12 @@ void DrawMirroredText(VXWindow *window, const char *text, int16_t length, Point 
 
 // --- Image flips ---------------------------------------------------------------------------
 
-namespace {
-
-uint8_t reverseBits(uint8_t b) {
-  b = uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-  b = uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
-  return uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
-}
-
-// A scratch row: on the stack up to kStackRow bytes.
-class RowBuffer {
-public:
-  explicit RowBuffer(int32_t bytes)
-      : data_(bytes <= kStackRow ? stack_ : reinterpret_cast<uint8_t *>(AllocPtr(nullptr, bytes))) {}
-  RowBuffer(const RowBuffer &) = delete;
-  RowBuffer &operator=(const RowBuffer &) = delete;
-  ~RowBuffer() {
-    if (data_ && data_ != stack_)
-      MemFreePtr(data_);
-  }
-  uint8_t *get() { return data_; }
-
-private:
-  uint8_t stack_[kStackRow];
-  uint8_t *data_;
-};
-
-} // namespace
-
 void FlipImageX(VXPixelImageRecord *image) {
-  if (!image || !image->bits)
-    return;
-  int32_t n = (image->width + 7) / 8;
-  RowBuffer row(n);
-  if (!row.get())
-    return;
-  auto *base = reinterpret_cast<uint8_t *>(*image->bits);
-  for (int32_t y = 0; y < image->height; ++y) {
-    uint8_t *bytes = base + y * image->rowBytes;
-    std::memcpy(row.get(), bytes, size_t(n));
-    for (int32_t i = 0; i < n; ++i)
-      bytes[i] = reverseBits(row.get()[n - 1 - i]);
-  }
+  if (image && image->bits)
+    (void)FlipRowsX(reinterpret_cast<uint8_t *>(*image->bits), image->rowBytes, image->width, image->height);
 }
 
 void FlipImageY(VXPixelImageRecord *image) {
-  if (!image || !image->bits)
-    return;
-  int32_t n = (image->width + 7) / 8;
-  RowBuffer row(n);
-  if (!row.get())
-    return;
-  auto *base = reinterpret_cast<uint8_t *>(*image->bits);
-  for (int32_t y = 0; y < image->height / 2; ++y) {
-    uint8_t *top = base + y * image->rowBytes, *bottom = base + (image->height - 1 - y) * image->rowBytes;
-    std::memcpy(row.get(), top, size_t(n));
-    std::memcpy(top, bottom, size_t(n));
-    std::memcpy(bottom, row.get(), size_t(n));
-  }
+  if (image && image->bits)
+    (void)FlipRowsY(reinterpret_cast<uint8_t *>(*image->bits), image->rowBytes, image->width, image->height);
 }

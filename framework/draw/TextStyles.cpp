@@ -244,3 +244,10 @@ int16_t VXGetDefaultFontFamily(char *buffer) {
   }
   return family;
 }
+
+void SetStyleFontEntry(int which, int16_t family) {
+  Str255 name;
+  if (CBFMGetFontFamilyName(family, name) != noErr)
+    name[0] = 0;
+  gStylVars.fonts[which] = {OverlayStringBlockP(gStylVars.names, name, nullptr), family};
+}

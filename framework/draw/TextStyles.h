@@ -109,6 +109,10 @@ TextStyle *VXInitStyles();
 /// four fonts with their names and families.
 void InitPlatformStyleFonts();
 
+/// Sets one of the module's fonts (kStyleFont...) to family, with the
+/// family's name (empty when it has none).
+void SetStyleFontEntry(int which, int16_t family);
+
 /// A list whose items are styles (from pool).
 LinkedList *CreateTextStyleList(Pool pool);
 /// A style from pool (null: the styles list's pool) copied from source

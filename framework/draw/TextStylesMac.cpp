@@ -15,13 +15,6 @@ namespace {
 constexpr uint32_t kFirstThemeFontSystem = 0x860;  // 8.6: theme fonts and ATSUI
 constexpr uint32_t kFirstFontFamilyCalls = 0x900;  // 9.0: the FMGetFontFamily calls
 
-void setFont(int which, int16_t family) {
-  Str255 name;
-  if (CBFMGetFontFamilyName(family, name) != noErr)
-    name[0] = 0;
-  gStylVars.fonts[which] = {OverlayStringBlockP(gStylVars.names, name, nullptr), family};
-}
-
 void setThemeFont(int which, ThemeFontID id, int16_t *size, int16_t *face) {
   Str255 name;
   SInt16 points = 0;
@@ -56,8 +49,8 @@ void InitPlatformStyleFonts() {
   gStylVars.themeSystemFace = normal;
   gStylVars.themeSmallSystemFace = normal;
 
-  setFont(kStyleFontAppl, int16_t(GetScriptVariable(smSystemScript, smScriptAppFond)));
-  setFont(kStyleFontMono,
+  SetStyleFontEntry(kStyleFontAppl, int16_t(GetScriptVariable(smSystemScript, smScriptAppFond)));
+  SetStyleFontEntry(kStyleFontMono,
           int16_t(uint32_t(GetScriptVariable(smSystemScript, smScriptMonoFondSize)) >> 16));
 
   UInt32 version = 0;
@@ -70,7 +63,7 @@ void InitPlatformStyleFonts() {
     (void)ATSTextInit();
   } else {
     uint32_t sys = uint32_t(GetScriptVariable(smSystemScript, smScriptSysFondSize));
-    setFont(kStyleFontThemeSystem, int16_t(sys >> 16));
+    SetStyleFontEntry(kStyleFontThemeSystem, int16_t(sys >> 16));
     gStylVars.themeSystemSize = int16_t(sys & 0xFFFF);
     gStylVars.fonts[kStyleFontThemeSmallSystem] = gStylVars.fonts[kStyleFontAppl];
     gStylVars.themeSmallSystemSize = 10;

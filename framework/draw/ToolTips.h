@@ -43,6 +43,9 @@ inline constexpr int32_t kToolTextLimit = 255; // characters kept of a tool's te
 inline constexpr uint8_t kToolControl = 1;      // a control tool; any other kind is a rectangle tool
 inline constexpr uint8_t kToolMainPane = 255;   // the view number of the main pane (-1)
 inline constexpr int16_t kVXAnyPane = -2;       // CXHitTestToolTip: a tool of any pane
+/// The Mac program's help window has a 1-pixel black frame; the Windows
+/// program's tip window draws none.
+inline constexpr bool kToolTipFramed = !VX_WINDOWS;
 
 // Hook codes.
 enum : int16_t {
@@ -80,6 +83,10 @@ void CXShowToolTip(ToolTipTable table, int16_t index);
 void CXHideToolTip(uint8_t waitForUpdates);
 void CXCloseToolTip();
 void ServiceToolTipTimer(EventLoopTimerRef timer, void *data);
+
+/// The tip window's rectangle in screen coordinates for text, placed as
+/// the hook answers and kept 2 pixels inside the screen.
+void CalcToolTipWindowRect(ToolTipTable table, int16_t index, const char *text, Rect *outRect);
 
 void GetToolTipToolRect(ToolTipTable table, int16_t index, Rect *outRect);
 int8_t GetToolTipToolViewNumber(ToolTipTable table, int16_t index);

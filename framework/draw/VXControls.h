@@ -69,6 +69,18 @@ inline constexpr uint32_t kVXCreateSmall = 0x20000;       // small tabs, small b
 inline constexpr uint32_t kVXCreateVariant = 0x40000;     // type-specific variant
 inline constexpr uint32_t kVXCreatePassword = 0x80000;    // password edit text
 
+// Where the programs' controls differ.
+/// VXCreateControl's variant flag makes a progress bar indeterminate (Mac only).
+inline constexpr bool kProgressBarsTakeIndeterminate = !VX_WINDOWS;
+/// The behaviour bits of a template's "ICN#" bevel button, besides sticky.
+inline constexpr int16_t kMetaBevelBehavior =
+    VX_WINDOWS ? 0 : int16_t(kControlBehaviorOffsetContents | kControlContentIconSuiteRes);
+/// Push buttons, check boxes and radio buttons hold the keyboard focus and
+/// report it (Windows only; edit text and list boxes do on both).
+inline constexpr bool kVXButtonsTakeFocus = VX_WINDOWS;
+/// Mac OS X 10.0 reports tab content 5 pixels too high (Mac only).
+inline constexpr bool kTabInsetBySystemVersion = !VX_WINDOWS;
+
 // Window flags of the control layer.
 inline constexpr uint32_t kVXWindowControlsHidden = 0x100;
 inline constexpr uint32_t kVXWindowControlsInactive = 0x200;
@@ -211,6 +223,55 @@ void VXDefaultTrackControl(VXWindow *window, VXEvent *event);
 void ScrollbarActionHandler(ControlRef control, ControlPartCode part);
 /// Sends the control notification (kind 17) with a and b laid out by type.
 void SendItemControlEvent(VXWindow *window, ControlWrapper wrapper, int32_t a, int32_t b);
+// --- Item text, numbers and list data ------------------------------------------------------------------
+
+/// The control that holds an item's text: the title (*outIsTitle) of push
+/// buttons, check boxes, radio buttons and group boxes; the "text" data of
+/// edit and static text; null for other types.
+ControlWrapper GetItemTextControl(VXWindow *window, uint16_t itemId, uint8_t *outIsTitle);
+/// Sets an item's text; answers the data call's result for edit text.
+OSErr VXSetItemText(VXWindow *window, uint16_t itemId, const char *text);
+/// An item's text into buffer (256 bytes: at most 255 characters and a
+/// terminator); empty for other types.
+void VXGetItemText(VXWindow *window, uint16_t itemId, char *buffer);
+void VXSetItemNumber(VXWindow *window, uint16_t itemId, int32_t n);
+void VXSetItemUnsigned(VXWindow *window, uint16_t itemId, uint32_t n);
+/// The text read as a signed decimal number within 32 bits.
+int32_t VXGetItemNumber(VXWindow *window, uint16_t itemId);
+/// Cuts an edit field's text to n characters; answers the new length.
+int16_t VXTruncateItemText(VXWindow *window, uint16_t itemId, int16_t n);
+/// Cleans an edit field that must hold a number in minimum..maximum
+/// (compared unsigned unless isSigned): what follows the number is cut, a
+/// number out of range limited (one below the minimum only when the
+/// minimum is below 2, so that typing may go on) and an empty field set to
+/// the minimum and selected. Answers whether it now holds one in range.
+uint8_t VXValidateNumberItem(VXWindow *window, uint16_t itemId, int32_t minimum, int32_t maximum,
+                             uint8_t isSigned);
+/// The data value of a list-box item, or the reference value of a popup's
+/// menu item index + 1; 0 out of range.
+uint32_t VXGetListItemData(VXWindow *window, uint16_t itemId, int16_t index);
+void VXSetListItemData(VXWindow *window, uint16_t itemId, int16_t index, uint32_t data);
+
+#if VX_WINDOWS
+// --- Windows item operations ------------------------------------------------------------------------------
+
+// List-box options (the list box's option word).
+inline constexpr uint32_t kVXListBoxMultiSelect = 0x01;     // several items can be selected
+inline constexpr uint32_t kVXListBoxClickToggles = 0x100;   // a click toggles an item
+inline constexpr uint32_t kVXListBoxKeepOnEmptyClick = 0x800; // a click on no item keeps the selection
+
+/// Sets a list box's kVXListBox... options; answers the previous ones.
+uint32_t VXSetListBoxOptions(VXWindow *window, uint16_t itemId, uint32_t options);
+/// With exclude, marks every radio button of the window that is off as no
+/// stop of the focus walk; without it, clears the mark on every one.
+void ExcludeUnselectedRadioButtons(VXWindow *window, uint8_t exclude);
+/// Reads one tab label at *cursor (its text into label, 62 bytes) and moves
+/// the cursor to the next; answers whether it read a label.
+bool ParseTabLabel(const char **cursor, char *label);
+/// Inserts each label of the text as a tab of the native tab control.
+void InsertTabItems(ControlWrapper control, const char *labels);
+#endif
+
 /// Fills the window layer's calls into the controls (gVXControlCalls): the
 /// drawing layer's start-up makes it.
 void VXInstallControlCalls();

@@ -1,145 +1,21 @@
-// VXControlsMac.cpp - control types, lookup and creation, template items and their meta-controls, destruction, and the progress bar's record.
+// VXControlsMac.cpp - the Mac program's controls of each type, with the tab definition built from label text.
 //
-// Divisions: the type tables; lookup; the tab definition built from label
-// text; creation; template items; destruction; the progress bar's record.
-#include "framework/draw/VXControls.h"
+// Edit and static text get their text as control data (a password field
+// its real text as 'pass'), tabs their labels through the 'tab#' resource
+// the tab definition reads, and popups and bevel buttons the behaviour
+// bits of their definitions.
+#include "framework/draw/VXControlsPrivate.h"
 
-#include "framework/draw/DialogTemplates.h"
-#include "framework/draw/DrawInterface.h"
-
-#include "framework/window/Geometry.h"
-#include "framework/window/Panels.h"
+#include "framework/draw/EditControl.h"
+#include "framework/draw/ListBox.h"
 
 #include "foundation/PlatformHelpers.h"
 #include "foundation/Strings.h"
 
 #include "carbon/MacErrors.h"
-#include "carbon/Menus.h"
 #include "carbon/Resources.h"
 
 #include <cstring>
-
-// --- The type tables ---------------------------------------------------------------------------------
-
-const VXControlDefaults gControlDataMap[kVXControlTypeCount] = {
-    {0, 0, 0},                                       // 0: no control
-    {1, 1, kControlPushButtonProc},                  // push button
-    {1, 1, kControlCheckBoxProc},                    // check box
-    {1, 1, kControlRadioButtonProc},                 // radio button
-    {0, 0, kControlScrollBarLiveProc},               // scroll bar
-    {0, 0, kControlEditTextProc},                    // edit text
-    {0, 0, kControlStaticTextProc},                  // static text
-    {0, 0, kControlListBoxProc},                     // list box
-    {0, 0, kControlPopupButtonProc + 1},             // popup menu (fixed width)
-    {0, 1, kControlGroupBoxTextTitleProc},           // group box
-    {0, 0, kControlIconNoTrackProc},                 // icon
-    {0, 0, kControlTabLargeProc},                    // tabs
-    {0, 0, kControlBevelButtonNormalBevelProc},      // bevel button
-    {1, 0, kControlTriangleProc},                    // disclosure triangle
-    {100, 0, kControlProgressBarProc},               // progress bar
-    {0, 0, kControlUserPaneProc},                    // user pane
-};
-
-const uint8_t gControlResMap[kControlResMapSize] = {
-    kVXPushButton,        // 0: by variant
-    kVXScrollBar,         // 1
-    kVXBevelButton,       // 2
-    0,                    // 3
-    kVXDisclosureTriangle, // 4
-    kVXProgressBar,       // 5
-    0, 0,                 // 6, 7
-    kVXTabs,              // 8
-    0,                    // 9
-    kVXGroupBox,          // 10
-    0, 0, 0, 0, 0,        // 11-15
-    kVXUserPane,          // 16
-    kVXEditText,          // 17
-    kVXStaticText,        // 18
-    0,                    // 19
-    kVXIcon,              // 20
-    0,                    // 21
-    kVXListBox,           // 22
-    kVXPushButton,        // 23: by variant
-    kVXScrollBar,         // 24
-    kVXPopupMenu,         // 25
-    0,                    // 26
-};
-
-VXControlType VXControlTypeFromProcId(int16_t procID) {
-  if (procID < 0 || procID / 16 >= kControlResMapSize)
-    return kVXNoControl;
-  const int row = procID / 16;
-  if (row == 0 || row == 23) {
-    switch (procID & 15) {
-    case 1:
-      return kVXCheckBox;
-    case 2:
-      return kVXRadioButton;
-    default:
-      return kVXPushButton;
-    }
-  }
-  return gControlResMap[row];
-}
-
-ControlWrapper SetControlFlag(ControlWrapper wrapper, uint32_t bits, uint8_t on) {
-  bits &= 0xFF000000;
-  if (on)
-    wrapper->itemWord |= bits;
-  else
-    wrapper->itemWord &= ~bits;
-  return wrapper;
-}
-
-// --- Lookup -----------------------------------------------------------------------------------------------
-
-namespace {
-
-View viewOf(VXWindow *window) {
-  return window && window->type == kVXWindowOnScreen ? window->view : nullptr;
-}
-
-} // namespace
-
-ControlWrapper VXGetControl(VXWindow *window, uint16_t itemId, VXControlType *outType) {
-  if (outType)
-    *outType = kVXNoControl;
-  View view = viewOf(window);
-  if (!view)
-    return nullptr;
-  for (ControlWrapper w = ViewControls(view); w; w = w->next)
-    if (ItemIdOf(w) == itemId) {
-      if (outType)
-        *outType = ItemTypeOf(w);
-      return w;
-    }
-  return nullptr;
-}
-
-VXControlType VXGetControlType(VXWindow *window, uint16_t itemId) {
-  VXControlType type = kVXNoControl;
-  (void)VXGetControl(window, itemId, &type);
-  return type;
-}
-
-VXWindow *VXGetControlWindow(ControlWrapper wrapper) {
-  if (!wrapper || !wrapper->view)
-    return nullptr;
-  return (*wrapper->view)->window;
-}
-
-int32_t VXEnumControls(VXWindow *window, VXControlEnumProc proc, void *userData) {
-  View view = viewOf(window);
-  if (!view || !proc)
-    return 0;
-  for (ControlWrapper w = ViewControls(view); w;) {
-    ControlWrapper next = w->next; // proc may destroy w
-    if (int32_t answer = proc(window, ItemIdOf(w), ItemTypeOf(w), userData))
-      return answer;
-    w = next;
-  }
-  return 0;
-}
 
 // --- The tab definition -----------------------------------------------------------------------------------
 
@@ -212,129 +88,19 @@ void buildTabResource(Handle tabs, const char *text) {
 
 // --- Creation ------------------------------------------------------------------------------------------------
 
-ControlWrapper VXCreateControl(VXWindow *window, VXControlType type, const Rect *rect, const char *text,
-                               uint16_t itemId, uint32_t flags) {
-  // Type 0 and the types past the table name no control.
-  if (type == kVXNoControl || type >= kVXControlTypeCount)
-    return nullptr;
-  const VXControlDefaults &defaults = gControlDataMap[type];
-  int16_t procID = defaults.procID;
-  int16_t maximum = defaults.maximum;
-  int16_t value = 0;
-  int16_t minimum = 0;
-  const char *contents = nullptr;
-  uint8_t placeTabs = 1;
-  switch (type) {
-  case kVXEditText:
-    if (flags & kVXCreatePassword)
-      procID = kControlEditTextPasswordProc;
-    contents = text;
-    break;
-  case kVXStaticText:
-    contents = text;
-    break;
-  case kVXListBox:
-    if (flags & kVXCreateVariant)
-      procID = kControlListBoxAutoSizeProc;
-    break;
-  case kVXDisclosureTriangle:
-    if (flags & kVXCreateVariant)
-      value = 1;
-    break;
-  case kVXIcon:
-    value = int16_t(flags & kVXCreateIconMask);
-    break;
-  case kVXTabs:
-    contents = text;
-    if (flags & kVXCreateSmall)
-      procID = kControlTabSmallProc;
-    placeTabs = !(flags & kVXCreateVariant);
-    break;
-  case kVXBevelButton:
-    maximum = int16_t(flags & kVXCreateIconMask);
-    minimum = (flags & kVXCreateVariant) ? kControlBehaviorSticky : 0;
-    if (flags & kVXCreateSmall)
-      procID = kControlBevelButtonSmallBevelProc;
-    break;
-  default:
-    break;
-  }
-  const char *title = defaults.titled && text ? text : "";
-  ControlWrapper wrapper =
-      MakeControl(window, type, procID, itemId, rect, title, value, minimum, maximum, nullptr, placeTabs, contents);
-  if (!wrapper)
-    return nullptr;
-  if (type == kVXStaticText && (flags & kVXCreateVariant))
-    VXSetItemAlignment(window, itemId, teFlushRight);
-  if (type == kVXProgressBar && (flags & kVXCreateVariant)) {
-    const Boolean indeterminate = true;
-    (void)MXSetControlData(wrapper, kControlEntireControl, kControlProgressBarIndeterminateTag,
-                           sizeof indeterminate, &indeterminate);
-  }
-  const uint8_t shown = !(flags & kVXCreateHidden);
-  VXSetControlVisibility(wrapper, shown, shown);
-  return wrapper;
-}
-
-namespace {
-
-// Applies a template's font spec, or the window's control style.
-void applyCreationStyle(VXWindow *window, ControlWrapper wrapper, const ControlFontStyleRec *spec) {
-  constexpr int16_t kSpecFontMasks = kControlUseFontMask | kControlUseFaceMask | kControlUseSizeMask;
-  if (spec && (spec->flags & kSpecFontMasks)) {
-    if (TextStyle *scratch = GetScratchStyle()) {
-      VXControlFontSpec fontSpec{uint16_t(spec->flags & kSpecFontMasks), spec->font, spec->size, spec->style};
-      InstallControlStyleInStyle(&fontSpec, scratch);
-      SetControlStyle(wrapper, scratch, 7);
-      (void)SetControlFlag(wrapper, kItemOwnStyle, 1);
-      ReleaseScratchStyle(scratch);
-    }
-  } else if (window->textStyle) {
-    SetControlStyle(wrapper, window->textStyle, 7);
-  }
-  if (spec && (spec->flags & kControlUseJustMask))
-    SetControlAlignment(wrapper, spec->just);
-}
-
-// Sets the text of an edit or static text. A password field gets its real
-// text as 'pass' and shows a bullet per character by itself; its 'text' is
-// not written afterwards, since a password control takes a new 'text' as
-// its password and the bullets would replace what was typed.
-void setCreationText(ControlWrapper wrapper, int16_t procID, const char *contents) {
-  if (!contents || !*contents)
-    return;
-  const Size length = Size(std::strlen(contents));
-  const ResType tag = procID == kControlEditTextPasswordProc ? kControlEditTextPasswordTag : kControlEditTextTextTag;
-  (void)MXSetControlData(wrapper, kControlEntireControl, tag, length, contents);
-}
-
-} // namespace
-
-ControlWrapper MakeControl(VXWindow *window, VXControlType type, int16_t procID, uint16_t itemId,
-                           const Rect *rect, const char *title, int16_t value, int16_t minimum,
-                           int16_t maximum, const ControlFontStyleRec *fontSpec, uint8_t placeTabs,
-                           const char *contents) {
-  View view = viewOf(window);
-  if (!view || !rect || type == kVXNoControl || type >= kVXControlTypeCount)
-    return nullptr;
-  CurrentWindowGuard current(window);
-  const uint32_t itemWord = itemId | uint32_t(type) << kItemTypeShift;
-  Str255 pTitle;
-  StrCpyC2P(pTitle, title ? title : "");
+ControlWrapper NewPlatformControl(View view, VXControlType type, int16_t procID, const Rect *rect,
+                                  ConstStr255Param title, int16_t value, int16_t minimum, int16_t maximum,
+                                  uint32_t itemWord, const char *contents) {
   Handle tabs = nullptr;
+  bool frameworkField = false;
   switch (type) {
   case kVXScrollBar:
     procID = kControlScrollBarLiveProc;
     break;
   case kVXEditText:
-    // FIXME: a plain edit field is the framework's own edit-text definition
-    // (MXNewCustomControl with definition id 17) once the text-editing engine
-    // and its edit control exist; until then it is the platform's edit text.
-    break;
-  case kVXListBox:
-    // FIXME: a list box is the framework's list-box definition (definition
-    // id 22) with its list window (SetupListBoxControl) once the list view
-    // and list box exist; until then it is the platform's list box.
+    // A plain field is the framework's own edit-text definition; a password
+    // field is the platform's.
+    frameworkField = procID != kControlEditTextPasswordProc;
     break;
   case kVXPopupMenu:
     minimum = int16_t(kControlPopupButtonNoMenuID);
@@ -351,206 +117,27 @@ ControlWrapper MakeControl(VXWindow *window, VXControlType type, int16_t procID,
   default:
     break;
   }
-  ControlWrapper wrapper = MXNewControl(view, rect, pTitle, 0, value, minimum, maximum, procID, itemWord);
+  // A list box is the framework's own definition with its list window.
+  ControlWrapper wrapper =
+      type == kVXListBox ? NewListBoxControl(view, rect, title, value, minimum, maximum, itemWord)
+      : frameworkField   ? MXNewCustomControl(view, rect, title, 0, value, minimum, maximum, itemWord,
+                                              kDefTypeFrameworkEditText, EditControlDefinition())
+                         : MXNewControl(view, rect, title, 0, value, minimum, maximum, procID, itemWord);
   if (tabs)
     HPurge(tabs);
-  if (!wrapper)
-    return nullptr;
-  applyCreationStyle(window, wrapper, fontSpec);
-  switch (type) {
-  case kVXEditText:
-  case kVXStaticText:
-    setCreationText(wrapper, procID, contents);
-    break;
-  case kVXPopupMenu:
-    if (MenuRef menu = NewMenu(MenuID(itemId | 0x4000), reinterpret_cast<ConstStr255Param>("\0"))) {
-      if (MXSetControlData(wrapper, kControlEntireControl, kControlPopupButtonMenuHandleTag, sizeof menu, &menu) !=
-          noErr)
-        DisposeMenu(menu);
-    }
-    break;
-  case kVXIcon:
-    (void)CXSetControlProperty(wrapper, kTagIconId, &value, sizeof value);
-    break;
-  case kVXTabs:
-    if (placeTabs)
-      VXSetItemPosition(window, itemId, rect);
-    break;
-  case kVXBevelButton:
-    (void)CXSetControlProperty(wrapper, kTagIconId, &maximum, sizeof maximum);
-    break;
-  case kVXProgressBar:
-    SetupProgressBarControl(wrapper);
-    break;
-  default:
-    break;
-  }
+  if (wrapper && type == kVXListBox && procID == kControlListBoxAutoSizeProc)
+    VXAutoSizeListView(GetListBoxControlWindow(wrapper));
   return wrapper;
 }
 
-// --- Template items ---------------------------------------------------------------------------------------------
-
-VXControlType VXTranslateMetaControl(VXControlType type, VXDialogItem *item) {
-  const char *text = item->text;
-  if (type == kVXPushButton && StrCINCmp(text, "ICN#", 4) == 0) {
-    item->procID = item->rect.bottom - item->rect.top > 36 ? kControlBevelButtonNormalBevelProc
-                                                           : kControlBevelButtonSmallBevelProc;
-    const size_t length = std::strlen(text);
-    const bool sticky = length && text[length - 1] == '^';
-    item->minimum = int16_t(kControlBehaviorOffsetContents | kControlContentIconSuiteRes |
-                            (sticky ? kControlBehaviorSticky : 0));
-    item->maximum = int16_t(StringToLong(text + 4, nullptr, 10));
-    return kVXBevelButton;
-  }
-  if (type != kVXStaticText)
-    return type;
-  if (StrCINCmp(text, "$UserDrawn", 256) == 0) {
-    item->procID = kControlUserPaneProc;
-    return kVXUserPane;
-  }
-  if (StrCINCmp(text, "$ProgressBar", 256) == 0) {
-    item->procID = kControlProgressBarProc;
-    item->minimum = 0;
-    item->value = 0;
-    item->maximum = 100;
-    return kVXProgressBar;
-  }
-  if (StrCINCmp(text, "$Tab", 4) == 0 && text[4] && text[5] == '|') {
-    item->procID = (text[4] == 'S' || text[4] == 's') ? kControlTabSmallProc : kControlTabLargeProc;
-    std::memmove(item->text, text + 6, std::strlen(text + 6) + 1);
-    return kVXTabs;
-  }
-  return type;
-}
-
-VXControlType CreateControlFromTemplate(VXWindow *window, VXDialogItem *item, uint8_t translateMeta,
-                                        uint8_t visible) {
-  VXControlType type = VXControlTypeFromProcId(int16_t(item->procID));
-  if (translateMeta)
-    type = VXTranslateMetaControl(type, item);
-  const char *title = "";
-  const char *contents = nullptr;
-  switch (type) {
-  case kVXNoControl:
-    return kVXNoControl;
-  case kVXPushButton:
-  case kVXCheckBox:
-  case kVXRadioButton:
-  case kVXGroupBox:
-    title = item->text;
-    break;
-  case kVXEditText:
-  case kVXStaticText:
-  case kVXTabs:
-    contents = item->text;
-    break;
-  default:
-    break;
-  }
-  ControlWrapper wrapper = MakeControl(window, type, int16_t(item->procID), uint16_t(item->itemId), &item->rect,
-                                       title, item->value, item->minimum, item->maximum, &item->fontStyle, 1,
-                                       contents);
-  if (!wrapper)
-    return kVXNoControl;
-  VXSetControlVisibility(wrapper, visible, visible);
-  return type;
-}
-
-// --- Loading a template's controls ----------------------------------------------------------------------------
-
-int16_t VXLoadControls(VXWindow *window, int16_t templateId, int16_t dh, int16_t dv, uint32_t flags) {
-  if (!viewOf(window))
-    return 0;
-  VXDialogTemplate *dialog = VXLoadDialogTemplate(templateId);
-  if (!dialog)
-    return 0;
-  if (!(flags & kVXLoadKeepStyle)) {
-    const ControlFontStyleRec &spec = dialog->fontStyle;
-    TextStyle *scratch = spec.flags ? GetScratchStyle() : nullptr;
-    if (scratch) {
-      VXControlFontSpec fontSpec{uint16_t(spec.flags & 7), spec.font, spec.size, spec.style};
-      InstallControlStyleInStyle(&fontSpec, scratch);
-      VXSetWindowControlStyle(window, scratch);
-      ReleaseScratchStyle(scratch);
-    } else {
-      VXSetWindowControlStyle(window, nullptr);
-    }
-  }
-  if (flags & kVXLoadNoScaling)
-    dialog->flags |= kDialogNoScaling;
-  if (flags & kVXLoadFitWindow) {
-    const int16_t width = int16_t(dialog->rect.right - dialog->rect.left);
-    const int16_t height = int16_t(dialog->rect.bottom - dialog->rect.top);
-    if (window->windowClass == kVXClassDividedChild) {
-      VXResizeDividedChildWindow(window, (*window->panel)->axis == 1 ? height : width);
-    } else {
-      Rect position;
-      VXGetWindowPosition(window, &position);
-      position.right = int16_t(position.left + width);
-      position.bottom = int16_t(position.top + height);
-      VXSetWindowPosition(window, &position);
-    }
-  }
-  const int16_t focus = CreateDialogTemplateControls(window, dialog, dh, dv, !(flags & kVXLoadHidden));
-  VXDestroyDialogTemplate(dialog);
-  return focus;
-}
-
-// --- Destruction -------------------------------------------------------------------------------------------------
-
-void VXDestroyControlRef(ControlWrapper wrapper) {
-  if (!wrapper)
+// A password field gets its real text as 'pass' and shows a bullet per
+// character by itself; its 'text' is not written afterwards, since a
+// password control takes a new 'text' as its password and the bullets
+// would replace what was typed.
+void SetPlatformCreationContents(ControlWrapper wrapper, VXControlType type, int16_t procID, const char *contents) {
+  if ((type != kVXEditText && type != kVXStaticText) || !contents || !*contents)
     return;
-  switch (ItemTypeOf(wrapper)) {
-  case kVXPopupMenu:
-    if (MenuRef menu = GetListButtonMenu(wrapper)) {
-      DisposeMenu(menu);
-      MenuRef none = nullptr;
-      (void)SetControlData(wrapper->control, kControlEntireControl, kControlPopupButtonMenuHandleTag,
-                           sizeof none, &none);
-    }
-    break;
-  case kVXProgressBar:
-    FreeProgressBarControl(wrapper);
-    break;
-  case kVXListBox:
-    if (VXWindow *list = GetListBoxControlWindow(wrapper))
-      VXDestroyWindow(list);
-    break;
-  default:
-    break;
-  }
-  MXDisposeControl(wrapper);
-}
-
-void VXKillControls(VXWindow *window) {
-  View view = viewOf(window);
-  if (!view)
-    return;
-  while (ControlWrapper w = ViewControls(view))
-    VXDestroyControlRef(w);
-}
-
-// --- The progress bar's record -------------------------------------------------------------------------------------
-
-void SetupProgressBarControl(ControlWrapper wrapper) {
-  VXWindow *window = VXGetControlWindow(wrapper);
-  auto record = reinterpret_cast<VXProgressRecord *>(AllocPtrClear(nullptr, sizeof(VXProgressRecord)));
-  if (!record)
-    return;
-  record->window = window;
-  record->itemWord = wrapper->itemWord;
-  record->minimum = GetControl32BitMinimum(wrapper->control);
-  record->maximum = GetControl32BitMaximum(wrapper->control);
-  record->value = GetControl32BitValue(wrapper->control);
-  if (CXSetControlProperty(wrapper, kTagProgressRecord, &record, sizeof record) != noErr)
-    MemFreePtr(record);
-}
-
-void FreeProgressBarControl(ControlWrapper wrapper) {
-  VXProgressRecord *record = nullptr;
-  if (CXGetControlProperty(wrapper, kTagProgressRecord, &record, sizeof record) < 0 || !record)
-    return;
-  CXRemoveControlProperty(wrapper, kTagProgressRecord);
-  MemFreePtr(record);
+  const Size length = Size(std::strlen(contents));
+  const ResType tag = procID == kControlEditTextPasswordProc ? kControlEditTextPasswordTag : kControlEditTextTextTag;
+  (void)MXSetControlData(wrapper, kControlEntireControl, tag, length, contents);
 }

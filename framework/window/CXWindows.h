@@ -135,6 +135,26 @@ OSStatus CXCreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
 void CXDestroyWindow(CXWindow *cxWindow);
 /// The per-window Carbon handler (user data: the CXWindow).
 OSStatus CXCarbonWindowEventHandler(EventHandlerCallRef callRef, EventRef event, void *cxWindow);
+/// Installs CXCarbonWindowEventHandler on the window's target for the
+/// window, mouse and key events a CX window takes.
+OSStatus CXInstallWindowEventHandler(CXWindow *cxWindow);
+/// The first half of CXCreateNewWindow: puts the record at the head of the
+/// CX window list with the window (also its port), the flags (plus the
+/// resizable flag), the message procedure and an idle interval of -1, and
+/// sets the window's reference constant to -1.
+void CXInitNewWindow(CXWindow *cxWindow, WindowRef window, uint32_t cxFlags, CXMessageProc messageProc);
+/// Closes any tooltip, creates the Carbon window (standard handler added,
+/// attributes masked by the class's) and its record (CXInitNewWindow):
+/// noErr with *out set, or the error with nothing left behind.
+OSStatus CXCreateWindowRecord(WindowClass windowClass, WindowAttributes attributes, const Rect *bounds,
+                             uint32_t cxFlags, CXMessageProc messageProc, CXWindow **out);
+/// The platform's step of CXDestroyWindow: the Mac program frees the
+/// window's Quartz port.
+void CXReleaseWindowPorts(CXWindow *cxWindow);
+/// Whether the record is still in the CX window list.
+bool CXIsLiveWindow(const CXWindow *cxWindow);
+/// Ends a resize in progress: its dispatch depth is given back.
+void CXEndResize(CXWindow *cxWindow);
 
 /// Sends a message to the window's message procedure with the dispatch
 /// depth raised and the port in lazy pane preparation.

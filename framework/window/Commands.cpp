@@ -63,8 +63,8 @@ uint8_t SetupPrepCommandChain(PrepCommandChain *chain) {
   bool controlFocused = VXGetFocusWindow(nullptr, &focus, &controlWindow);
   if (controlFocused && controlWindow && controlWindow != focus)
     addEntry(controlWindow, controlWindow->prepCommandProc);
-  // FIXME: the focused control itself (VXGetFocusItem, VXGetControl) goes
-  // into the chain record once the control layer exists.
+  if (controlFocused && gVXControlCalls.focusItemControl)
+    chain->focusControl = gVXControlCalls.focusItemControl(controlWindow);
   for (VXWindow *w = focus; w; w = w->parent)
     addEntry(w, w->prepCommandProc);
   addEntry(focus, reinterpret_cast<PrepCommandProc>(_vx.prepCommandProc));
@@ -178,11 +178,11 @@ uint8_t DefaultPrepCommand(PrepCommandRec *record) {
   case kVXCmdCopy:
   case kVXCmdPaste:
   case kVXCmdClear:
-    // FIXME: enabled when the window's focus item is an edit field (with a
-    // selection for cut, copy and clear, with scrap text for paste) once
-    // the control layer and the text engine exist; until then no edit
-    // field can hold the focus.
-    record->enabled = 0;
+    // Enabled for a focused edit field: with a selection for cut, copy and
+    // clear, with scrap text for paste.
+    record->enabled = gVXControlCalls.editCommandEnabled
+                          ? gVXControlCalls.editCommandEnabled(record->window, command)
+                          : 0;
     return 1;
   default:
     record->enabled = 0;
@@ -261,9 +261,8 @@ uint8_t VXDefaultCommandHandler(VXWindow *window, VXEvent *event) {
   case kVXCmdCopy:
   case kVXCmdPaste:
   case kVXCmdClear:
-    // FIXME: the focused edit field takes the clipboard command
-    // (VXEditControlClipCommand) once the control layer exists.
-    return 0;
+    return window && gVXControlCalls.editCommand ? gVXControlCalls.editCommand(window, event->command.command)
+                                                 : 0;
   default:
     return 0;
   }

@@ -22,6 +22,8 @@ struct VXDragMouseInfo {
 
 extern VXDragMouseInfo *gDragMouseInfo; // the drag in progress, or null
 
+inline constexpr int16_t kVXIBeamCursor = 1; // shown over edit fields
+
 /// 0 the arrow; else a 'crsr' (cached), a 'CURS', or the arrow when neither
 /// exists.
 void VXSetCursor(int16_t cursorId);

@@ -36,7 +36,6 @@ Handle gFocusStack;      // CXFocusState entries
 int16_t gFocusStackSize; // entries the handle has room for
 int16_t gFocusOverflow;  // saves that found no room (memory ran out)
 ThemeDrawingState gBackgroundStack[kBackgroundStackSize];
-CQDProcs gInterceptProcs; // the intercepting procedures of lazy ports
 
 void releaseQuartz() {
   if (gCXReleaseQuartzContext)
@@ -45,9 +44,6 @@ void releaseQuartz() {
 
 constexpr int16_t kFocusStackGrowth = 4;
 constexpr Rect kWideOpenRect = {-32767, -32767, 32767, 32767};
-// Port text flags that turn on Core Graphics text, on systems after 10.1.
-constexpr UInt32 kAntiAliasTextFlags = kQDUseCGTextRendering | kQDUseCGTextMetrics;
-constexpr uint16_t kFirstAntiAliasSystem = 0x1020;
 
 // One registered port that is not a CX window's.
 struct LivePort {
@@ -73,7 +69,7 @@ void endLazyState(CXWindow *window) {
   window->preparedPanel = nullptr;
   releaseQuartz();
   SetOrigin(0, 0);
-  SetPortGrafProcs(window->port, nullptr);
+  CXRemoveInterceptProcs(window->port);
 }
 
 // Keeps an origin coordinate such that origin + the port's extent stays
@@ -112,24 +108,11 @@ void CXInitGraf() {
   gFocusStackDepth = 0;
   gBackgroundStackDepth = 0;
 
-  SetStdCProcs(&gInterceptProcs);
-  gInterceptProcs.textProc = CXStdText;
-  gInterceptProcs.lineProc = CXStdLine;
-  gInterceptProcs.rectProc = CXStdRect;
-  gInterceptProcs.rRectProc = CXStdRRect;
-  gInterceptProcs.ovalProc = CXStdOval;
-  gInterceptProcs.arcProc = CXStdArc;
-  gInterceptProcs.polyProc = CXStdPoly;
-  gInterceptProcs.rgnProc = CXStdRgn;
-  gInterceptProcs.bitsProc = CXStdBits;
+  CXInitInterceptProcs();
 
   FreeWindState(&gDefaultWindState);
   InitWindState(&gDefaultWindState, nullptr);
 }
-
-void CXSetInterceptProcs(CQDProcs *procs) { *procs = gInterceptProcs; }
-
-void CXInstallInterceptProcs(CGrafPtr port) { SetPortGrafProcs(port, &gInterceptProcs); }
 
 // --- Scratch regions -------------------------------------------------------------------------
 
@@ -251,35 +234,6 @@ void CXRestoreBackgroundState() {
 
 // --- Text and pen state --------------------------------------------------------------------------
 
-void GetWndState(WindState *state) {
-  CGrafPtr port = currentPort();
-  if (state->themeState)
-    (void)DisposeThemeDrawingState(state->themeState);
-  state->themeState = nullptr;
-  (void)GetThemeDrawingState(&state->themeState);
-  state->charExtra = GetPortChExtra(port);
-  state->fracPenH = 0; // the ports keep whole-pixel pen locations
-  state->penVisibility = GetPortPenVisibility(port);
-  state->font = GetPortTextFont(port);
-  state->face = GetPortTextFace(port);
-  state->antiAliased = CXGetAntiAliasText(port);
-  state->size = GetPortTextSize(port);
-  state->spaceExtra = GetPortSpExtra(port);
-}
-
-void SetWndState(const WindState *state) {
-  CGrafPtr port = currentPort();
-  if (state->themeState)
-    (void)SetThemeDrawingState(state->themeState, false);
-  CharExtra(state->charExtra);
-  (void)SetPortPenVisibility(port, state->penVisibility);
-  TextFont(state->font);
-  TextFace(state->face);
-  (void)CXSetAntiAliasText(port, state->antiAliased);
-  TextSize(state->size);
-  SpaceExtra(state->spaceExtra);
-}
-
 void InitWindState(WindState *state, CGrafPtr port) {
   std::memset(state, 0, sizeof *state);
   CGrafPtr previous = currentPort();
@@ -293,12 +247,6 @@ void InitWindState(WindState *state, CGrafPtr port) {
     DisposePort(fresh);
 }
 
-void FreeWindState(WindState *state) {
-  if (state->themeState)
-    (void)DisposeThemeDrawingState(state->themeState);
-  state->themeState = nullptr;
-}
-
 void CXSaveViewState(CXWindow *window) {
   Panel panel = window->currentPanel;
   if (!panel || !(*panel)->view)
@@ -306,19 +254,6 @@ void CXSaveViewState(CXWindow *window) {
   View view = (*panel)->view;
   if (!((*view)->flags & kViewKeepPortState))
     GetWndState(&(*view)->textState);
-}
-
-uint8_t CXSetAntiAliasText(CGrafPtr port, uint8_t on) {
-  if (_mx.systemVersion < kFirstAntiAliasSystem)
-    return 0;
-  UInt32 previous = QDSwapPortTextFlags(port, on ? kAntiAliasTextFlags : 0);
-  return (previous & kQDUseCGTextRendering) ? 1 : 0;
-}
-
-uint8_t CXGetAntiAliasText(CGrafPtr port) {
-  if (_mx.systemVersion < kFirstAntiAliasSystem)
-    return 0;
-  return (QDSwapPortTextFlags(port, kQDDontChangeFlags) & kQDUseCGTextRendering) ? 1 : 0;
 }
 
 int16_t SetPortPenVisibility(CGrafPtr port, int16_t level) {
@@ -413,7 +348,7 @@ void CXPrepareViewsPort(View view) {
   CXWindow *window = (*panel)->window;
   window->preparedPanel = panel;
   releaseQuartz();
-  SetPortGrafProcs(window->port, nullptr); // prepared: drawing goes straight through
+  CXRemoveInterceptProcs(window->port); // prepared: drawing goes straight through
   SetPort(window->port);
   Pane pane = GetThePaneList(view, (*view)->altView);
   if (((*panel)->flags & kPanelHidden) || !pane) {
@@ -455,44 +390,6 @@ void SetupThePort() {
   releaseQuartz();
   window->preparedPanel = nullptr;
   CXPortSetup(window);
-}
-
-void CXStdText(SInt16 count, const void *textAddr, Point numer, Point denom) {
-  SetupThePort();
-  StdText(count, textAddr, numer, denom);
-}
-void CXStdLine(Point newPt) {
-  SetupThePort();
-  StdLine(newPt);
-}
-void CXStdRect(GrafVerb verb, const Rect *r) {
-  SetupThePort();
-  StdRect(verb, r);
-}
-void CXStdRRect(GrafVerb verb, const Rect *r, SInt16 ovalWidth, SInt16 ovalHeight) {
-  SetupThePort();
-  StdRRect(verb, r, ovalWidth, ovalHeight);
-}
-void CXStdOval(GrafVerb verb, const Rect *r) {
-  SetupThePort();
-  StdOval(verb, r);
-}
-void CXStdArc(GrafVerb verb, const Rect *r, SInt16 startAngle, SInt16 arcAngle) {
-  SetupThePort();
-  StdArc(verb, r, startAngle, arcAngle);
-}
-void CXStdPoly(GrafVerb verb, PolyHandle poly) {
-  SetupThePort();
-  StdPoly(verb, poly);
-}
-void CXStdRgn(GrafVerb verb, RgnHandle rgn) {
-  SetupThePort();
-  StdRgn(verb, rgn);
-}
-void CXStdBits(const BitMap *srcBits, const Rect *srcRect, const Rect *dstRect, SInt16 mode,
-               RgnHandle maskRgn) {
-  SetupThePort();
-  StdBits(srcBits, srcRect, dstRect, mode, maskRgn);
 }
 
 // --- The focus stack ---------------------------------------------------------------------------

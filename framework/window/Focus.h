@@ -50,6 +50,9 @@ struct WindState {
   uint8_t antiAliased;          // anti-aliased text
   int16_t size;                 // text size, points
   Fixed spaceExtra;             // extra pixels per space
+#if VX_WINDOWS
+  alignas(8) uint8_t drawState[48]; // the Windows layer's port drawing-state block, saved whole
+#endif
 };
 
 // One saved focus (an entry of the focus stack).
@@ -179,8 +182,14 @@ void CXStdBits(const BitMap *srcBits, const Rect *srcRect, const Rect *dstRect, 
                RgnHandle maskRgn);
 /// Fills procs with the intercepting procedures (the rest standard).
 void CXSetInterceptProcs(CQDProcs *procs);
+/// Makes the table of intercepting procedures (CXInitGraf calls it): the
+/// nine QuickDraw procedures on the Mac; every slot of the Windows layer's
+/// drawing-procedure table, its 32-bit variants included, on Windows.
+void CXInitInterceptProcs();
 /// Arms a port with the intercepting procedures.
 void CXInstallInterceptProcs(CGrafPtr port);
+/// Gives a port its standard drawing procedures again.
+void CXRemoveInterceptProcs(CGrafPtr port);
 struct QZPort;
 /// The hook of a CX window's Quartz port (the Mac program): when a context
 /// begins (code 1) it is clipped to the current pane and given the pane's

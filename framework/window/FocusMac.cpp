@@ -1,4 +1,4 @@
-// FocusMac.cpp - the Mac program's part of the focus layer: the hook that fits a window's Quartz context to the pane being drawn.
+// FocusMac.cpp - the Mac program's part of the focus layer: the nine intercepting QuickDraw procedures of lazy pane preparation, the text and pen state field by field with the theme's drawing state, anti-aliased text, and the hook that fits a window's Quartz context to the pane being drawn.
 #include "framework/window/Focus.h"
 
 #include "framework/window/CXWindows.h"
@@ -8,7 +8,21 @@
 
 #include "framework/draw/QuartzPorts.h"
 
+#include "carbon/QuickDrawText.h"
+
 namespace {
+
+CQDProcs gInterceptProcs; // the intercepting procedures of lazy ports
+
+// Port text flags that turn on Core Graphics text, on systems after 10.1.
+constexpr UInt32 kAntiAliasTextFlags = kQDUseCGTextRendering | kQDUseCGTextMetrics;
+constexpr uint16_t kFirstAntiAliasSystem = 0x1020;
+
+CGrafPtr currentPort() {
+  GrafPtr port = nullptr;
+  GetPort(&port);
+  return port;
+}
 
 // Quartz clips to at most this many rectangles of a region.
 constexpr size_t kMaxClipRects = 32;
@@ -74,4 +88,113 @@ void CXQuartzContextHook(QZPort *qz, CGContextRef context, int16_t code) {
   else
     CGContextClipToRect(context, CGRectMake(0, 0, 0, 0));
   CXInstallInterceptProcs(window->port); // QuickDraw drawing prepares the port again
+}
+
+// --- Lazy pane preparation ------------------------------------------------------------------------
+
+void CXInitInterceptProcs() {
+  SetStdCProcs(&gInterceptProcs);
+  gInterceptProcs.textProc = CXStdText;
+  gInterceptProcs.lineProc = CXStdLine;
+  gInterceptProcs.rectProc = CXStdRect;
+  gInterceptProcs.rRectProc = CXStdRRect;
+  gInterceptProcs.ovalProc = CXStdOval;
+  gInterceptProcs.arcProc = CXStdArc;
+  gInterceptProcs.polyProc = CXStdPoly;
+  gInterceptProcs.rgnProc = CXStdRgn;
+  gInterceptProcs.bitsProc = CXStdBits;
+}
+
+void CXSetInterceptProcs(CQDProcs *procs) { *procs = gInterceptProcs; }
+
+void CXInstallInterceptProcs(CGrafPtr port) { SetPortGrafProcs(port, &gInterceptProcs); }
+
+void CXRemoveInterceptProcs(CGrafPtr port) { SetPortGrafProcs(port, nullptr); }
+
+void CXStdText(SInt16 count, const void *textAddr, Point numer, Point denom) {
+  SetupThePort();
+  StdText(count, textAddr, numer, denom);
+}
+void CXStdLine(Point newPt) {
+  SetupThePort();
+  StdLine(newPt);
+}
+void CXStdRect(GrafVerb verb, const Rect *r) {
+  SetupThePort();
+  StdRect(verb, r);
+}
+void CXStdRRect(GrafVerb verb, const Rect *r, SInt16 ovalWidth, SInt16 ovalHeight) {
+  SetupThePort();
+  StdRRect(verb, r, ovalWidth, ovalHeight);
+}
+void CXStdOval(GrafVerb verb, const Rect *r) {
+  SetupThePort();
+  StdOval(verb, r);
+}
+void CXStdArc(GrafVerb verb, const Rect *r, SInt16 startAngle, SInt16 arcAngle) {
+  SetupThePort();
+  StdArc(verb, r, startAngle, arcAngle);
+}
+void CXStdPoly(GrafVerb verb, PolyHandle poly) {
+  SetupThePort();
+  StdPoly(verb, poly);
+}
+void CXStdRgn(GrafVerb verb, RgnHandle rgn) {
+  SetupThePort();
+  StdRgn(verb, rgn);
+}
+void CXStdBits(const BitMap *srcBits, const Rect *srcRect, const Rect *dstRect, SInt16 mode,
+               RgnHandle maskRgn) {
+  SetupThePort();
+  StdBits(srcBits, srcRect, dstRect, mode, maskRgn);
+}
+
+// --- Text and pen state --------------------------------------------------------------------------
+
+void GetWndState(WindState *state) {
+  CGrafPtr port = currentPort();
+  if (state->themeState)
+    (void)DisposeThemeDrawingState(state->themeState);
+  state->themeState = nullptr;
+  (void)GetThemeDrawingState(&state->themeState);
+  state->charExtra = GetPortChExtra(port);
+  state->fracPenH = 0; // the ports keep whole-pixel pen locations
+  state->penVisibility = GetPortPenVisibility(port);
+  state->font = GetPortTextFont(port);
+  state->face = GetPortTextFace(port);
+  state->antiAliased = CXGetAntiAliasText(port);
+  state->size = GetPortTextSize(port);
+  state->spaceExtra = GetPortSpExtra(port);
+}
+
+void SetWndState(const WindState *state) {
+  CGrafPtr port = currentPort();
+  if (state->themeState)
+    (void)SetThemeDrawingState(state->themeState, false);
+  CharExtra(state->charExtra);
+  (void)SetPortPenVisibility(port, state->penVisibility);
+  TextFont(state->font);
+  TextFace(state->face);
+  (void)CXSetAntiAliasText(port, state->antiAliased);
+  TextSize(state->size);
+  SpaceExtra(state->spaceExtra);
+}
+
+void FreeWindState(WindState *state) {
+  if (state->themeState)
+    (void)DisposeThemeDrawingState(state->themeState);
+  state->themeState = nullptr;
+}
+
+uint8_t CXSetAntiAliasText(CGrafPtr port, uint8_t on) {
+  if (_mx.systemVersion < kFirstAntiAliasSystem)
+    return 0;
+  UInt32 previous = QDSwapPortTextFlags(port, on ? kAntiAliasTextFlags : 0);
+  return (previous & kQDUseCGTextRendering) ? 1 : 0;
+}
+
+uint8_t CXGetAntiAliasText(CGrafPtr port) {
+  if (_mx.systemVersion < kFirstAntiAliasSystem)
+    return 0;
+  return (QDSwapPortTextFlags(port, kQDDontChangeFlags) & kQDUseCGTextRendering) ? 1 : 0;
 }

@@ -32,8 +32,8 @@ int16_t gMacFilenameScript = 0;
 namespace {
 
 constexpr size_t kAppNameChars = sizeof(_vx.appName) - 1;
-constexpr uint16_t kLeftArrowKey = 123;  // platform key codes
-constexpr uint16_t kRightArrowKey = 124;
+constexpr uint16_t kLeftArrowKey = VX_WINDOWS ? 37 : 123; // platform key codes
+constexpr uint16_t kRightArrowKey = VX_WINDOWS ? 39 : 124;
 
 // Sets _vx.closing for its lifetime, so that an error unwinding through a
 // close-all cannot leave every later quit refused.
@@ -147,4 +147,11 @@ bool VXIsSystemSupported(bool versionKnown, uint16_t version, int32_t carbonLibV
   if (version <= 0x085F || (version >= 0x1000 && version <= 0x100F))
     return false;
   return version > 0x0FFF || carbonLibVersion > 0x15F;
+}
+
+bool VXIsWindowsSupported(uint32_t platformId, uint32_t majorVersion, uint32_t minorVersion) {
+  constexpr uint32_t kWin9xPlatform = 1; // VER_PLATFORM_WIN32_WINDOWS
+  if (majorVersion < 4)
+    return false;
+  return !(majorVersion == 4 && minorVersion < 10 && platformId == kWin9xPlatform);
 }

@@ -39,6 +39,8 @@ struct VXGlobals {
   uint16_t systemVersion;                  // Gestalt 'sysv' (0x1039 for 10.3.9); 0 unknown
   uint8_t closing;                         // VXCloseApplication is under way
   uint8_t trackMouse;                      // new windows receive mouse-moved events
+  uint8_t windows9x;                       // the Windows program runs on Windows 9x
+  uint32_t faceColor;                      // the Windows program: the button face, 0x00RRGGBB
 };
 
 typedef void (*CXSuspendResumeProcPtr)(uint8_t suspending, uint8_t forceScrap);
@@ -117,6 +119,20 @@ void CXSuspendResumeProc(uint8_t suspending, uint8_t forceScrap);
 /// program. versionKnown false: the version could not be read, which does
 /// not count against it.
 bool VXIsSystemSupported(bool versionKnown, uint16_t version, int32_t carbonLibVersion);
+
+#if VX_WINDOWS
+/// The standard colours of the drawing layer, as Windows colours
+/// (0x00BBGGRR), set up by VXPlatformInit: white, black, red, green, blue,
+/// yellow, cyan, magenta, light grey, grey, then dark red, dark green, dark
+/// blue, olive, teal and purple.
+inline constexpr size_t kVXStandardColorCount = 16;
+extern uint32_t gVXStandardColors[kVXStandardColorCount];
+#endif
+
+/// Whether a Windows version can run the program: Windows 98 (4.10 on the
+/// 9x platform), NT 4.0 and every later version can, Windows 95 and
+/// anything before 4.0 cannot.
+bool VXIsWindowsSupported(uint32_t platformId, uint32_t majorVersion, uint32_t minorVersion);
 
 /// Set (async-signal-safely) when the program is asked to terminate; the
 /// main loop then quits normally.

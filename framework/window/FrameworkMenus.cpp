@@ -6,6 +6,7 @@
 #include "framework/window/FrameworkMenus.h"
 
 #include "framework/window/CXWindows.h"
+#include "framework/window/Commands.h"
 #include "framework/window/EventLoops.h"
 #include "framework/window/Framework.h"
 #include "framework/window/WindowLookup.h"
@@ -363,4 +364,79 @@ void MXDoCommand(uint16_t command) {
   default:
     break;
   }
+}
+
+// --- The menu bar ----------------------------------------------------------------------------------------
+//
+// The bar shows gCurrMenuList, after the Apple menu where the program has
+// one (the Mac program's).
+
+namespace {
+
+void showMenuBar() {
+  ClearMenuBar();
+  if (gAppleMenu)
+    InsertMenu(gAppleMenu, 0);
+  for (int32_t k = 0; gCurrMenuList && k < (*gCurrMenuList)->count; ++k)
+    InsertMenu((*(*gCurrMenuList)->menus[k])->menu, 0);
+}
+
+} // namespace
+
+void VXSetCurrentMenuBar(MenuBarList list) {
+  if (!list) {
+    VXClearMenuBar();
+    return;
+  }
+  MenuBarList copy =
+      reinterpret_cast<MenuBarList>(CloneHandle(gGenPool, reinterpret_cast<Handle>(list)));
+  if (!copy)
+    return;
+  VXDestroyMenuBar(gCurrMenuList);
+  gCurrMenuList = copy;
+  showMenuBar();
+}
+
+void VXClearMenuBar() {
+  if (gCurrMenuList)
+    (*gCurrMenuList)->count = 0;
+  showMenuBar();
+}
+
+void VXInstallDefaultMenuSystem() { CXInstallMenuHandlers(PrepareMenuBar, VXProcessMenuSelection); }
+
+// --- Wrappers ------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int16_t kCheckCharacter = 18; // the check mark of both programs' menus
+
+} // namespace
+
+MenuWrapper VXNewMenuWrapper(MenuRef menu, int16_t resourceId) {
+  if (!gMenus)
+    gMenus = LLCreate(gGenPool, sizeof(MenuWrapperRec), kLLHandleItems);
+  auto wrapper = reinterpret_cast<MenuWrapper>(AllocHandleClear(gGenPool, sizeof(MenuWrapperRec)));
+  if (!wrapper || !gMenus) {
+    if (wrapper)
+      MemFree(reinterpret_cast<Handle>(wrapper));
+    return nullptr;
+  }
+  (void)SetMenuItemProperty(menu, 0, kVXMenuCreator, kVXMenuWrapperTag, sizeof wrapper, &wrapper);
+  (void)LLPush(gMenus, wrapper);
+  (*wrapper)->menu = menu;
+  (*wrapper)->menuId = GetMenuID(menu);
+  (*wrapper)->resourceId = resourceId;
+  (*wrapper)->checkChar = kCheckCharacter;
+  UInt32 own = 1;
+  (void)SetMenuItemProperty(menu, 0, kVXOwnMenuCreator, kVXOwnMenuTag, sizeof own, &own);
+  return wrapper;
+}
+
+MenuWrapper VXFindLoadedMenu(int16_t resourceId) {
+  for (Handle h = gMenus ? static_cast<Handle>(gMenus->head) : nullptr; h;
+       h = reinterpret_cast<MenuWrapperRec *>(*h)->link)
+    if (reinterpret_cast<MenuWrapperRec *>(*h)->resourceId == resourceId)
+      return reinterpret_cast<MenuWrapper>(h);
+  return nullptr;
 }

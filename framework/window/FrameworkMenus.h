@@ -62,6 +62,12 @@ void VXInitMenus();
 MenuWrapper VXLoadMenu(int16_t menuId);
 /// Wraps a menu with the command numbers of xmnu (null: none); the
 /// resource is released in any case. Null when no wrapper can be made.
+/// A new wrapper of menu from resourceId, linked into gMenus and named by
+/// the menu's 'QNFW'/'VXMH' property, the menu marked as the framework's;
+/// null when memory runs out.
+MenuWrapper VXNewMenuWrapper(MenuRef menu, int16_t resourceId);
+/// The wrapper loaded from resourceId, or null.
+MenuWrapper VXFindLoadedMenu(int16_t resourceId);
 MenuWrapper MakeMenuWrapper(MenuRef menu, Handle xmnu, int16_t resourceId);
 /// The menus of 'MBAR' mbarId as a list the caller frees with
 /// VXDestroyMenuBar (a missing 'MBAR': an empty list).

@@ -30,7 +30,6 @@ namespace {
 
 constexpr ResType kXMnuType = 0x584D6E75; // 'XMnu'
 constexpr ResType kMBarType = 0x4D424152; // 'MBAR'
-constexpr int16_t kCheckCharacter = 18;   // the system font's check mark
 constexpr uint16_t kSubmenuFlag = 1;       // 'XMnu' flags: the item has a submenu
 constexpr unsigned char kEnDash = 0xD0;   // MacRoman
 constexpr unsigned char kAppleTitle = 0x14;
@@ -57,20 +56,6 @@ void applyXMnu(MenuWrapper wrapper, Handle xmnu) {
   }
 }
 
-void markOwnMenu(MenuRef menu) {
-  UInt32 own = 1;
-  (void)SetMenuItemProperty(menu, 0, kVXOwnMenuCreator, kVXOwnMenuTag, sizeof own, &own);
-}
-
-// Rebuilds the Carbon menu bar from gCurrMenuList, the Apple menu first.
-void showBar() {
-  ClearMenuBar();
-  if (gAppleMenu)
-    InsertMenu(gAppleMenu, 0);
-  for (int32_t k = 0; gCurrMenuList && k < (*gCurrMenuList)->count; ++k)
-    InsertMenu((*(*gCurrMenuList)->menus[k])->menu, 0);
-}
-
 MenuBarList emptyList() { return VXNewMenuBarList(); }
 
 } // namespace
@@ -88,7 +73,8 @@ void VXInitMenus() {
   gAppleCommandCount = 0;
   if (gAppleMenu) {
     AppendMenu(gAppleMenu, TempC2P("-("));
-    markOwnMenu(gAppleMenu);
+    UInt32 own = 1;
+    (void)SetMenuItemProperty(gAppleMenu, 0, kVXOwnMenuCreator, kVXOwnMenuTag, sizeof own, &own);
     char about[80];
     std::snprintf(about, sizeof about, "About %s\xC9", _vx.appName[0] ? _vx.appName : kVXDefaultAppName);
     AddCustomAppleCommand(about, kVXCmdAbout);
@@ -99,10 +85,8 @@ void VXInitMenus() {
 MenuWrapper VXLoadMenu(int16_t menuId) {
   if (menuId == 0)
     return nullptr;
-  for (Handle h = gMenus ? static_cast<Handle>(gMenus->head) : nullptr; h;
-       h = reinterpret_cast<MenuWrapperRec *>(*h)->link)
-    if (reinterpret_cast<MenuWrapperRec *>(*h)->resourceId == menuId)
-      return reinterpret_cast<MenuWrapper>(h);
+  if (MenuWrapper loaded = VXFindLoadedMenu(menuId))
+    return loaded;
   MenuRef menu = GetMenu(menuId);
   if (!menu)
     return nullptr;
@@ -110,24 +94,9 @@ MenuWrapper VXLoadMenu(int16_t menuId) {
 }
 
 MenuWrapper MakeMenuWrapper(MenuRef menu, Handle xmnu, int16_t resourceId) {
-  if (!gMenus)
-    gMenus = LLCreate(gGenPool, sizeof(MenuWrapperRec), kLLHandleItems);
-  auto wrapper = reinterpret_cast<MenuWrapper>(AllocHandleClear(gGenPool, sizeof(MenuWrapperRec)));
-  if (!wrapper || !gMenus) {
-    if (wrapper)
-      MemFree(reinterpret_cast<Handle>(wrapper));
-    if (xmnu)
-      ReleaseResource(xmnu);
-    return nullptr;
-  }
-  (void)SetMenuItemProperty(menu, 0, kVXMenuCreator, kVXMenuWrapperTag, sizeof wrapper, &wrapper);
-  (void)LLPush(gMenus, wrapper);
-  (*wrapper)->menu = menu;
-  (*wrapper)->menuId = GetMenuID(menu);
-  (*wrapper)->resourceId = resourceId;
-  (*wrapper)->checkChar = kCheckCharacter;
-  applyXMnu(wrapper, xmnu);
-  markOwnMenu(menu);
+  MenuWrapper wrapper = VXNewMenuWrapper(menu, resourceId);
+  if (wrapper)
+    applyXMnu(wrapper, xmnu);
   if (xmnu)
     ReleaseResource(xmnu);
   return wrapper;
@@ -157,26 +126,6 @@ MenuBarList VXLoadMenuBar(int16_t mbarId) {
 }
 
 // --- Menu bar ------------------------------------------------------------------------------------------
-
-void VXSetCurrentMenuBar(MenuBarList list) {
-  if (!list) {
-    VXClearMenuBar();
-    return;
-  }
-  MenuBarList copy =
-      reinterpret_cast<MenuBarList>(CloneHandle(gGenPool, reinterpret_cast<Handle>(list)));
-  if (!copy)
-    return;
-  VXDestroyMenuBar(gCurrMenuList);
-  gCurrMenuList = copy;
-  showBar();
-}
-
-void VXClearMenuBar() {
-  if (gCurrMenuList)
-    (*gCurrMenuList)->count = 0;
-  showBar();
-}
 
 MenuRef VXGetAppleMenu() { return gAppleMenu; }
 
@@ -257,5 +206,3 @@ uint16_t TranslateMenuSelection(MenuRef menu, int16_t position, int16_t *fontFam
     *fontFamily = VXGetFontFamilyIdFromMenu(wrapper, position);
   return command;
 }
-
-void VXInstallDefaultMenuSystem() { CXInstallMenuHandlers(PrepareMenuBar, VXProcessMenuSelection); }

@@ -10,12 +10,15 @@
 #include "framework/window/VXEvents.h"
 #include "framework/window/VXWindows.h"
 
+#include "framework/draw/ToolTips.h"
+
 #include "foundation/Memory.h"
 
 void VXTestResetFramework() {
   (void)VXDestroyAllWindows();
   while (_mx.windowList)
     CXDestroyWindow(_mx.windowList);
+  gToolTipWindow = nullptr; // destroyed with the others; the next tip makes another
   if (gMenus) {
     while (Handle wrapper = static_cast<Handle>(LLPop(gMenus, false)))
       MemFree(wrapper);

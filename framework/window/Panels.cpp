@@ -15,6 +15,7 @@
 #include "foundation/Memory.h"
 
 #include "carbon/Appearance.h"
+#include "carbon/Controls.h"
 #include "carbon/MacWindows.h"
 
 #include <cstring>
@@ -811,11 +812,9 @@ void DrawChildPanelFocusRing(Panel panel, ControlRef control, int16_t embedderKi
   CXSaveBackgroundState();
   constexpr int16_t kTabEmbedder = 8, kGroupBoxEmbedder = 10;
   Rect r = outerRect(panel);
-  // FIXME: a given control's own background (SetUpControlBackground) is
-  // applied once the control layer exists; until then it falls through to
-  // the embedder's or the parent's background.
-  (void)control;
-  if (embedderKind == kTabEmbedder) {
+  if (control) {
+    (void)SetUpControlBackground(control, 32, true);
+  } else if (embedderKind == kTabEmbedder) {
     (void)ApplyThemeBackground(kThemeBackgroundTabPane, &r, kThemeStateActive, 32, true);
   } else if (embedderKind == kGroupBoxEmbedder) {
     (void)ApplyThemeBackground(kThemeBackgroundSecondaryGroupBox, &r, kThemeStateActive, 32, true);

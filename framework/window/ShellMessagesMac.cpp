@@ -219,13 +219,7 @@ void DispatchedQueuedShellMessages() {
   }
 }
 
-uint8_t MXOpenAppAEHandler() {
-  if (auto proc = reinterpret_cast<VXOpenAppProc>(_vx.openAppProc))
-    proc();
-  return 1;
-}
-
-uint8_t MXOpenDocAEHandler(const FSRef *file, int32_t index, int32_t count) {
+uint8_t MXOpenDocAEHandler(MXShellItem file, int32_t index, int32_t count) {
   FileSpec spec;
   bool isFolder = false;
   if (FSRefToFileSpec(file, &spec, &isFolder) != noErr)
@@ -235,19 +229,11 @@ uint8_t MXOpenDocAEHandler(const FSRef *file, int32_t index, int32_t count) {
   return 1;
 }
 
-uint8_t MXPrintDocAEHandler(const FSRef *file) {
+uint8_t MXPrintDocAEHandler(MXShellItem file) {
   auto proc = reinterpret_cast<VXOpenDocProc>(_vx.printDocProc);
   FileSpec spec;
   bool isFolder = false;
   if (proc && FSRefToFileSpec(file, &spec, &isFolder) == noErr && !isFolder)
     proc(&spec, 0, 1);
-  return 1;
-}
-
-uint8_t MXQuitAppAEHandler() {
-  if (auto proc = reinterpret_cast<VXQuitAppProc>(_vx.quitProc))
-    proc();
-  else
-    (void)VXQuit();
   return 1;
 }

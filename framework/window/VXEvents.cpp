@@ -79,8 +79,8 @@ uint8_t dispatchUpdate(VXWindow *window, VXEvent *event, const WindowDispatchGua
       if (gVXControlCalls.updateControls)
         gVXControlCalls.updateControls(window->view);
       UpdateContentChildren(window->view);
-      // FIXME: a focused list box's ring (DrawListBoxFocusRing) is redrawn
-      // here once list boxes exist.
+      if (gVXControlCalls.redrawFocusRing)
+        gVXControlCalls.redrawFocusRing(window);
     }
     VXMouseDragUpdate(window, event);
   }
@@ -107,13 +107,15 @@ uint8_t DispatchEvent(VXWindow *window, VXEvent *event) {
 uint8_t VXDefaultEventHandler(VXWindow *window, VXEvent *event) {
   VXMakeWindowCurrent(window);
   switch (event->kind) {
-  case kVXEventCreate:
-    // FIXME: in a top-level dialog the focus item's text is selected or the
-    // item focused (VXSelectItemText, VXSetFocusItem), once the control
-    // layer exists.
+  case kVXEventCreate: {
+    // A top-level dialog focuses its focus item (the control layer's).
+    uint8_t result = 0;
+    if (gVXControlCalls.defaultEvent)
+      (void)gVXControlCalls.defaultEvent(window, event, &result);
     if (event->create.show)
       VXShowWindow(window);
     return 1;
+  }
   case kVXEventClose: {
     // A top-level dialog ends with item 2; any other window is destroyed.
     uint8_t result = 0;
@@ -444,62 +446,6 @@ void VXBuildScrollEvent(VXWindow *window, uint8_t axis, uint8_t part, int32_t va
   }
 }
 
-namespace {
-
-struct KeyMapping {
-  uint8_t keyCode;  // the platform key code
-  uint16_t key;     // the framework key
-  uint8_t special;  // 1: a framework key code
-};
-
-// The platform keys with a framework meaning (Tab and Help are special
-// cases in VXKeyHook).
-constexpr KeyMapping kKeyMap[] = {
-    {51, 8, 0},          // Delete
-    {53, 27, 0},         // Escape
-    {117, 127, 0},       // Forward delete
-    {71, kVXKeyClear, 1}, {76, kVXKeyEnter, 1},  {115, kVXKeyHome, 1},
-    {119, kVXKeyEnd, 1},  {116, kVXKeyPageUp, 1}, {121, kVXKeyPageDown, 1},
-    {126, kVXKeyUp, 1},   {125, kVXKeyDown, 1},   {124, kVXKeyRight, 1},
-    {123, kVXKeyLeft, 1},
-};
-
-// F1 to F15, in order.
-constexpr uint8_t kFunctionKeys[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113};
-
-constexpr uint8_t kTabKey = 48;
-constexpr uint8_t kHelpKey = 114;
-
-} // namespace
-
-void VXKeyHook(uint8_t keyCode, VXEvent *event) {
-  if (keyCode == kTabKey) {
-    bool back = event->key.shift;
-    event->key.key = back ? kVXKeyBackTab : 9;
-    event->key.special = back ? 1 : 0;
-    return;
-  }
-  if (keyCode == kHelpKey) {
-    event->key.key = event->key.shift ? kVXKeyShiftHelp : kVXKeyHelp;
-    event->key.special = 1;
-    return;
-  }
-  for (const KeyMapping &m : kKeyMap) {
-    if (m.keyCode == keyCode) {
-      event->key.key = m.key;
-      event->key.special = m.special;
-      return;
-    }
-  }
-  for (size_t k = 0; k < std::size(kFunctionKeys); ++k) {
-    if (kFunctionKeys[k] == keyCode) {
-      event->key.key = uint16_t(kVXKeyF1 + k);
-      event->key.special = 1;
-      return;
-    }
-  }
-}
-
 uint8_t VXIsDeletionKey(uint16_t key) { return key == 8 || key == 127 || key == kVXKeyClear; }
 
 // --- Synthetic events -----------------------------------------------------------------------------------
@@ -588,6 +534,26 @@ uint8_t DefaultScrollHandler(VXWindow *window, VXEvent *event) {
 
 // --- Hot keys ---------------------------------------------------------------------------------------
 
+VXErrorCode VXRegisterHotKey(uint16_t keyCode, uint32_t modifiers, uint16_t id) {
+  if (id == 0 || !(modifiers & kVXHotKeyModifierMask))
+    return kVXHotKeyParamErr;
+  if (HotKey *existing = FindRegistredHotKey(keyCode, modifiers)) {
+    existing->id = id;
+    VXHotKeysChanged();
+    return noErr;
+  }
+  if (!gHotKeyRegistry && !(gHotKeyRegistry = LLCreate(gGenPool, sizeof(HotKey), kLLHeaderInPool)))
+    return memFullErr;
+  auto *hotKey = static_cast<HotKey *>(LLAppend(gHotKeyRegistry, nullptr));
+  if (!hotKey)
+    return memFullErr;
+  hotKey->keyCode = keyCode;
+  hotKey->modifiers = uint16_t(modifiers & kVXHotKeyModifierMask);
+  hotKey->id = id;
+  VXHotKeysChanged();
+  return noErr;
+}
+
 HotKey *FindRegistredHotKey(uint16_t keyCode, uint32_t modifiers) {
   if (!gHotKeyRegistry)
     return nullptr;
@@ -595,6 +561,22 @@ HotKey *FindRegistredHotKey(uint16_t keyCode, uint32_t modifiers) {
     if (hotKey->keyCode == keyCode && hotKey->modifiers == (modifiers & kVXHotKeyModifierMask))
       return hotKey;
   return nullptr;
+}
+
+OSStatus RawKeyDownFilter(EventRef event) {
+  char character = 0;
+  UInt32 keyCode = 0, modifiers = 0;
+  (void)GetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &character);
+  (void)GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof keyCode, nullptr, &keyCode);
+  (void)GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr,
+                          &modifiers);
+  CXMessage message = {};
+  FillEvtFields(&message);
+  message.kind = kCXMsgKeyDown;
+  message.message = ((keyCode & 0xFF) << 8) | uint8_t(character);
+  message.modifiers = uint16_t((modifiers & ~UInt32(btnState | activeFlag)) |
+                               (message.modifiers & kCXButtonUpModifier));
+  return ProcessHotKey(&message) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
 }
 
 uint8_t VXSendHotKey(uint16_t id) {
@@ -631,11 +613,19 @@ void ShowWindowCursor(VXWindow *window, Point point, int8_t pane, uint8_t inLoca
     VXSetCursor(0);
     return;
   }
-  // FIXME: unless flag 0x1000, an edit-text control under the point (in
-  // the pane's pad when inLocal) gives the I-beam (cursor 1) once the
-  // control layer exists.
-  (void)point;
-  (void)inLocal;
+  // An edit field under the mouse shows the I-beam.
+  if (!(window->flags & kVXWindowCursorIgnoresControls) && gVXControlCalls.editTextAt && window->view) {
+    if (inLocal) {
+      Point32 pad = {point.v, point.h};
+      if (Pane p = GetThePaneList(window->view, kVXMainPane))
+        CXLocalToPanesPad(p, point, nullptr, nullptr, &pad);
+      point = Point{int16_t(pad.v), int16_t(pad.h)};
+    }
+    if (gVXControlCalls.editTextAt(window, point)) {
+      VXSetCursor(kVXIBeamCursor);
+      return;
+    }
+  }
   VXSetCursor(window->cursorId);
 }
 

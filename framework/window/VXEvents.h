@@ -18,6 +18,7 @@
 #pragma once
 
 #include "foundation/Lists.h"
+#include "foundation/ChunkyBlocks.h"
 #include "foundation/VXTypes.h"
 
 #include "framework/window/VXWindows.h"
@@ -164,7 +165,17 @@ struct VXEvent {
   };
 };
 
-// Framework modifiers.
+// Framework modifiers. The Windows program has shift, control and alt, and
+// control serves as the command key.
+#if VX_WINDOWS
+enum : uint32_t {
+  kVXModifierShift = 0x1,
+  kVXModifierControl = 0x2,
+  kVXModifierRightShift = 0, // not told apart
+  kVXModifierCommand = 0x2,
+  kVXModifierOption = 0x4,   // alt
+};
+#else
 enum : uint32_t {
   kVXModifierShift = 0x1,
   kVXModifierControl = 0x2,
@@ -172,6 +183,7 @@ enum : uint32_t {
   kVXModifierCommand = 0x20,
   kVXModifierOption = 0x40,
 };
+#endif
 
 // Framework key codes.
 enum : uint16_t {
@@ -258,10 +270,13 @@ struct VXControlCalls {
   void (*releaseView)(View view);
   /// Redraws the view's controls after an update.
   void (*updateControls)(View view);
+  /// Redraws the focus ring of the window's focused list box after an update.
+  void (*redrawFocusRing)(VXWindow *window);
   /// Whether a control of the CX window holds the keyboard focus, and the
   /// framework window of that control.
   uint8_t (*focusedControl)(CXWindow *window, VXWindow **outControlWindow);
-  /// Focuses the window's first item.
+  /// The window takes the keyboard focus from its CX window's focused
+  /// control: the control loses it and the window itself has it (item 0).
   void (*focusFirstItem)(VXWindow *window);
   /// The tooltip's entry check for the mouse moving over a view.
   void (*enterToolTip)(View view, CXMessage *message);
@@ -270,6 +285,16 @@ struct VXControlCalls {
   /// Hides the tooltip, the windows below updated at once when waitForUpdates.
   void (*hideToolTip)(uint8_t waitForUpdates);
   void (*closeToolTip)();
+  /// The control of the window's focus item, or null.
+  ControlWrapperRec *(*focusItemControl)(VXWindow *window);
+  /// Whether the window's focus item is an edit field that the Edit menu's
+  /// command (300, 302-305) applies to now.
+  uint8_t (*editCommandEnabled)(VXWindow *window, uint16_t command);
+  /// A clipboard command (302-305) for the focused edit field of the
+  /// window's focused-control window: 1 when such a field took it.
+  uint8_t (*editCommand)(VXWindow *window, uint16_t command);
+  /// Whether an edit-text control lies under a point of the window.
+  uint8_t (*editTextAt)(VXWindow *window, Point point);
 };
 extern VXControlCalls gVXControlCalls;
 /// Sends event 14 for a pad position.
@@ -289,12 +314,20 @@ struct HotKey {
 extern LinkedList *gHotKeyRegistry; // null until the first registration
 
 /// The framework modifiers a hot key may carry (shift, control, command,
-/// option).
-inline constexpr uint32_t kVXHotKeyModifierMask = 0x63;
+/// option; on Windows shift, control and alt).
+inline constexpr uint32_t kVXHotKeyModifierMask = VX_WINDOWS ? 0x7 : 0x63;
 
-/// paramErr for id 0 or modifiers without any of 0x63; a key already
-/// registered with those modifiers gets the new id.
+/// The error of a registration without an id or a modifier: paramErr on
+/// the Mac, ERROR_INVALID_PARAMETER (87) on Windows.
+inline constexpr VXErrorCode kVXHotKeyParamErr = VX_WINDOWS ? 87 : -50;
+
+/// kVXHotKeyParamErr for id 0 or modifiers without any of
+/// kVXHotKeyModifierMask; a key already registered with those modifiers gets
+/// the new id.
 [[nodiscard]] VXErrorCode VXRegisterHotKey(uint16_t keyCode, uint32_t modifiers, uint16_t id);
+/// The platform's step after every registration: Windows rebuilds its
+/// accelerator table; the Mac does nothing.
+void VXHotKeysChanged();
 HotKey *FindRegistredHotKey(uint16_t keyCode, uint32_t modifiers);
 /// Sends event 24 for a key message that is a hot key; 1 when a window's
 /// handler took it.
@@ -304,6 +337,39 @@ uint8_t ProcessHotKey(CXMessage *message);
 uint8_t VXSendHotKey(uint16_t id);
 /// The raw key-down filter: noErr when the key is a hot key that was taken.
 OSStatus RawKeyDownFilter(EventRef event);
+
+#if VX_WINDOWS
+// --- The Windows program's hot-key accelerators ------------------------------------------------------
+//
+// The hot keys are Win32 accelerators too, so that they work while the menu
+// layer has the keyboard: one 6-byte ACCEL entry a hot key (flags, a pad
+// byte, the virtual key and the command, little-endian), command
+// kHotKeyFirstCommand + n for the n-th hot key in registration order.
+
+inline constexpr uint16_t kHotKeyFirstCommand = 13000;
+inline constexpr int32_t kHotKeyAccelEntryBytes = 6;
+
+/// The accelerator entry as its fields.
+struct HotKeyAccel {
+  uint8_t flags;    // FVIRTKEY | FNOINVERT, plus FCONTROL, FSHIFT, FALT
+  uint16_t key;     // the virtual key
+  uint16_t command; // kHotKeyFirstCommand + the hot key's position
+};
+extern ChunkyBlock gHotKeyAccelTable; // entries of kHotKeyAccelEntryBytes; null before the first
+
+/// The carbon bits of framework modifiers, with control given as 0x1800
+/// when forKeys is set (key events carry both bits).
+uint32_t ExtractMacModifiersForKeys(uint32_t modifiers, uint8_t forKeys);
+/// Builds the table again from the registry and hands it to the menu layer.
+void RebuildHotKeyAccelerators();
+/// Entry index of the table, read field by field; false past its end.
+bool GetHotKeyAccel(int32_t index, HotKeyAccel *out);
+/// The menu layer's accelerator procedure: posts the key-down of hot key
+/// command - kHotKeyFirstCommand; 0 when there is no such hot key.
+uint8_t HotKeyAcceleratorProc(uint16_t command);
+/// Sends hot-key event 24 as VXSendHotKey does.
+uint8_t DispatchHotKeyCommand(uint16_t id);
+#endif
 
 // --- Mouse, cursor and keys ---------------------------------------------------------------------------------------
 

@@ -1,10 +1,12 @@
-// VXEventsMac.cpp - the Mac program's modifier bits and hot keys: framework modifiers to and from the Carbon bits, hot-key registration and matching, and the raw key-down filter.
+// VXEventsMac.cpp - the Mac program's modifier bits, keys and hot keys: framework modifiers to and from the Carbon bits, Mac key codes to framework keys, hot-key registration and matching, and the raw key-down filter.
 #include "framework/window/VXEvents.h"
 
 #include "foundation/Memory.h"
 
 #include "carbon/Events.h"
 #include "carbon/MacErrors.h"
+
+#include <iterator>
 
 namespace {
 
@@ -46,23 +48,7 @@ uint32_t ExtractMacModifiers(uint32_t modifiers) {
   return carbon;
 }
 
-VXErrorCode VXRegisterHotKey(uint16_t keyCode, uint32_t modifiers, uint16_t id) {
-  if (id == 0 || !(modifiers & kVXHotKeyModifierMask))
-    return paramErr;
-  if (HotKey *existing = FindRegistredHotKey(keyCode, modifiers)) {
-    existing->id = id;
-    return noErr;
-  }
-  if (!gHotKeyRegistry && !(gHotKeyRegistry = LLCreate(gGenPool, sizeof(HotKey), kLLHeaderInPool)))
-    return memFullErr;
-  auto *hotKey = static_cast<HotKey *>(LLAppend(gHotKeyRegistry, nullptr));
-  if (!hotKey)
-    return memFullErr;
-  hotKey->keyCode = keyCode;
-  hotKey->modifiers = uint16_t(modifiers & kVXHotKeyModifierMask);
-  hotKey->id = id;
-  return noErr;
-}
+void VXHotKeysChanged() {} // the Mac program matches hot keys only as keys arrive
 
 uint8_t ProcessHotKey(CXMessage *message) {
   if ((message->kind != kCXMsgKeyDown && message->kind != kCXMsgAutoKey) ||
@@ -76,18 +62,61 @@ uint8_t ProcessHotKey(CXMessage *message) {
   return 0;
 }
 
-OSStatus RawKeyDownFilter(EventRef event) {
-  char character = 0;
-  UInt32 keyCode = 0, modifiers = 0;
-  (void)GetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &character);
-  (void)GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof keyCode, nullptr, &keyCode);
-  (void)GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr,
-                          &modifiers);
-  CXMessage message = {};
-  FillEvtFields(&message);
-  message.kind = kCXMsgKeyDown;
-  message.message = ((keyCode & 0xFF) << 8) | uint8_t(character);
-  message.modifiers = uint16_t((modifiers & ~UInt32(btnState | activeFlag)) |
-                               (message.modifiers & kCXButtonUpModifier));
-  return ProcessHotKey(&message) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
+
+// --- Keys ---------------------------------------------------------------------------------------------
+
+namespace {
+
+struct KeyMapping {
+  uint8_t keyCode;  // the platform key code
+  uint16_t key;     // the framework key
+  uint8_t special;  // 1: a framework key code
+};
+
+// The platform keys with a framework meaning (Tab and Help are special
+// cases in VXKeyHook).
+constexpr KeyMapping kKeyMap[] = {
+    {51, 8, 0},          // Delete
+    {53, 27, 0},         // Escape
+    {117, 127, 0},       // Forward delete
+    {71, kVXKeyClear, 1}, {76, kVXKeyEnter, 1},  {115, kVXKeyHome, 1},
+    {119, kVXKeyEnd, 1},  {116, kVXKeyPageUp, 1}, {121, kVXKeyPageDown, 1},
+    {126, kVXKeyUp, 1},   {125, kVXKeyDown, 1},   {124, kVXKeyRight, 1},
+    {123, kVXKeyLeft, 1},
+};
+
+// F1 to F15, in order.
+constexpr uint8_t kFunctionKeys[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113};
+
+constexpr uint8_t kTabKey = 48;
+constexpr uint8_t kHelpKey = 114;
+
+} // namespace
+
+void VXKeyHook(uint8_t keyCode, VXEvent *event) {
+  if (keyCode == kTabKey) {
+    bool back = event->key.shift;
+    event->key.key = back ? kVXKeyBackTab : 9;
+    event->key.special = back ? 1 : 0;
+    return;
+  }
+  if (keyCode == kHelpKey) {
+    event->key.key = event->key.shift ? kVXKeyShiftHelp : kVXKeyHelp;
+    event->key.special = 1;
+    return;
+  }
+  for (const KeyMapping &m : kKeyMap) {
+    if (m.keyCode == keyCode) {
+      event->key.key = m.key;
+      event->key.special = m.special;
+      return;
+    }
+  }
+  for (size_t k = 0; k < std::size(kFunctionKeys); ++k) {
+    if (kFunctionKeys[k] == keyCode) {
+      event->key.key = uint16_t(kVXKeyF1 + k);
+      event->key.special = 1;
+      return;
+    }
+  }
 }

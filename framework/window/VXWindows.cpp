@@ -23,8 +23,10 @@
 #include "foundation/Memory.h"
 
 #include "carbon/MacErrors.h"
+#include "carbon/QuickDrawText.h"
 #include "carbon/Regions.h"
 
+#include <cstring>
 #include <vector>
 
 int32_t gLastWindowId = 0;
@@ -276,6 +278,7 @@ void destroyOnScreen(VXWindow *window) {
     return;
   if (window->modalLoopId)
     CXKillEventLoop(window->modalLoopId, 0);
+  VXReleaseWindowPorts(window); // a modal window gives back the windows it disabled
   if (gVXControlCalls.releaseWindow)
     gVXControlCalls.releaseWindow(window);
   Panel panel = window->panel;
@@ -613,3 +616,133 @@ VXEventHandler VXSetWindowEventHandler(VXWindow *window, VXEventHandler handler)
   window->handler = handler;
   return previous;
 }
+
+// --- Creation shared by both programs ------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kScaleOne = 0x1000000; // 1.0 in 8.24 fixed point
+constexpr int16_t kPanelLimit = 32000;
+
+// Stores the class and attributes.
+void setClass(WindowClass *outClass, WindowAttributes *outAttributes, WindowClass windowClass,
+              WindowAttributes attributes) {
+  *outClass = windowClass;
+  *outAttributes = attributes;
+}
+
+} // namespace
+
+void GetWindowClassAndAttributes(uint8_t windowClass, uint8_t style, uint32_t creationFlags,
+                                 WindowClass *outClass, WindowAttributes *outAttributes) {
+  auto when = [creationFlags](uint32_t flag, WindowAttributes attribute) {
+    return (creationFlags & flag) ? attribute : WindowAttributes(kWindowNoAttributes);
+  };
+  WindowAttributes grow = when(kVXCreateGrowBox, kWindowResizableAttribute);
+  WindowAttributes close = when(kVXCreateCloseBox, kWindowCloseBoxAttribute);
+  WindowAttributes zoom = when(kVXCreateZoomBox, kWindowFullZoomAttribute);
+  switch (windowClass) {
+  case kVXClassDocument:
+    return setClass(outClass, outAttributes, kDocumentWindowClass, grow | zoom | kWindowCollapseBoxAttribute | close);
+  case kVXClassDialog:
+    if (style == 1)
+      return setClass(outClass, outAttributes, kDocumentWindowClass, grow | close);
+    if (style == 3)
+      return setClass(outClass, outAttributes, kMovableModalWindowClass, grow);
+    return setClass(outClass, outAttributes, kModalWindowClass, kWindowNoAttributes);
+  case kVXClassFloating:
+    return setClass(outClass, outAttributes, kFloatingWindowClass, grow | zoom | close | kWindowHideOnSuspendAttribute);
+  case kVXClassPlain:
+    return setClass(outClass, outAttributes, kPlainWindowClass, kWindowNoActivatesAttribute);
+  default:
+    return setClass(outClass, outAttributes, kDocumentWindowClass, 0x1F);
+  }
+}
+
+void VXCopyWindowTitle(const char *text, Str255 out) {
+  size_t length = text ? std::strlen(text) : 0;
+  if (length > 255)
+    length = 255;
+  out[0] = uint8_t(length);
+  if (length)
+    std::memcpy(out + 1, text, length);
+}
+
+VXWindow *CreateWindowRecord(Pool pool, uint8_t type, uint8_t windowClass, uint8_t style,
+                             void *object) {
+  auto *window = reinterpret_cast<VXWindow *>(AllocPtrClear(pool, sizeof(VXWindow)));
+  if (!window)
+    return nullptr;
+  window->type = type;
+  window->windowClass = windowClass;
+  window->style = style;
+  if (!(window->id = RegisterWindowId(window))) {
+    MemFreePtr(window);
+    return nullptr;
+  }
+  window->grafProcs = &_vx.stdGrafProcs;
+  window->altView = -1;
+  window->vScale = window->hScale = kScaleOne;
+  window->textScaleV = window->textScaleH = 100;
+  switch (type) {
+  case kVXWindowOffScreen:
+    window->port = static_cast<CGrafPtr>(object);
+    (void)CXRegisterPort(window->port); // a restored focus finds it while the window lives
+    break;
+  case kVXWindowPrinting:
+    window->printRecord = static_cast<VXPrintRecord *>(object);
+    window->port = _vx.scratchPort;
+    if (!CXLivePortSerial(window->port)) // the scratch port outlives the window
+      (void)CXRegisterPort(window->port);
+    break;
+  default: {
+    auto panel = static_cast<Panel>(object);
+    window->panel = panel;
+    window->cxWindow = (*panel)->window;
+    window->view = (*panel)->view;
+    (*panel)->owner = window;
+    if (window->view)
+      (*window->view)->window = window;
+    if (windowClass <= kVXClassPlain)
+      window->cxWindow->vxWindow = window;
+    if (_vx.trackMouse)
+      window->flags |= kVXWindowMouseMoved;
+    break;
+  }
+  }
+  VXInitWindowPorts(window);
+  return window;
+}
+
+VXWindow *VXCreateDocumentWindow(uint32_t creationFlags, const Rect *clientRect, const char *title,
+                                 int32_t reserved, uint32_t windowFlags, int32_t value,
+                                 void *userData, VXEventHandler handler) {
+  Rect largest;
+  if (!clientRect) {
+    VXCalcMaxWindowRect(kVXClassDocument, 0, creationFlags, nullptr, &largest);
+    clientRect = &largest;
+  }
+  return VXCreateWindow(gGenPool, kVXClassDocument, 0, creationFlags, value, windowFlags, nullptr,
+                        clientRect, title, reserved, userData, handler);
+}
+
+VXWindow *VXMakeTopLevelWindow(CXWindow *cx, Pool pool, uint8_t windowClass, uint8_t style,
+                               uint32_t creationFlags, uint32_t panelFlags, uint32_t windowFlags,
+                               void *userData, VXEventHandler handler) {
+  Rect limits = {0, 0, kPanelLimit, kPanelLimit};
+  Panel panel = NewPanel(cx, &limits, panelFlags, CXDefaultPanelMessage);
+  View view = panel ? NewView(VXCoreViewMsgProc, VXViewFlagsForCreation(creationFlags), panel, 0, 0)
+                    : nullptr;
+  VXWindow *window = view ? CreateWindowRecord(pool, kVXWindowOnScreen, windowClass, style, panel)
+                          : nullptr;
+  if (!window) {
+    CXDestroyWindow(cx);
+    return nullptr;
+  }
+  if (windowClass == kVXClassDialog) {
+    VXMakeWindowCurrent(window);
+    TextFont(0);
+  }
+  return VXFinishTopLevelWindow(window, handler, windowFlags, creationFlags, userData);
+}
+

@@ -13,6 +13,7 @@
 // handler remembers the id and looks the window up again afterwards.
 #pragma once
 
+#include "foundation/ChunkyBlocks.h"
 #include "foundation/Memory.h"
 #include "foundation/VXTypes.h"
 
@@ -78,6 +79,9 @@ struct VXWindow {
   int16_t dispatchCount;     // events being dispatched to the window now
   int16_t textRotation;      // degrees
   uint8_t textMirror;        // text drawn mirrored
+#if VX_WINDOWS
+  ChunkyBlock disabledWindows; // while a modal loop runs for the window: the ids it disabled (-1 the frame)
+#endif
 };
 
 inline constexpr uint8_t kVXWindowOnScreen = 0;
@@ -170,11 +174,41 @@ uint32_t VXViewFlagsForCreation(uint32_t creationFlags);
 /// Makes the window (null: none, the scratch port) the current drawing
 /// window.
 void VXMakeWindowCurrent(VXWindow *window);
-/// Gives back what an off-screen or printing window holds of the platform:
-/// its image, Quartz port and port (the destruction's platform step).
+/// Gives back what a window holds of the platform (the destruction's
+/// platform step): an off-screen or printing window its image, Quartz port
+/// and port; an on-screen one, in the Windows program, the windows it
+/// disabled while it ran modally.
 void VXReleaseWindowPorts(VXWindow *window);
 /// The style a class accepts for style.
 uint8_t ValidateWindowStyle(uint8_t windowClass, uint8_t style);
+/// The Carbon window class and attributes of a framework class, style and
+/// creation flags (the same table in both programs; the Windows layer turns
+/// them into its own window kinds).
+void GetWindowClassAndAttributes(uint8_t windowClass, uint8_t style, uint32_t creationFlags,
+                                 WindowClass *outClass, WindowAttributes *outAttributes);
+/// A title as a Pascal string, cut at 255 characters (null: empty).
+void VXCopyWindowTitle(const char *text, Str255 out);
+/// The second half of a top-level creation, after the platform made the CX
+/// window: its panel and view, the record, then VXFinishTopLevelWindow.
+/// The CX window is destroyed when any step fails; null then.
+VXWindow *VXMakeTopLevelWindow(CXWindow *cx, Pool pool, uint8_t windowClass, uint8_t style,
+                               uint32_t creationFlags, uint32_t panelFlags, uint32_t windowFlags,
+                               void *userData, VXEventHandler handler);
+/// The platform's step of CreateWindowRecord: the Mac program gives
+/// off-screen and printing windows their Quartz ports; Windows has none.
+void VXInitWindowPorts(VXWindow *window);
+
+#if VX_WINDOWS
+/// Around a modal loop of an on-screen window: disables the other visible
+/// framework windows (a modal window that is not an MDI child disables
+/// those in front of the first MDI child and then the main frame window,
+/// which takes every MDI child with it) and records them; enables every
+/// recorded window that still exists again and forgets the list.
+void DisableOtherWindows(VXWindow *window);
+void EnableOtherWindows(VXWindow *window);
+/// Delivers the pending updates now.
+void VXWaitUpdateWindows();
+#endif
 
 // --- Destruction ---------------------------------------------------------------------------------------
 

@@ -22,99 +22,8 @@
 
 namespace {
 
-constexpr int32_t kScaleOne = 0x1000000; // 1.0 in 8.24 fixed point
-constexpr int16_t kPanelLimit = 32000;
-
-struct CarbonClass {
-  WindowClass windowClass;
-  WindowAttributes attributes;
-};
-
-// The Carbon class and attributes of a framework class and style.
-CarbonClass carbonClassFor(uint8_t windowClass, uint8_t style, uint32_t creationFlags) {
-  auto when = [creationFlags](uint32_t flag, WindowAttributes attribute) {
-    return (creationFlags & flag) ? attribute : WindowAttributes(kWindowNoAttributes);
-  };
-  WindowAttributes grow = when(kVXCreateGrowBox, kWindowResizableAttribute);
-  WindowAttributes close = when(kVXCreateCloseBox, kWindowCloseBoxAttribute);
-  WindowAttributes zoom = when(kVXCreateZoomBox, kWindowFullZoomAttribute);
-  switch (windowClass) {
-  case kVXClassDocument:
-    return {kDocumentWindowClass, grow | zoom | kWindowCollapseBoxAttribute | close};
-  case kVXClassDialog:
-    if (style == 1)
-      return {kDocumentWindowClass, grow | close};
-    if (style == 3)
-      return {kMovableModalWindowClass, grow};
-    return {kModalWindowClass, kWindowNoAttributes};
-  case kVXClassFloating:
-    return {kFloatingWindowClass, grow | zoom | close | kWindowHideOnSuspendAttribute};
-  case kVXClassPlain:
-    return {kPlainWindowClass, kWindowNoActivatesAttribute};
-  default:
-    return {kDocumentWindowClass, 0x1F};
-  }
-}
-
-void pstringFrom(const char *text, Str255 out) {
-  size_t length = text ? std::strlen(text) : 0;
-  if (length > 255)
-    length = 255;
-  out[0] = uint8_t(length);
-  if (length)
-    std::memcpy(out + 1, text, length);
-}
 
 } // namespace
-
-VXWindow *CreateWindowRecord(Pool pool, uint8_t type, uint8_t windowClass, uint8_t style,
-                             void *object) {
-  auto *window = reinterpret_cast<VXWindow *>(AllocPtrClear(pool, sizeof(VXWindow)));
-  if (!window)
-    return nullptr;
-  window->type = type;
-  window->windowClass = windowClass;
-  window->style = style;
-  if (!(window->id = RegisterWindowId(window))) {
-    MemFreePtr(window);
-    return nullptr;
-  }
-  window->grafProcs = &_vx.stdGrafProcs;
-  window->altView = -1;
-  window->vScale = window->hScale = kScaleOne;
-  window->textScaleV = window->textScaleH = 100;
-  switch (type) {
-  case kVXWindowOffScreen:
-    window->port = static_cast<CGrafPtr>(object);
-    (void)CXRegisterPort(window->port); // a restored focus finds it while the window lives
-    if (_mx.quartzAllowed)
-      window->quartzPort = QZPortAlloc(window->port);
-    break;
-  case kVXWindowPrinting:
-    window->printRecord = static_cast<VXPrintRecord *>(object);
-    window->port = _vx.scratchPort;
-    if (!CXLivePortSerial(window->port)) // the scratch port outlives the window
-      (void)CXRegisterPort(window->port);
-    if (_mx.quartzAllowed)
-      window->printQZPort = QZPortAlloc(window->port);
-    break;
-  default: {
-    auto panel = static_cast<Panel>(object);
-    window->panel = panel;
-    window->cxWindow = (*panel)->window;
-    window->view = (*panel)->view;
-    (*panel)->owner = window;
-    if (window->view)
-      (*window->view)->window = window;
-    if (windowClass <= kVXClassPlain)
-      window->cxWindow->vxWindow = window;
-    if (_vx.trackMouse)
-      window->flags |= kVXWindowMouseMoved;
-    break;
-  }
-  }
-  return window;
-}
 
 VXWindow *VXCreateWindow(Pool pool, uint8_t windowClass, uint8_t style, uint32_t creationFlags,
                          int32_t, uint32_t windowFlags, VXWindow *behind, const Rect *clientRect,
@@ -124,7 +33,9 @@ VXWindow *VXCreateWindow(Pool pool, uint8_t windowClass, uint8_t style, uint32_t
   if (!clientRect)
     return nullptr;
   style = ValidateWindowStyle(windowClass, style);
-  CarbonClass carbon = carbonClassFor(windowClass, style, creationFlags);
+  WindowClass carbonClass = 0;
+  WindowAttributes carbonAttributes = 0;
+  GetWindowClassAndAttributes(windowClass, style, creationFlags, &carbonClass, &carbonAttributes);
   Point strips = {0, 0};
   CalcDecorationWidths(windowClass, style, creationFlags, &strips);
   Rect content = *clientRect;
@@ -137,7 +48,7 @@ VXWindow *VXCreateWindow(Pool pool, uint8_t windowClass, uint8_t style, uint32_t
   if (creationFlags & kVXCreateQuartz)
     cxFlags |= kCXWindowQuartz;
   CXWindow *cx = nullptr;
-  if (CXCreateNewWindow(carbon.windowClass, carbon.attributes, &content, nullptr, cxFlags,
+  if (CXCreateNewWindow(carbonClass, carbonAttributes, &content, nullptr, cxFlags,
                         VXCoreWindowMsgProc, &cx) != noErr)
     return nullptr;
   WindowRef carbonWindow = cx->window;
@@ -148,7 +59,7 @@ VXWindow *VXCreateWindow(Pool pool, uint8_t windowClass, uint8_t style, uint32_t
   if (behind && behind != reinterpret_cast<VXWindow *>(-1) && behind->type == kVXWindowOnScreen)
     SendBehind(carbonWindow, VXGetTopParent(behind)->cxWindow->window);
   Str255 ptitle;
-  pstringFrom(title, ptitle);
+  VXCopyWindowTitle(title, ptitle);
   SetWTitle(carbonWindow, ptitle);
 
   Rect largest;
@@ -156,33 +67,8 @@ VXWindow *VXCreateWindow(Pool pool, uint8_t windowClass, uint8_t style, uint32_t
   cx->idealWidth = int16_t(largest.right - largest.left + strips.h);
   cx->idealHeight = int16_t(largest.bottom - largest.top + strips.v);
 
-  Rect limits = {0, 0, kPanelLimit, kPanelLimit};
-  Panel panel = NewPanel(cx, &limits, oneShotFlags, CXDefaultPanelMessage);
-  View view = panel ? NewView(VXCoreViewMsgProc, VXViewFlagsForCreation(creationFlags), panel, 0, 0)
-                    : nullptr;
-  VXWindow *window = view ? CreateWindowRecord(pool, kVXWindowOnScreen, windowClass, style, panel)
-                          : nullptr;
-  if (!window) {
-    CXDestroyWindow(cx);
-    return nullptr;
-  }
-  if (windowClass == kVXClassDialog) {
-    VXMakeWindowCurrent(window);
-    TextFont(0);
-  }
-  return VXFinishTopLevelWindow(window, handler, windowFlags, creationFlags, userData);
-}
-
-VXWindow *VXCreateDocumentWindow(uint32_t creationFlags, const Rect *clientRect, const char *title,
-                                 int32_t reserved, uint32_t windowFlags, int32_t value,
-                                 void *userData, VXEventHandler handler) {
-  Rect largest;
-  if (!clientRect) {
-    VXCalcMaxWindowRect(kVXClassDocument, 0, creationFlags, nullptr, &largest);
-    clientRect = &largest;
-  }
-  return VXCreateWindow(gGenPool, kVXClassDocument, 0, creationFlags, value, windowFlags, nullptr,
-                        clientRect, title, reserved, userData, handler);
+  return VXMakeTopLevelWindow(cx, pool, windowClass, style, creationFlags, oneShotFlags, windowFlags,
+                              userData, handler);
 }
 
 VXWindow *VXCreateOffScreenWindow(VXPixelImageRecord *image, uint32_t windowFlags, void *userData) {
@@ -205,6 +91,8 @@ VXWindow *VXCreateOffScreenWindow(VXPixelImageRecord *image, uint32_t windowFlag
 }
 
 void VXReleaseWindowPorts(VXWindow *window) {
+  if (window->type == kVXWindowOnScreen)
+    return; // its ports are its CX window's
   if (window->type == kVXWindowOffScreen) {
     // The image goes back to its owner (the port shows the default image);
     // the port is given a fresh pixel map of its own, with the main
@@ -229,4 +117,13 @@ void VXReleaseWindowPorts(VXWindow *window) {
   window->printQZPort = nullptr;
   if (PMPrintSession session = VXGetPrintSession())
     (void)PMSessionEndDocument(session);
+}
+
+void VXInitWindowPorts(VXWindow *window) {
+  if (!_mx.quartzAllowed)
+    return;
+  if (window->type == kVXWindowOffScreen)
+    window->quartzPort = QZPortAlloc(window->port);
+  else if (window->type == kVXWindowPrinting)
+    window->printQZPort = QZPortAlloc(window->port);
 }

@@ -29,10 +29,6 @@ constexpr RGBColor kOutsidePadGrey = {0x7070, 0x7070, 0x7070};
 constexpr RGBColor kBlack = {0, 0, 0};
 constexpr int16_t kPadBorderWidth = 2;
 constexpr uint16_t kFirstOSXSystem = 0x1000;
-constexpr ResType kGripType = 0x52535A45; // 'RSZE'
-constexpr ResID kGripId = 256;
-constexpr int kGripSide = 16;      // pixels
-constexpr int kGripRowBytes = 2;   // 1 bit per pixel
 constexpr int32_t kPadEndLimit = 0x7FFFFFFF;
 // The split panes in drawing order, then the main pane.
 constexpr int16_t kPaneOrder[4] = {2, 1, 0, -1};
@@ -197,26 +193,6 @@ void joinPane(View view, Pane into, Pane strip, int16_t axis) {
     windowOf(view)->hitPane = into;
   invalWindowRect(view, &i.rect);
   freePane(strip);
-}
-
-void drawGrip(View view, const Rect &square, uint8_t axis) {
-  Handle grip = GetResource(kGripType, kGripId);
-  int32_t offset = kGripSide * axis;
-  if (!grip || GetHandleSize(grip) < offset + kGripSide * kGripRowBytes) {
-    FrameRect(&square);
-    return;
-  }
-  HLock(grip);
-  BitMap bits;
-  bits.baseAddr = *grip + offset;
-  bits.rowBytes = kGripRowBytes;
-  SetRect(&bits.bounds, 0, 0, kGripSide, kGripSide);
-  Rect source = bits.bounds;
-  Rect target = square;
-  target.right = int16_t(target.left + kGripSide);
-  target.bottom = int16_t(target.top + kGripSide);
-  CopyBits(&bits, GetPortBitMapForCopyBits(windowOf(view)->port), &source, &target, srcCopy, nullptr);
-  HUnlock(grip);
 }
 
 } // namespace
@@ -838,7 +814,7 @@ void StdVwDStrucMsg(View view, CXMessage *) {
     Rect square = {int16_t(v.viewRect.bottom + 1 - w), int16_t(v.viewRect.right + 1 - w),
                    int16_t(v.viewRect.bottom + 1), int16_t(v.viewRect.right + 1)};
     if (((*panel)->flags & kPanelGrowBox) && asControls) {
-      drawGrip(view, square, (*panel)->axis);
+      CXDrawResizeGrip(windowOf(view)->port, square, (*panel)->axis);
     } else {
       FrameRect(&square);
       InsetRect(&square, 1, 1);

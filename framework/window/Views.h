@@ -188,3 +188,7 @@ void StdVwActivateMsg(View view, CXMessage *message);
 void StdVwDStrucMsg(View view, CXMessage *message);
 void StdVwDContMsg(View view, CXMessage *message);
 void StdVwCursorMsg(View view, CXMessage *message);
+/// Draws the resize grip of a divided view's split bar into the top-left
+/// 16 x 16 pixels of square, in port: the platform's picture of the grip
+/// for the split axis (0 or 1), or a framed square when it has none.
+void CXDrawResizeGrip(CGrafPtr port, const Rect &square, uint8_t axis);

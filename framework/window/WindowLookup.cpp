@@ -1,7 +1,7 @@
 // WindowLookup.cpp - window types, the front window of given types, and the region and rectangle utilities of the Carbon-level layer, shared by both programs.
 //
-// Finding the CX window of a Carbon window or port is each program's own
-// (WindowLookupMac.cpp: overlay windows included).
+// Overlay windows (the Mac program's) and the window of a port are each
+// program's own (WindowLookupMac.cpp, WindowLookupWin.cpp).
 #include "framework/window/WindowLookup.h"
 
 #include "framework/window/Framework.h"
@@ -9,6 +9,24 @@
 #include "carbon/MacErrors.h"
 #include "carbon/Regions.h"
 #include "carbon/ToolboxUtils.h"
+
+CXWindow *GetCXWindowFromWindow(WindowRef window) {
+  if (!window)
+    return nullptr;
+  for (CXWindow *cx = _mx.windowList; cx; cx = cx->next)
+    if (cx->window == window)
+      return cx;
+  return GetCXWindowFromOverlay(window);
+}
+
+CXWindow *GetCXWindowFromPort(CGrafPtr port) {
+  if (!port)
+    return nullptr;
+  for (CXWindow *cx = _mx.windowList; cx; cx = cx->next)
+    if (cx->port == port)
+      return cx;
+  return GetCXWindowFromOverlay(CBGetWindowFromPort(port));
+}
 
 uint8_t CXIsWindowOurs(WindowRef window) { return GetCXWindowFromWindow(window) != nullptr; }
 

@@ -1,4 +1,4 @@
-// WindowLookupMac.cpp - the Mac program's lookup of the CX window of a Carbon window or port, overlay windows included.
+// WindowLookupMac.cpp - the Mac program's overlay windows and the window of a port.
 //
 // The framework lays transparent overlay windows (class 14) over its
 // windows; an overlay names its CX window in its 'CORX'/'CXWi' property,
@@ -18,24 +18,6 @@ CXWindow *GetCXWindowFromOverlay(WindowRef window) {
   if (GetWindowProperty(window, kCXOverlayCreator, kCXOverlayTag, sizeof cx, nullptr, &cx) != noErr)
     return nullptr;
   return cx;
-}
-
-CXWindow *GetCXWindowFromWindow(WindowRef window) {
-  if (!window)
-    return nullptr;
-  for (CXWindow *cx = _mx.windowList; cx; cx = cx->next)
-    if (cx->window == window)
-      return cx;
-  return GetCXWindowFromOverlay(window);
-}
-
-CXWindow *GetCXWindowFromPort(CGrafPtr port) {
-  if (!port)
-    return nullptr;
-  for (CXWindow *cx = _mx.windowList; cx; cx = cx->next)
-    if (cx->port == port)
-      return cx;
-  return GetCXWindowFromOverlay(CBGetWindowFromPort(port));
 }
 
 WindowRef CBGetWindowFromPort(CGrafPtr port) {

@@ -1,6 +1,8 @@
 // ApplicationWinTest.cpp - the application shell under Wine: command-line words and switches become document requests, the command-line hand-over is bounded, and long path names resolve.
 #include "win/carbon/CarbonPrivate.h"
 
+#include "foundation/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -143,9 +145,9 @@ TEST_F(ApplicationWin, LongPathNamesResolveEveryComponent) {
   EXPECT_FALSE(VDRGetLongPathName(missing, sizeof missing));
   char none[320] = "relative.txt";
   EXPECT_FALSE(VDRGetLongPathName(none, sizeof none));
-  EXPECT_EQ(VDRGetUNCPrefixLength("\\\\server\\share\\dir\\file"), 15u);
-  EXPECT_EQ(VDRGetUNCPrefixLength("\\\\server\\share"), 0u);
-  EXPECT_EQ(VDRGetUNCPrefixLength("C:\\dir"), 0u);
+  EXPECT_EQ(VDRGetUNCPrefixLength("\\\\server\\share\\dir\\file"), 15);
+  EXPECT_EQ(VDRGetUNCPrefixLength("\\\\server\\share"), 0);
+  EXPECT_EQ(VDRGetUNCPrefixLength("C:\\dir"), 0);
 }
 
 TEST_F(ApplicationWin, TheApplicationInformationKeepsItsTitleWhenGivenNone) {

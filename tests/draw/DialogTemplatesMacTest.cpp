@@ -412,7 +412,8 @@ TEST_F(ModalDialog, TabWalksTheFocusAndTheHotKeysTurnThePages) {
     RunEvents();
     EXPECT_EQ(VXGetFocusItem(dialog, nullptr), step.focus);
   }
-  EXPECT_EQ(info(VXGetControl(dialog, 6, nullptr)).text, "COM1x");
+  // The field took the focus with its whole text selected, so x replaced it.
+  EXPECT_EQ(info(VXGetControl(dialog, 6, nullptr)).text, "x");
 
   // The next-page hot key turns the tab control's pages, and stops at the last.
   gSeen.clear();

@@ -229,6 +229,34 @@ TEST_F(DrawInterface, IconsOfTheProgram) {
   }
   VXDrawIcon(9999, &r, false);
   EXPECT_FALSE(StandinDrawLog().back().shown);
+
+  // The lock's pixels: its bits black, its mask alone white, the rest of
+  // the rectangle untouched; scaled to a larger rectangle.
+  constexpr uint32_t kGrey = 0x808080;
+  StandinFillPixels(port, kGrey);
+  Rect natural = {40, 10, 56, 26}, doubled = {60, 40, 92, 72};
+  VXDrawIcon(2101, &natural, false);
+  VXDrawIcon(2101, &doubled, false);
+  Rect disabled = {10, 60, 26, 76};
+  (void)PlotIconID(&disabled, kAlignNone, kTransformDisabled, 2101);
+  const struct {
+    const char *name;
+    int x, y;
+    uint32_t colour;
+  } kPixels[] = {
+      {"a bit of the first row", 16, 40, 0x000000},
+      {"outside the mask", 10, 40, kGrey},
+      {"a bit of the second row", 15, 41, 0x000000},
+      {"the mask alone", 16, 41, 0xFFFFFF},
+      {"a bit, doubled", 40 + 13, 60 + 1, 0x000000},
+      {"the mask alone, doubled", 40 + 13, 60 + 3, 0xFFFFFF},
+      {"a bit, disabled", 60 + 6, 10, 0x808080},
+      {"the mask alone, disabled", 60 + 6, 11, 0xFFFFFF},
+  };
+  for (const auto &c : kPixels) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pixel(c.x, c.y), c.colour);
+  }
 }
 
 TEST_F(DrawInterface, BackgroundBrushesAreThemeBrushesOrBackgrounds) {

@@ -206,4 +206,29 @@ TEST_F(FileDialogsTest, AFolderDialogStartsInsideTheParentAndAnswersTheFolder) {
   EXPECT_FALSE(VXAskFileOpen("Choose a Directory", kVXFolderType, 0, &spec, nullptr));
 }
 
+// A client popup shows the labels of its first 16 entries in the next dialog
+// and turns the type popup on; the dialog after it has none.
+TEST_F(FileDialogsTest, AClientPopupShowsItsLabelsInTheNextDialogOnly) {
+  std::vector<std::string> labels;
+  std::vector<VXNavPopupItem> entries;
+  for (int k = 0; k < 20; ++k)
+    labels.push_back("Format " + std::to_string(k));
+  for (int k = 0; k < 20; ++k)
+    entries.push_back({k * 10, labels[size_t(k)].c_str()});
+  VXInstallMacNavPopup(entries.data(), int16_t(entries.size()), kVXNoPopupItem, nullptr, nullptr);
+  StandinScriptNavAnswer({kNavUserActionCancel, {}, ""});
+  FileSpec spec = folder.spec("old");
+  EXPECT_FALSE(VXAskFileSave("Save", "Out.txt", "ttxt", "TEXT", false, &spec, nullptr));
+  const StandinNavRecord &shown = lastDialog();
+  ASSERT_EQ(shown.popupLabels.size(), 16u);
+  EXPECT_EQ(shown.popupLabels.front(), "Format 0");
+  EXPECT_EQ(shown.popupLabels.back(), "Format 15");
+  EXPECT_FALSE(shown.flags & kNavNoTypePopup);
+
+  StandinScriptNavAnswer({kNavUserActionCancel, {}, ""});
+  EXPECT_FALSE(VXAskFileSave("Save", "Out.txt", "ttxt", "TEXT", false, &spec, nullptr));
+  EXPECT_TRUE(lastDialog().popupLabels.empty());
+  EXPECT_TRUE(lastDialog().flags & kNavNoTypePopup);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // TextEditingMacTest.cpp - a text field in a document window driven as a user drives it through the stand-in's input: typing, clicks, double and triple clicks, shift-clicks, arrow keys, the clipboard commands through the scrap with a paste limit and filter, and the caret blinking on the test clock.
 #include "tests/framework/FrameworkFixture.h"
+#include "tests/draw/TextInput.h"
 #include "tests/draw/WindowInk.h"
 
 #include "framework/draw/DrawInterface.h"
@@ -91,21 +92,10 @@ protected:
     FrameworkWindowsTest::TearDown();
   }
 
-  // A global point at (v, h) of the window's coordinates.
-  Point global(int16_t v, int16_t h) const {
-    Rect content;
-    (void)GetWindowBounds(window->cxWindow->window, kWindowContentRgn, &content);
-    return Point{int16_t(content.top + v), int16_t(content.left + h)};
-  }
-  // Where an offset of the field shows, a little above its baseline.
-  Point globalOf(int32_t offset) const {
-    Point p;
-    VXTEGetPoint(offset, &p, gField);
-    return global(int16_t(p.v - 2), p.h);
-  }
+  Point global(int16_t v, int16_t h) const { return WindowGlobal(window, v, h); }
+  Point globalOf(int32_t offset) const { return RecordGlobal(window, gField, offset); }
   void type(const std::string &s) {
-    for (char c : s)
-      ASSERT_EQ(StandinPostKey(c, c == '\r' ? 36 : 0, 0), noErr);
+    PostText(s);
     RunEvents();
   }
   void key(char c, UInt32 keyCode, UInt32 modifiers = 0) {

@@ -3,6 +3,10 @@
 
 #include "carbon/Menus.h"
 
+#include <climits>
+#include <cstring>
+#include <string>
+
 namespace {
 
 using ControlItems = ControlsTest;
@@ -177,7 +181,8 @@ TEST_F(ControlItems, PopupItemsKeepTheChosenOneAndTheValueInRange) {
 }
 
 TEST_F(ControlItems, SelectingItemTextFocusesTheFieldAndBoundsTheRange) {
-  ControlWrapper field = make(kVXEditText, {10, 10, 30, 200}, "hello", 1);
+  const std::string text(300, 'x');
+  ControlWrapper field = make(kVXEditText, {10, 10, 30, 200}, text.c_str(), 1);
   int16_t start = 0, end = 0;
   VXSelectItemText(window, 1, 0, 32767);
   VXGetItemTextSelection(window, 1, &start, &end);
@@ -192,6 +197,101 @@ TEST_F(ControlItems, SelectingItemTextFocusesTheFieldAndBoundsTheRange) {
   VXGetItemTextSelection(window, 2, &start, &end);
   EXPECT_EQ(start, -1);
   EXPECT_EQ(end, -1);
+}
+
+TEST_F(ControlItems, ItemTextLivesInTitlesAndTextDataWithRoomForItsTerminator) {
+  make(kVXCheckBox, {10, 10, 30, 200}, "Lock", 1);
+  make(kVXEditText, {40, 10, 60, 200}, "", 2);
+  make(kVXScrollBar, {70, 10, 86, 200}, nullptr, 3);
+  char buffer[257];
+  EXPECT_EQ(VXSetItemText(window, 1, "Locked"), noErr);
+  VXGetItemText(window, 1, buffer);
+  EXPECT_STREQ(buffer, "Locked");
+  const std::string longText(300, 'L');
+  EXPECT_EQ(VXSetItemText(window, 2, longText.c_str()), noErr);
+  std::memset(buffer, '#', sizeof buffer);
+  VXGetItemText(window, 2, buffer);
+  EXPECT_EQ(std::string(buffer), std::string(255, 'L'));
+  EXPECT_EQ(buffer[256], '#'); // nothing is written past the 256 bytes
+  VXGetItemText(window, 3, buffer);
+  EXPECT_STREQ(buffer, "");
+  uint8_t isTitle = 0;
+  EXPECT_EQ(GetItemTextControl(window, 3, &isTitle), nullptr);
+}
+
+TEST_F(ControlItems, NumbersAreWrittenAndReadWithin32Bits) {
+  make(kVXEditText, {10, 10, 30, 200}, "", 1);
+  struct Case {
+    const char *name;
+    const char *text;
+    int32_t number;
+  } cases[] = {
+      {"plain", "38400", 38400},           {"negative", "-12", -12},
+      {"trailing letters", "12ab", 12},    {"above 32 bits", "99999999999", INT32_MAX},
+      {"below 32 bits", "-99999999999", INT32_MIN}, {"not a number", "port", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(VXSetItemText(window, 1, c.text), noErr);
+    EXPECT_EQ(VXGetItemNumber(window, 1), c.number);
+  }
+  char buffer[256];
+  VXSetItemNumber(window, 1, INT32_MIN);
+  VXGetItemText(window, 1, buffer);
+  EXPECT_STREQ(buffer, "-2147483648");
+  VXSetItemUnsigned(window, 1, UINT32_MAX);
+  VXGetItemText(window, 1, buffer);
+  EXPECT_STREQ(buffer, "4294967295");
+}
+
+TEST_F(ControlItems, NumberFieldsAreCleanedToTheirRange) {
+  ControlWrapper field = make(kVXEditText, {10, 10, 30, 200}, "", 1);
+  struct Case {
+    const char *name;
+    const char *text;
+    int32_t minimum, maximum;
+    uint8_t isSigned;
+    const char *shown;
+    bool inRange;
+  } cases[] = {
+      {"above the maximum", "300", 0, 255, 0, "255", true},
+      {"letters after the number", "12a", 0, 255, 0, "12", true},
+      {"empty", "", 0, 255, 0, "0", true},
+      {"below a minimum of 2 or more", "5", 10, 99, 0, "5", false},
+      {"below a minimum below 2", "0", 1, 99, 0, "1", true},
+      {"lone minus while typing", "-", -5, 5, 1, "-", false},
+      {"lone minus without negatives", "-", 0, 5, 1, "0", true},
+      {"negative within range", "-3", -5, 5, 1, "-3", true},
+      {"cut to ten digits", "123456789012", 0, 2000000000, 0, "1234567890", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(VXSetItemText(window, 1, c.text), noErr);
+    EXPECT_EQ(VXValidateNumberItem(window, 1, c.minimum, c.maximum, c.isSigned), c.inRange);
+    EXPECT_EQ(info(field).text, c.shown);
+  }
+  // An emptied field with the focus is selected whole, to type over.
+  ASSERT_TRUE(VXSetFocusItem(window, 1));
+  ASSERT_EQ(VXSetItemText(window, 1, ""), noErr);
+  EXPECT_TRUE(VXValidateNumberItem(window, 1, 0, 255, 0));
+  int16_t start = -1, end = -1;
+  VXGetItemTextSelection(window, 1, &start, &end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 1);
+}
+
+TEST_F(ControlItems, PopupItemsKeepTheDataSetForThem) {
+  make(kVXPopupMenu, {10, 10, 30, 200}, nullptr, 1);
+  const char *ports[] = {"COM1", "COM2", "COM3"};
+  for (const char *port : ports)
+    VXAddListItem(window, 1, port, -1);
+  for (int16_t k = 0; k < 3; ++k)
+    VXSetListItemData(window, 1, k, 0x80000000u + uint32_t(k));
+  for (int16_t k = 0; k < 3; ++k)
+    EXPECT_EQ(VXGetListItemData(window, 1, k), 0x80000000u + uint32_t(k));
+  EXPECT_EQ(VXGetListItemData(window, 1, 3), 0u);
+  EXPECT_EQ(VXGetListItemData(window, 1, -1), 0u);
+  EXPECT_EQ(VXGetListItemData(window, 9, 0), 0u);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // VXControlsMacTest.cpp - the framework's control types and their creation over the stand-in's Control Manager: procIDs, item words, texts, tab labels, meta-controls of template items, destruction and the progress bar's record.
 #include "tests/draw/ControlsFixture.h"
 
+#include "framework/draw/EditControl.h"
+
 #include "framework/draw/DialogTemplates.h"
 
 #include "carbon/Menus.h"
@@ -45,8 +47,8 @@ TEST_F(VXControls, EachTypeMakesItsStandardControl) {
       {kVXEditText, 0, 272, 0, ""},
       {kVXEditText, kVXCreatePassword, 274, 0, ""},
       {kVXStaticText, 0, 288, 0, ""},
-      {kVXListBox, 0, 352, 0, ""},
-      {kVXListBox, kVXCreateVariant, 353, 0, ""},
+      {kVXListBox, 0, 0, 0, ""}, // the framework's own definition: no procID
+      {kVXListBox, kVXCreateVariant, 0, 0, ""},
       {kVXPopupMenu, 0, 401, 0, ""},
       {kVXGroupBox, 0, 160, 0, "Text"},
       {kVXIcon, 128, 321, 0, ""},
@@ -66,7 +68,10 @@ TEST_F(VXControls, EachTypeMakesItsStandardControl) {
     EXPECT_EQ(ItemIdOf(w), item);
     EXPECT_EQ(ItemTypeOf(w), c.type);
     EXPECT_EQ(VXGetControlType(window, item), c.type);
-    EXPECT_EQ(info(w).procID, c.procID);
+    if (c.procID == kControlEditTextProc) // the framework's own edit-text definition
+      EXPECT_NE(GetEditControlTE(w->control), nullptr);
+    else
+      EXPECT_EQ(info(w).procID, c.procID);
     EXPECT_EQ(info(w).maximum, c.maximum);
     EXPECT_EQ(info(w).title, c.title);
     EXPECT_TRUE(info(w).visible);

@@ -337,6 +337,49 @@ std::vector<Bytes> clientNameSeeds() {
   return seeds;
 }
 
+// --- Dialog templates --------------------------------------------------------------------
+
+// A padstring: the text, a zero, and a zero more to make its length even.
+Bytes padString(std::string_view s) {
+  Bytes out = text(s);
+  out.push_back(0);
+  if (out.size() % 2)
+    out.push_back(0);
+  return out;
+}
+
+// 16-bit words in the template's byte order.
+Bytes words(bool bigEndian, std::initializer_list<int> values) {
+  Bytes out;
+  for (int v : values) {
+    Bytes w = bigEndian ? be16(uint16_t(v)) : le16(uint16_t(v));
+    out.insert(out.end(), w.begin(), w.end());
+  }
+  return out;
+}
+
+std::vector<Bytes> dialogTemplateSeeds() {
+  // The Windows COM-port dialog: buttons, a list, a field, an aligned text.
+  Bytes comPort = ConcatBytes({words(false, {20, 20, 197, 394, 5, 0}), padString("Select Serial COM Port"),
+                               words(false, {140, 275, 162, 360, 368, 1, 0}), padString("OK"),
+                               words(false, {140, 165, 162, 250, 368, 2, 0}), padString("Cancel"),
+                               words(false, {10, 10, 126, 364, 353, 3, 0}), padString(""),
+                               words(false, {140, 60, 155, 101, 272, 4, 0}), padString(""),
+                               words(false, {140, 10, 156, 50, 288, 105, 2, -1}), padString("COM")});
+  // A notice that ends after its icon's two words.
+  Bytes notice = ConcatBytes({words(false, {33, 11, 122, 298, 3, 0}), padString(""),
+                              words(false, {65, 227, 81, 275, 368, 1, 0}), padString("OK"),
+                              words(false, {8, 33, 60, 278, 288, 2, 0}), padString(""),
+                              words(false, {8, 6, 34, 29, 321, 4, 0, 32516, 0})});
+  // A Mac template with a dialog font, an item font and tab labels.
+  Bytes fonts = ConcatBytes({words(true, {20, 20, 100, 460, 2, 1}), padString("Tolvane File Server"),
+                             words(true, {12, 0}), padString("*"),
+                             words(true, {11, 140, 31, 400, 401, 2, 3, 1, 9, 1}), padString("Geneva"), padString(""),
+                             words(true, {40, 10, 120, 300, 128, 3, 0}), padString("One"), padString("Two"),
+                             padString("")});
+  return {comPort, notice, fonts};
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -355,5 +398,6 @@ int main(int argc, char **argv) {
   writeSeeds(root, "file_type_header", fileTypeHeaderSeeds());
   writeSeeds(root, "resource_image", resourceImageSeeds());
   writeSeeds(root, "client_names", clientNameSeeds());
+  writeSeeds(root, "dialog_template", dialogTemplateSeeds());
   return 0;
 }

@@ -70,6 +70,18 @@ TestLine::TestLine() {
   far_ = master;
 }
 
+TestLine::TestLine(const std::string &devicePath) {
+  int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  termios raw{};
+  if (fd < 0 || tcgetattr(fd, &raw) != 0 || (cfmakeraw(&raw), tcsetattr(fd, TCSANOW, &raw)) != 0) {
+    if (fd >= 0)
+      close(fd);
+    reason_ = "cannot open " + devicePath + " raw";
+    return;
+  }
+  far_ = fd;
+}
+
 TestLine::~TestLine() { hangUp(); }
 
 bool TestLine::ok() const { return far_ >= 0; }
@@ -228,6 +240,9 @@ TestLine::TestLine() {
   portName_ = "##" + std::to_string(peerLine_);
   far_ = peerLine_;
 }
+
+// The Windows tests reach the far end only through the line peer.
+TestLine::TestLine(const std::string &devicePath) { reason_ = "cannot open " + devicePath + " from Windows"; }
 
 TestLine::~TestLine() {
   if (peerLine_ >= 0)

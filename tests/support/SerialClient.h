@@ -29,6 +29,10 @@ using ByteString = std::vector<uint8_t>;
 class TestLine {
 public:
   TestLine();
+  /// The far end of a line that exists already: the device at devicePath
+  /// (such as the client's side of a linked pseudo-terminal pair), opened
+  /// raw. portName() is then empty.
+  explicit TestLine(const std::string &devicePath);
   ~TestLine();
   TestLine(const TestLine &) = delete;
   TestLine &operator=(const TestLine &) = delete;

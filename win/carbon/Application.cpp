@@ -20,6 +20,7 @@
 
 #include "win/carbon/CarbonPrivate.h"
 
+#include "foundation/Files.h"
 #include "foundation/Memory.h"
 
 #include <commctrl.h>
@@ -277,21 +278,24 @@ Boolean VDRProcessCommandLine(const char *commandLine, Boolean bringToFrontFlag)
   return posted;
 }
 
-// --- Long path names --------------------------------------------------------------------------------
+// --- Program resources -------------------------------------------------------------------------
 
-size_t VDRGetUNCPrefixLength(const char *path) {
-  if (!path || path[0] != '\\' || path[1] != '\\')
-    return 0;
-  const char *server = path + 2;
-  const char *slash = std::strchr(server, '\\');
-  if (!slash || slash == server)
-    return 0;
-  const char *share = slash + 1;
-  const char *end = std::strchr(share, '\\');
-  if (!end || end == share)
-    return 0;
-  return size_t(end - path) + 1;
+// VDRCopyProgramResource: the data are copied out, since a loaded resource
+// stays read-only and belongs to the module.
+Handle VDRCopyProgramResource(LPCSTR type, WORD id) {
+  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), type);
+  if (!found)
+    return nullptr;
+  HGLOBAL loaded = LoadResource(nullptr, found);
+  const DWORD size = SizeofResource(nullptr, found);
+  const void *data = loaded ? LockResource(loaded) : nullptr;
+  Handle copy = data && size <= DWORD(INT32_MAX) ? AllocHandleWithData(nullptr, data, int32_t(size)) : nullptr;
+  if (loaded)
+    FreeResource(loaded);
+  return copy;
 }
+
+// --- Long path names --------------------------------------------------------------------------------
 
 Boolean VDRGetLongPathName(char *path, size_t size) {
   if (!path)
@@ -306,7 +310,7 @@ Boolean VDRGetLongPathName(char *path, size_t size) {
   if (length >= kWork)
     return false;
   std::memcpy(copy, start, length + 1);
-  size_t unc = VDRGetUNCPrefixLength(copy);
+  const size_t unc = size_t(VDRGetUNCPrefixLength(copy));
   char result[kWork] = "";
   size_t used = 0;
   for (;;) {

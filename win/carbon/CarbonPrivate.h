@@ -289,6 +289,8 @@ void VDRSetStdProcs(VDRGrafProcs *procs);
 void VDRSetPortProcs(GrafPtr port, const VDRGrafProcs *procs);
 void VDRCallPrepareProc();
 void VDRStdLine32(SInt32 h, SInt32 v);
+/// As StdLine, with round ends and joins on a pen wider than a pixel.
+void VDRStdRoundLine(Point newPt);
 void VDRStdRect32(GrafVerb verb, const Rect32 *r);
 void VDRStdRRect32(GrafVerb verb, const Rect32 *r, SInt32 ovalW, SInt32 ovalH);
 void VDRStdOval32(GrafVerb verb, const Rect32 *r);
@@ -560,7 +562,10 @@ void VDRCheckSingleInstance(const char *name);
 Boolean VDRProcessCommandLine(const char *commandLine, Boolean bringToFront);
 void VDRReceiveCommandLinePiece(ATOM atom, UINT flags);
 Boolean VDRGetLongPathName(char *path, size_t size);
-size_t VDRGetUNCPrefixLength(const char *path);
+// VDRGetUNCPrefixLength is foundation's (foundation/Files.h).
+/// A copy of the program's resource of that Windows type and number in a
+/// new framework handle; null when there is none or memory runs out.
+Handle VDRCopyProgramResource(LPCSTR type, WORD id);
 /// The registered hand-over message (0: no single-instance name).
 extern UINT gVDRHandOverMessage;
 
@@ -909,7 +914,7 @@ struct MenuState {
   int screenDpiY;       // the screen's vertical resolution, 0 not read yet
   HDC screenDC;         // the DC menus are measured in
 };
-extern MenuState gMenus;
+extern MenuState gVDRMenus; // the layer's; the framework's gMenus is another
 
 // Selects a font into a DC for as long as it lives.
 class FontGuard {

@@ -987,6 +987,12 @@ OSStatus SetControlColorProc(ControlRef inControl, ControlColorUPP) {
   return VDRLookupControl(inControl) ? OSStatus(noErr) : kVDRParamErr;
 }
 
+// SetUpControlBackground: no colour procedure is kept, so the port keeps
+// the background it has.
+OSErr SetUpControlBackground(ControlRef inControl, SInt16, Boolean) {
+  return VDRLookupControl(inControl) ? OSErr(noErr) : OSErr(kVDRParamErr);
+}
+
 OSErr GetControlFeatures(ControlRef inControl, UInt32 *outFeatures) {
   VDRControl *c = VDRLookupControl(inControl);
   if (outFeatures)

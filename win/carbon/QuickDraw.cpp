@@ -828,6 +828,16 @@ void RGBBackColor(const RGBColor *color) {
   gCurrent->backColor = VDRRGBToColorRef(color);
 }
 
+// BackPat: the port erases with its back colour alone; a GDI port keeps no
+// background pattern, so the pattern is not looked at.
+void BackPat(const Pattern *) {}
+
+// LMGetHiliteRGB: the system's highlight colour.
+void LMGetHiliteRGB(RGBColor *hiliteRGBValue) {
+  if (hiliteRGBValue)
+    VDRColorRefToRGB(GetSysColor(COLOR_HIGHLIGHT), hiliteRGBValue);
+}
+
 void GetForeColor(RGBColor *color) {
   if (color && gCurrent)
     *color = gCurrent->state.foreColor;
@@ -997,3 +1007,12 @@ void ScrollRect(const Rect *r, SInt16 dh, SInt16 dv, RgnHandle updateRgn) {
   if (update != updateRgn)
     DisposeRgn(update);
 }
+
+// --- Port buffers ------------------------------------------------------------------------------------
+//
+// Windows ports draw straight into their window: there is no buffer to
+// mark dirty, lock or flush, so these succeed without doing anything.
+
+OSStatus QDAddRegionToDirtyRegion(CGrafPtr, RgnHandle) { return noErr; }
+OSErr LockPortBits(GrafPtr) { return noErr; }
+OSErr UnlockPortBits(GrafPtr) { return noErr; }

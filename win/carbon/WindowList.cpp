@@ -483,3 +483,10 @@ SInt32 DragGrayRgn(RgnHandle theRgn, Point startPt, const Rect *limitRect, const
   OffsetRgn(theRgn, SInt16(-th), SInt16(-tv));
   return shown ? SInt32((UInt32(UInt16(tv)) << 16) | UInt16(th)) : SInt32(0x80008000);
 }
+
+// IsWindowInStandardState: the standard state of a Windows window is the
+// maximised one (there is no ideal size).
+Boolean IsWindowInStandardState(WindowRef window, Point *, Rect *) {
+  HWND hwnd = hwndOf(window);
+  return hwnd && zoomed(hwnd);
+}

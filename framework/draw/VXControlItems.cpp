@@ -1,11 +1,16 @@
-// VXControlItemsMac.cpp - item operations on controls: text style, justification, position, visibility and activation; values of buttons, radio groups and disclosure triangles; tab pages; popup items; edit-text selection and clipboard commands.
+// VXControlItems.cpp - item operations on controls: text style, justification, position, visibility and activation; values of buttons, radio groups and disclosure triangles; tab pages; popup items; edit-text selection and clipboard commands.
 //
 // Divisions: style; position; visibility and activation; buttons and
-// radio groups; tabs; list boxes and popups; edit text.
+// radio groups; tabs; list boxes and popups; edit text; item text and
+// numbers, and list data.
 #include "framework/draw/VXControls.h"
 
 #include "framework/draw/DrawInterface.h"
+#include "framework/draw/EditControl.h"
+#include "framework/draw/ListBox.h"
+#include "framework/draw/TextEngine.h"
 
+#include "framework/window/Commands.h"
 #include "framework/window/EventLoops.h"
 #include "framework/window/Framework.h"
 #include "framework/window/Geometry.h"
@@ -15,8 +20,13 @@
 
 #include "carbon/MacErrors.h"
 #include "carbon/Menus.h"
+#include "carbon/Scrap.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -33,6 +43,9 @@ bool readFontStyle(ControlWrapper w, ControlFontStyleRec *style) {
   return GetControlData(w->control, kControlEntireControl, kControlFontStyleTag, sizeof *style, style,
                         nullptr) == noErr;
 }
+
+constexpr int kItemTextLimit = 255; // characters of an item's text
+constexpr ResType kTextTag = kControlEditTextTextTag;
 
 } // namespace
 
@@ -74,8 +87,7 @@ void SetControlStyle(ControlWrapper wrapper, const TextStyle *style, int16_t whi
     break;
   }
   case kVXListBox:
-    // FIXME: a list box takes the style through SetListBoxFontStyle once the
-    // list box exists.
+    SetListBoxFontStyle(wrapper, style);
     break;
   default:
     break;
@@ -145,7 +157,7 @@ void VXGetTabControlOuterMetrics(ControlWrapper wrapper, Rect *outInsets) {
   outInsets->left = int16_t(content.left - bounds.left);
   outInsets->bottom = int16_t(bounds.bottom - content.bottom);
   outInsets->right = int16_t(bounds.right - content.right);
-  if (_mx.systemVersion >= 0x1000 && _mx.systemVersion <= 0x100F)
+  if (kTabInsetBySystemVersion && _mx.systemVersion >= 0x1000 && _mx.systemVersion <= 0x100F)
     outInsets->top = int16_t(outInsets->top + 5);
 }
 
@@ -475,6 +487,19 @@ ControlWrapper popupOf(VXWindow *window, uint16_t itemId, MenuRef *menu) {
   return *menu ? w : nullptr;
 }
 
+// A list box's control, list window and info, or null.
+ControlWrapper listBoxOf(VXWindow *window, uint16_t itemId, VXWindow **list, ListBoxInfo **info) {
+  ControlWrapper w = controlOfType(window, itemId, kVXListBox);
+  *list = w ? GetListBoxControlWindow(w) : nullptr;
+  *info = *list ? GetListBoxInfoFromControl(w) : nullptr;
+  return *info ? w : nullptr;
+}
+
+bool itemEnabled(VXWindow *list, int32_t index) {
+  ListBoxItem item;
+  return VXGetListViewItemData(list, index, &item) && !(item.state & kListItemDisabled);
+}
+
 } // namespace
 
 void VXGetListItem(VXWindow *window, uint16_t itemId, int16_t index, char *dst, size_t dstSize) {
@@ -482,8 +507,14 @@ void VXGetListItem(VXWindow *window, uint16_t itemId, int16_t index, char *dst, 
     return;
   dst[0] = 0;
   MenuRef menu = nullptr;
-  // FIXME: a list box reads the item from its list view and string block
-  // once the list view and list box exist.
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    ListBoxItem item;
+    if (index >= 0 && index < VXCountListViewItems(list) && VXGetListViewItemData(list, index, &item))
+      (void)ExtractStringSpec(item.text, info->texts, dst, int32_t(std::min<size_t>(dstSize, 256)));
+    return;
+  }
   if (ControlWrapper w = popupOf(window, itemId, &menu); w && index >= 0 && index < CountMenuItems(menu)) {
     Str255 text;
     GetMenuItemText(menu, MenuItemIndex(index + 1), text);
@@ -493,10 +524,18 @@ void VXGetListItem(VXWindow *window, uint16_t itemId, int16_t index, char *dst, 
   }
 }
 
-int16_t VXGetSelectedListItem(VXWindow *window, uint16_t itemId, int16_t) {
+int16_t VXGetSelectedListItem(VXWindow *window, uint16_t itemId, int16_t start) {
   MenuRef menu = nullptr;
-  // FIXME: a list box asks its list view for the next enabled selected item
-  // once the list view and list box exist.
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    if (info->options & kListBoxReadOnly)
+      return -1;
+    int32_t k = VXGetListViewSelection(list, start);
+    while (k >= 0 && !itemEnabled(list, k))
+      k = VXGetListViewSelection(list, k + 1);
+    return int16_t(k);
+  }
   if (ControlWrapper w = popupOf(window, itemId, &menu))
     return int16_t(GetControl32BitValue(w->control) - 1);
   return -1;
@@ -504,6 +543,22 @@ int16_t VXGetSelectedListItem(VXWindow *window, uint16_t itemId, int16_t) {
 
 void VXSelectListItem(VXWindow *window, uint16_t itemId, int16_t index, uint8_t select) {
   MenuRef menu = nullptr;
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    if ((info->options & kListBoxReadOnly) || !select) {
+      (void)VXSetListViewItemSelected(list, index, false);
+    } else if (index < 0 || index >= VXCountListViewItems(list)) {
+      (void)VXSetListViewItemSelected(list, index, true);
+    } else if (itemEnabled(list, index)) {
+      (void)VXSetListViewItemSelected(list, index, true);
+    } else {
+      (void)VXSetListViewItemSelected(list, index, false);
+      if (!(info->options & kListBoxMultiple))
+        (void)VXSetListViewItemSelected(list, -1, false);
+    }
+    return;
+  }
   ControlWrapper w = popupOf(window, itemId, &menu);
   if (!w || !select)
     return;
@@ -513,6 +568,14 @@ void VXSelectListItem(VXWindow *window, uint16_t itemId, int16_t index, uint8_t 
 
 void VXAddListItem(VXWindow *window, uint16_t itemId, const char *text, int16_t index) {
   MenuRef menu = nullptr;
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (ControlWrapper box = listBoxOf(window, itemId, &list, &info)) {
+    ListBoxItem item;
+    if (text && BuildListBoxItem(box, text, -1, 255, 0, &item))
+      (void)VXInsertListViewItemData(list, index, &item, 1);
+    return;
+  }
   ControlWrapper w = popupOf(window, itemId, &menu);
   if (!w || !text)
     return;
@@ -548,6 +611,12 @@ void VXAddListItem(VXWindow *window, uint16_t itemId, const char *text, int16_t 
 
 void VXRemoveListItem(VXWindow *window, uint16_t itemId, int16_t first, int16_t count) {
   MenuRef menu = nullptr;
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    VXDeleteListViewItemData(list, first, count);
+    return;
+  }
   ControlWrapper w = popupOf(window, itemId, &menu);
   if (!w || count == 0 || first < 0)
     return;
@@ -579,8 +648,10 @@ void VXRemoveListItem(VXWindow *window, uint16_t itemId, int16_t first, int16_t 
 
 uint8_t VXSetListDrawingEnabled(VXWindow *window, uint16_t itemId, uint8_t enabled, uint8_t redraw) {
   MenuRef menu = nullptr;
-  // FIXME: a list box stops and restarts its list view's drawing once the
-  // list view exists.
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info))
+    return VXEnableListViewDrawing(list, enabled, redraw);
   if (ControlWrapper w = popupOf(window, itemId, &menu)) {
     VXSetControlVisibility(w, enabled, enabled && redraw);
     return enabled;
@@ -618,9 +689,270 @@ void VXEditControlClipCommand(VXWindow *window, uint16_t itemId, uint16_t comman
   ControlWrapper w = controlOfType(window, itemId, kVXEditText);
   if (!w || GetControlVariant(w->control) != 0)
     return;
-  // FIXME: the clipboard commands go to the framework's edit control
-  // ('CUT ', 'COPY', 'PAST', 'CLER' data, the scrap exported with
-  // VXTEToScrap, and the control event for a changed text) once the
-  // text-editing engine and its edit control exist.
-  (void)command;
+  ResType tag = 0;
+  switch (command) {
+  case kVXCmdCut:
+    tag = kEditTagCut;
+    break;
+  case kVXCmdCopy:
+    tag = kEditTagCopy;
+    break;
+  case kVXCmdPaste:
+    tag = kEditTagPaste;
+    break;
+  case kVXCmdClear:
+    tag = kEditTagClear;
+    break;
+  default:
+    return;
+  }
+  int16_t start = 0, end = 0;
+  VXGetItemTextSelection(window, itemId, &start, &end);
+  if (command == kVXCmdPaste ? VXTEGetScrapLength() <= 0 : start >= end)
+    return;
+  (void)MXSetControlData(w, kControlEditTextPart, tag, 0, nullptr);
+  if (command == kVXCmdCut || command == kVXCmdCopy) {
+    (void)ClearCurrentScrap();
+    (void)VXTEToScrap();
+  }
+  if (command != kVXCmdCopy) // the text changed
+    SendItemControlEvent(window, w, command, 0);
+}
+
+// --- Item text and numbers, and list data ----------------------------------------------------------------------------------
+
+ControlWrapper GetItemTextControl(VXWindow *window, uint16_t itemId, uint8_t *outIsTitle) {
+  if (outIsTitle)
+    *outIsTitle = 0;
+  VXControlType type = kVXNoControl;
+  ControlWrapper w = VXGetControl(window, itemId, &type);
+  switch (type) {
+  case kVXPushButton:
+  case kVXCheckBox:
+  case kVXRadioButton:
+  case kVXGroupBox:
+    if (outIsTitle)
+      *outIsTitle = 1;
+    return w;
+  case kVXEditText:
+  case kVXStaticText:
+    return w;
+  default:
+    return nullptr;
+  }
+}
+
+OSErr VXSetItemText(VXWindow *window, uint16_t itemId, const char *text) {
+  uint8_t isTitle = 0;
+  ControlWrapper w = GetItemTextControl(window, itemId, &isTitle);
+  if (!w)
+    return noErr;
+  if (!text)
+    text = "";
+  CurrentWindowGuard current(window);
+  if (isTitle) {
+    Str255 title;
+    StrCpyC2P(title, text);
+    SetControlTitle(w->control, title);
+    return noErr;
+  }
+  const OSErr err = MXSetControlData(w, kControlEntireControl, kTextTag, Size(std::strlen(text)), text);
+  if (ItemTypeOf(w) == kVXStaticText)
+    Draw1Control(w->control);
+  return ItemTypeOf(w) == kVXEditText ? err : noErr;
+}
+
+// VXGetItemText: buffer holds 256 bytes, so that 255 characters keep room
+// for the terminator. A longer text is cut to 255 characters.
+void VXGetItemText(VXWindow *window, uint16_t itemId, char *buffer) {
+  buffer[0] = 0;
+  uint8_t isTitle = 0;
+  ControlWrapper w = GetItemTextControl(window, itemId, &isTitle);
+  if (!w)
+    return;
+  if (isTitle) {
+    Str255 title;
+    GetControlTitle(w->control, title);
+    std::memcpy(buffer, title + 1, title[0]);
+    buffer[title[0]] = 0;
+    return;
+  }
+  Size size = 0;
+  if (GetControlData(w->control, kControlEntireControl, kTextTag, kItemTextLimit, buffer, &size) == noErr) {
+    buffer[size < kItemTextLimit ? size : kItemTextLimit] = 0;
+    return;
+  }
+  if (size <= kItemTextLimit)
+    return;
+  // Longer than the buffer: read it whole, keep the first 255 characters.
+  if (char *whole = AllocPtr(nullptr, int32_t(size))) {
+    if (GetControlData(w->control, kControlEntireControl, kTextTag, size, whole, nullptr) == noErr) {
+      std::memcpy(buffer, whole, kItemTextLimit);
+      buffer[kItemTextLimit] = 0;
+    }
+    MemFreePtr(whole);
+  }
+}
+
+void VXSetItemNumber(VXWindow *window, uint16_t itemId, int32_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%ld", long(n));
+  (void)VXSetItemText(window, itemId, text);
+}
+
+void VXSetItemUnsigned(VXWindow *window, uint16_t itemId, uint32_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(n));
+  (void)VXSetItemText(window, itemId, text);
+}
+
+namespace {
+
+// strtol and strtoul within 32 bits, as on a system whose long is 32-bit:
+// text beyond the range saturates instead of wrapping.
+int32_t parseSigned(const char *text, char **end) {
+  const long long n = std::strtoll(text, end, 10);
+  return int32_t(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
+}
+
+uint32_t parseUnsigned(const char *text, char **end) {
+  const char *digits = text;
+  while (*digits == ' ' || *digits == '\t')
+    ++digits;
+  const unsigned long long n = std::strtoull(text, end, 10);
+  if (*digits == '-') // strtoul negates: a wrapped negative stays a 32-bit one
+    return uint32_t(n);
+  return uint32_t(std::min<unsigned long long>(n, UINT32_MAX));
+}
+
+} // namespace
+
+int32_t VXGetItemNumber(VXWindow *window, uint16_t itemId) {
+  char text[kItemTextLimit + 1];
+  VXGetItemText(window, itemId, text);
+  return parseSigned(text, nullptr);
+}
+
+namespace {
+
+bool hasKeyboardFocus(VXWindow *window, uint16_t itemId) { return VXGetFocusItem(window, nullptr) == int16_t(itemId); }
+
+// Rewrites an edit field, keeping its selection (clamped to the new text)
+// or selecting all of it when it has the keyboard focus.
+void rewriteField(VXWindow *window, uint16_t itemId, const char *text, bool selectAll) {
+  int16_t start = -1, end = -1;
+  const bool focused = hasKeyboardFocus(window, itemId);
+  if (focused)
+    VXGetItemTextSelection(window, itemId, &start, &end);
+  (void)VXSetItemText(window, itemId, text);
+  if (!focused)
+    return;
+  if (selectAll)
+    VXSelectItemText(window, itemId, 0, kItemTextLimit);
+  else if (start >= 0)
+    VXSelectItemText(window, itemId, start, end);
+}
+
+} // namespace
+
+int16_t VXTruncateItemText(VXWindow *window, uint16_t itemId, int16_t n) {
+  if (!controlOfType(window, itemId, kVXEditText) || n < 0)
+    return 0;
+  char text[kItemTextLimit + 1];
+  VXGetItemText(window, itemId, text);
+  const int16_t length = int16_t(std::strlen(text));
+  if (length <= n)
+    return length;
+  text[n] = 0;
+  rewriteField(window, itemId, text, false);
+  return n;
+}
+
+uint8_t VXValidateNumberItem(VXWindow *window, uint16_t itemId, int32_t minimum, int32_t maximum,
+                             uint8_t isSigned) {
+  if (!controlOfType(window, itemId, kVXEditText))
+    return 0;
+  char text[kItemTextLimit + 1];
+  VXGetItemText(window, itemId, text);
+  const int16_t limit = text[0] == '-' ? 11 : 10;
+  if (int16_t(std::strlen(text)) > limit) {
+    (void)VXTruncateItemText(window, itemId, limit);
+    text[limit] = 0;
+  }
+  // The number in 64 bits, so that signed and unsigned compare alike.
+  int64_t number = 0;
+  const bool loneMinus = isSigned && std::strcmp(text, "-") == 0;
+  if (loneMinus) {
+    if (minimum < 0)
+      return 0; // the user is still typing
+  } else {
+    char *end = nullptr;
+    number = isSigned ? int64_t(parseSigned(text, &end)) : int64_t(parseUnsigned(text, &end));
+    if (end && *end) {
+      (void)VXTruncateItemText(window, itemId, int16_t(end - text));
+      *end = 0;
+    }
+  }
+  const int64_t low = isSigned ? int64_t(minimum) : int64_t(uint32_t(minimum));
+  const int64_t high = isSigned ? int64_t(maximum) : int64_t(uint32_t(maximum));
+  const int64_t typed = number;
+  if (number < low && low < 2)
+    number = low;
+  if (number > high)
+    number = high;
+  char rewritten[16];
+  auto format = [&](int64_t value) {
+    if (isSigned)
+      std::snprintf(rewritten, sizeof rewritten, "%ld", long(value));
+    else
+      std::snprintf(rewritten, sizeof rewritten, "%lu", static_cast<unsigned long>(value));
+  };
+  if (!text[0] || (number == 0 && low < 1)) {
+    number = isSigned && low < 0 ? 0 : low;
+    format(number);
+    rewriteField(window, itemId, rewritten, true);
+  } else if (number != typed) {
+    format(number);
+    rewriteField(window, itemId, rewritten, false);
+  }
+  return low <= number && number <= high;
+}
+
+uint32_t VXGetListItemData(VXWindow *window, uint16_t itemId, int16_t index) {
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    ListBoxItem item;
+    if (index < 0 || index >= VXCountListViewItems(list) || !VXGetListViewItemData(list, index, &item))
+      return 0;
+    return uint32_t(item.value);
+  }
+  ControlWrapper w = controlOfType(window, itemId, kVXPopupMenu);
+  MenuRef menu = w ? GetListButtonMenu(w) : nullptr;
+  if (!menu || index < 0 || index >= CountMenuItems(menu))
+    return 0;
+  URefCon value = 0;
+  if (GetMenuItemRefCon(menu, MenuItemIndex(index + 1), &value) != noErr)
+    return 0;
+  return uint32_t(reinterpret_cast<uintptr_t>(value));
+}
+
+void VXSetListItemData(VXWindow *window, uint16_t itemId, int16_t index, uint32_t data) {
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    ListBoxItem item;
+    // Written back only when the value changes, so that the row is not redrawn for nothing.
+    if (index >= 0 && index < VXCountListViewItems(list) && VXGetListViewItemData(list, index, &item) &&
+        uint32_t(item.value) != data) {
+      item.value = int32_t(data);
+      VXSetListViewItemData(list, index, &item);
+    }
+    return;
+  }
+  ControlWrapper w = controlOfType(window, itemId, kVXPopupMenu);
+  MenuRef menu = w ? GetListButtonMenu(w) : nullptr;
+  if (!menu || index < 0 || index >= CountMenuItems(menu))
+    return;
+  (void)SetMenuItemRefCon(menu, MenuItemIndex(index + 1), reinterpret_cast<URefCon>(uintptr_t(data)));
 }

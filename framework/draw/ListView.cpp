@@ -1,9 +1,10 @@
-// ListViewMac.cpp - list views: installing, items, the selection, scrolling by rows, drawing through the hook, mouse selection with drag tracking, and the event handler (the Mac program).
+// ListView.cpp - list views: installing, items, the selection, scrolling by rows, drawing through the hook, mouse selection with drag tracking, and the event handler.
 //
 // Divisions: the record and the hook; scroll state and scrolling; drawing
 // and showing changes; items; selection; mouse clicks; the event handler.
-// The keyboard, type-select and cell editing are in ListViewKeysMac.cpp.
+// The keyboard, type-select and cell editing are in ListViewKeys.cpp.
 #include "framework/draw/ListView.h"
+#include "framework/draw/ListViewPrivate.h"
 
 #include "framework/draw/DrawInterface.h"
 
@@ -22,12 +23,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-// Shared with ListViewKeysMac.cpp.
-int32_t ListViewCallHook(ListView *list, int16_t message, ListViewHookRecord *record);
-void ListViewSendSelectionNotification(ListView *list, bool doubleClick);
-bool ListViewHandleKey(ListView *list, VXEvent *event);
-uint8_t ListViewHandleCommand(ListView *list, VXEvent *event);
 
 namespace {
 
@@ -99,16 +94,20 @@ Rect32 rowsFrom(ListView *list, int32_t row) {
   return Rect32{top, 0, std::max<int32_t>(top, height), std::max<int32_t>(list->cellWidth, width)};
 }
 
-void invalRows(ListView *list, int32_t row) {
+// Invalidates an area of the view (view coordinates).
+void invalArea(ListView *list, Rect32 r) {
   VXWindow *window = windowOf(list);
   if (window->type != kVXWindowOnScreen || !window->view)
     return;
   FocusGuard keep;
   SetPanel(window->panel);
   SetAltView(window->view, -1);
-  Rect32 r = rowsFrom(list, row);
   CXInvalViewRect(window->view, &r);
 }
+
+void invalRows(ListView *list, int32_t row) { invalArea(list, rowsFrom(list, row)); }
+
+void invalRect(ListView *list, const Rect &r) { invalArea(list, Rect32{r.top, r.left, r.bottom, r.right}); }
 
 // --- Scroll state and scrolling --------------------------------------------------------------------
 
@@ -133,8 +132,10 @@ void computeScrollState(ListView *list) {
   } else {
     list->topItem = std::min(list->topItem, list->scrollMax);
   }
-  if (list->topItem != oldTop)
+  if (list->topItem != oldTop) {
+    ListViewPlaceEditor(list);
     invalRows(list, 0);
+  }
 }
 
 void drawRows(ListView *list, const Rect *area, bool eraseFirst);
@@ -159,6 +160,7 @@ void scrollToTop(ListView *list, int32_t newTop, bool fromThumb) {
   list->topItem = newTop;
   if (!fromThumb)
     setBarValue(list);
+  ListViewPlaceEditor(list); // before the exposed rows draw the editor
   VXWindow *window = windowOf(list);
   if (drawingOn(list)) {
     int64_t pixels = int64_t(oldTop - newTop) * list->cellHeight;
@@ -249,7 +251,9 @@ void drawRows(ListView *list, const Rect *area, bool eraseFirst) {
       record.column = list->editColumn;
     }
     record.second.eraseFirst = eraseFirst;
-    (void)ListViewCallHook(list, kListMsgDraw, &record);
+    int32_t answer = ListViewCallHook(list, kListMsgDraw, &record);
+    if (item == list->editItem && (answer & kListHandled))
+      ListViewDrawEditFrame(list, true);
     if (dragging && selected(list, item)) {
       ListViewHookRecord hilite = hookRecord(list, item);
       hilite.second.draggedItem = list->dragItem;
@@ -388,6 +392,7 @@ void releaseItems(ListView *list, int32_t from, int32_t to) {
 }
 
 void freeStructures(ListView *list) {
+  ListViewDisposeEditor(list);
   if (list->itemData)
     MemFree(list->itemData);
   list->itemData = nullptr;
@@ -516,9 +521,24 @@ void endDrag(ListView *list, int32_t dropItem) {
   }
 }
 
+// A press for the cell editor: the text engine tracks it in the list's
+// window.
+void editorClick(ListView *list, Point point, const VXEvent *event) {
+  VXWindow *previous = ListViewFocus(list);
+  VXTEClick(point, 0, event->mouse.modifiers & kVXModifierShift, list->editor);
+  (void)VXSetWindow(previous);
+}
+
 } // namespace
 
 // --- Hook and notification (shared with the keys) -------------------------------------------------
+
+VXWindow *ListViewFocus(ListView *list) {
+  VXWindow *window = windowOf(list);
+  VXWindow *previous = VXSetWindow(window);
+  VXSetAltView(window, -1);
+  return previous;
+}
 
 int32_t ListViewCallHook(ListView *list, int16_t message, ListViewHookRecord *record) {
   if (!list->hook)
@@ -527,8 +547,7 @@ int32_t ListViewCallHook(ListView *list, int16_t message, ListViewHookRecord *re
   record->cellHeight = list->cellHeight;
   record->cellWidth = list->cellWidth;
   record->drawingOn = drawingOn(list);
-  VXWindow *previous = VXSetWindow(window);
-  VXSetAltView(window, -1);
+  VXWindow *previous = ListViewFocus(list);
   int32_t answer = list->hook(window, message, record);
   (void)VXSetWindow(previous);
   return answer;
@@ -597,9 +616,10 @@ int16_t VXInstallListView(VXWindow *window, const TextStyle *style, int16_t cell
   list->cellWidth = int16_t(std::clamp<int32_t>(std::max<int32_t>(width, window->padWidth), 0, 32767));
   if (flags & kListAutoSize)
     VXAutoSizeListView(window);
-  // FIXME: editable cells (flag 0x08) need the framework's text-editing
-  // engine for their cell editor and caret timer; until it is merged the
-  // list is installed without an editor and refuses to edit.
+  if ((flags & kListEditableCells) && !ListViewCreateEditor(list)) {
+    removeList(window, list, true);
+    return cellHeight;
+  }
   computeScrollState(list);
   return list->cellHeight;
 }
@@ -661,12 +681,7 @@ void VXInvalListViewItem(VXWindow *window, int32_t item) {
   }
   if (item < list->topItem || item > lastVisible(list))
     return;
-  Rect r = cellRect(list, item);
-  Rect32 r32 = {r.top, r.left, r.bottom, r.right};
-  FocusGuard keep;
-  SetPanel(window->panel);
-  SetAltView(window->view, -1);
-  CXInvalViewRect(window->view, &r32);
+  invalRect(list, cellRect(list, item));
 }
 
 // --- Item data -----------------------------------------------------------------------------------------
@@ -885,10 +900,26 @@ void VXListViewClick(VXWindow *window, VXEvent *event, bool track) {
   int32_t item = list->itemCount == 0 ? -1 : (hit & ~kListClampedBit);
   bool doubleClick = event->kind == kVXEventDoubleClick;
 
+  // A press inside the active editor belongs to the editor unless the hook
+  // takes it or turns it into a click on the row.
+  if (list->editor && list->editItem >= 0 && PtInRect(point, &(*list->editor)->viewRect)) {
+    ListViewHookRecord inside = hookRecord(list, list->editItem);
+    inside.event = event;
+    inside.editor = list->editor;
+    inside.column = list->editColumn;
+    int32_t answer = ListViewCallHook(list, kListMsgEditorClick, &inside);
+    if (VXGetWindowFromId(id) != window || !(list = VXGetListView(window)) || (answer & kListHandled))
+      return;
+    if (!(answer & kListContinueAfterEdit)) {
+      editorClick(list, point, event);
+      return;
+    }
+  }
+
   ListViewHookRecord record = hookRecord(list, below ? -1 : item);
   record.event = event;
   int32_t answer = ListViewCallHook(list, kListMsgClick, &record);
-  if (VXGetWindowFromId(id) != window)
+  if (VXGetWindowFromId(id) != window || !(list = VXGetListView(window)))
     return;
   if (answer & kListHandled)
     return;
@@ -899,8 +930,23 @@ void VXListViewClick(VXWindow *window, VXEvent *event, bool track) {
   if (list->flags & kListEditableCells) {
     if (record.column > 0 && !(answer & kListKeepSelectionOnEdit))
       (void)selectAll(list, false);
+    int32_t topBefore = list->topItem;
+    Rect viewBefore;
+    VXGetViewRect(window, &viewBefore, 0);
     if (!VXSetListViewEditFocus(window, below ? -1 : item, record.column))
       return;
+    if (VXGetWindowFromId(id) != window || !(list = VXGetListView(window)))
+      return;
+    if (record.column > 0) {
+      Rect viewAfter;
+      VXGetViewRect(window, &viewAfter, 0);
+      // The press lands in the new editor when nothing moved under it.
+      if (list->editor && list->topItem == topBefore && EqualRect(&viewBefore, &viewAfter) &&
+          PtInRect(point, &(*list->editor)->viewRect))
+        editorClick(list, point, event);
+      if (!(answer & kListContinueAfterEdit))
+        return;
+    }
   }
 
   bool multiple = list->flags & kListMultipleSelection;
@@ -991,8 +1037,17 @@ uint8_t VXListViewEventHandler(VXWindow *window, VXEvent *event) {
     return 1;
   switch (event->kind) {
   case kVXEventActivate:
-    // FIXME: the cell editor is activated here once editable cells exist.
-    return 0;
+    if (!list->editor || list->editItem < 0)
+      return 0;
+    {
+      VXWindow *previous = ListViewFocus(list);
+      if (event->activate.active)
+        VXTEActivate(list->editor);
+      else
+        VXTEDeactivate(list->editor);
+      (void)VXSetWindow(previous);
+    }
+    return event->activate.active ? 0 : 1;
   case kVXEventFocus:
     if (!event->focus.gaining && list->editItem >= 0 && !VXSetListViewEditFocus(window, -1, 0) &&
         event->focus.answer)
@@ -1003,6 +1058,12 @@ uint8_t VXListViewEventHandler(VXWindow *window, VXEvent *event) {
     int16_t height, width;
     viewSize(list, &height, &width);
     list->cellWidth = int16_t(std::clamp<int32_t>(std::max<int32_t>(width, window->padWidth), 0, 32767));
+    if (list->editor && list->editItem >= 0) {
+      ListViewPlaceEditor(list);
+      Rect around = (*list->editor)->viewRect;
+      InsetRect(&around, -2, -2);
+      invalRect(list, around);
+    }
     return 0;
   }
   case kVXEventUpdate:
@@ -1029,15 +1090,4 @@ uint8_t VXListViewEventHandler(VXWindow *window, VXEvent *event) {
   default:
     return 0;
   }
-}
-
-uint8_t VXListViewPrepCommand(PrepCommandRec *record) {
-  ListView *list = VXGetListView(record->window);
-  if (!list)
-    return 0;
-  if (list->savedPrepCommand && list->savedPrepCommand(record))
-    return 1;
-  // FIXME: the edit commands of the cell editor are enabled here once
-  // editable cells exist.
-  return 0;
 }

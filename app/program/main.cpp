@@ -1,0 +1,4 @@
+// main.cpp - the server program's entry.
+#include "app/Startup.h"
+
+int main() { return TolvaneServerMain(); }

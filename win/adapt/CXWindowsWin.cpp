@@ -1,0 +1,74 @@
+// CXWindowsWin.cpp - the Windows program's CX windows: creation in two halves (the record, then the Carbon handler), destruction, zooming and window drags.
+//
+// The layer's window record is the port itself. Document windows are MDI
+// children of the frame, floating windows and dialogs pop-up windows; the
+// framework sets the cursor itself, so a new window's class cursor is
+// cleared (the class slot holds a handle: it is written pointer-sized).
+#include "framework/window/CXWindows.h"
+
+#include "framework/window/EventLoops.h"
+#include "framework/window/Focus.h"
+#include "framework/window/Framework.h"
+#include "framework/window/Panels.h"
+
+#include "framework/draw/ToolTips.h"
+
+#include "foundation/Memory.h"
+
+#include "win/carbon/CarbonPrivate.h"
+
+#include "carbon/Controls.h"
+#include "carbon/MacErrors.h"
+#include "carbon/Regions.h"
+
+namespace {
+
+// Clears the class cursor of the window, so that Windows does not set it
+// over the framework's (the slot is pointer-sized on a 64-bit system).
+void clearClassCursor(WindowRef window) {
+  VDRWindow *w = VDRLookupWindow(window);
+  if (HWND hwnd = w ? VDRHwndOf(w) : nullptr)
+    (void)SetClassLongPtrA(hwnd, GCLP_HCURSOR, 0);
+}
+
+} // namespace
+
+OSStatus CXCreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect *bounds,
+                           VXWindow *vxWindow, uint32_t cxFlags, CXMessageProc messageProc,
+                           CXWindow **outCXWindow) {
+  if (outCXWindow)
+    *outCXWindow = nullptr;
+  CXWindow *cx = nullptr;
+  OSStatus err = CXCreateWindowRecord(windowClass, attributes, bounds, cxFlags, messageProc, &cx);
+  if (err != noErr)
+    return err;
+  WindowRef window = cx->window;
+  if ((err = CXInstallWindowEventHandler(cx)) != noErr) {
+    CXDestroyWindow(cx);
+    return err;
+  }
+  if (!(cxFlags & kCXWindowTooltipLike)) {
+    clearClassCursor(window);
+    VDRSetWindowFileDrop(window, true); // files dropped on it come as drop requests
+    ControlRef root = nullptr;
+    if (GetRootControl(window, &root) != noErr)
+      (void)CreateRootControl(window, &root);
+  }
+  SetPort(cx->port);
+  cx->vxWindow = vxWindow;
+  if (outCXWindow)
+    *outCXWindow = cx;
+  return noErr;
+}
+
+void CXReleaseWindowPorts(CXWindow *) {} // no Quartz port
+
+// Windows zooms between the restored and the maximised state; there is no
+// ideal size.
+void CXZoomWindow(CXWindow *cxWindow, WindowPartCode part, uint8_t select) {
+  FocusGuard focus;
+  ZoomWindow(cxWindow->window, part, select);
+}
+
+// The layer drags within the MDI client area (or the screen) itself.
+void StdMXDragMsg(CXWindow *cxWindow, CXMessage *message) { DragWindow(cxWindow->window, message->where, nullptr); }

@@ -1,0 +1,373 @@
+// StdProcsWin.cpp - the Windows program's standard drawing procedures: every shape, line, region and pixel copy at the window's scale through the Windows Carbon layer's QuickDraw over GDI, the 32-bit and render ones through its 32-bit and rotated calls.
+//
+// Every verb other than frame (invert and fill too) goes to the layer as it
+// is, and the layer decides what it draws. There is no Quartz port: the
+// 32-bit and render procedures draw here as the 16-bit ones do.
+//
+// Divisions: shared steps (the window, the pen rule, shape verbs); 16-bit
+// shapes; polygons and regions; lines; pixels; round lines; 32-bit
+// procedures; render procedures.
+#include "framework/draw/StdProcs.h"
+
+#include "framework/draw/DisplayList.h"
+#include "framework/draw/DrawInterface.h"
+#include "framework/draw/PixelImages.h"
+#include "framework/draw/Scaling.h"
+
+#include "framework/window/Framework.h"
+#include "framework/window/VXWindows.h"
+
+#include "foundation/Memory.h"
+
+#include "win/carbon/CarbonPrivate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+PolyHandle gPoly = nullptr;
+int32_t gPolySize = 0;
+
+namespace {
+
+constexpr int32_t kPolyHeader = 10;      // size word and bounding box
+constexpr int32_t kLocalPolyPoints = 64; // 32-bit polygons scaled on the stack up to this
+
+// --- Shared steps --------------------------------------------------------------------------
+
+VXWindow *current() { return _vx.currentWindow; }
+
+bool scaling(const VXWindow *w) {
+  int32_t f[2];
+  return GetScalingNumerators(w, f);
+}
+
+int16_t clamp16(int32_t x) { return int16_t(std::clamp<int32_t>(x, -32768, 32767)); }
+
+// Applies the pen rule for one stroke and restores the pen at scope exit.
+class ScaledPen {
+public:
+  ScaledPen() { changed_ = ScalePenSize(nullptr, current(), &pen_, &size_); }
+  ScaledPen(const ScaledPen &) = delete;
+  ScaledPen &operator=(const ScaledPen &) = delete;
+  ~ScaledPen() {
+    if (changed_)
+      PenSize(pen_.h, pen_.v);
+  }
+  int32_t savedSize() const { return size_; }
+
+private:
+  Point pen_ = {0, 0};
+  int32_t size_ = 0;
+  bool changed_ = false;
+};
+
+// The common path of the 16-bit shapes: empty rects draw nothing; the rect
+// is scaled without vanishing; framing goes through the pen rule; the
+// layer's procedure gets the verb.
+template <typename Draw> void drawShape(const Rect *rect, VXVerb verb, Draw draw) {
+  if (CBEmptyRect(rect))
+    return;
+  Rect r = *rect;
+  RectToNoEmptyScale(current(), &r);
+  if (verb == kVXVerbFrame) {
+    ScaledPen pen;
+    draw(&r, GrafVerb(verb));
+  } else {
+    draw(&r, GrafVerb(verb));
+  }
+}
+
+} // namespace
+
+void InitStdProcsState() {
+  if (gPoly)
+    return;
+  gPoly = reinterpret_cast<PolyHandle>(AllocHandleClear(nullptr, kPolyHeader));
+  if (gPoly) {
+    (*gPoly)->polySize = kPolyHeader;
+    gPolySize = kPolyHeader;
+  }
+}
+
+// ScalePenSize: one size for both axes, since the layer's pen keeps the
+// larger of the two; the Quartz port argument is never given here.
+bool ScalePenSize(QZPort *, const VXWindow *window, Point *savedPenSize, int32_t *savedSize) {
+  if (!window || !(window->flags & kVXWindowScaled) || (window->flags & kVXWindowPenNotScaled) ||
+      window->altView != -1)
+    return false;
+  Point pen;
+  GetPortPenSize(GetQDGlobalsThePort(), &pen);
+  const int32_t base = pen.v;
+  *savedSize = base;
+  *savedPenSize = pen;
+  if (base == 0)
+    return false;
+  int32_t s = MulDiv(base, window->vScale, kVXScaleOne);
+  if (s < 1 && window->vScale < kVXScaleOne)
+    s = 1;
+  if (gDrawingCaretLine)
+    s = std::max(s / 2, int32_t(1));
+  PenSize(clamp16(s), clamp16(s));
+  return s != base;
+}
+
+// --- 16-bit shapes -------------------------------------------------------------------------
+
+void VXStdRect(const Rect *rect, VXVerb verb) {
+  if (DLRecording())
+    return DLRecordRect(rect, verb);
+  drawShape(rect, verb, [](const Rect *r, GrafVerb v) { StdRect(v, r); });
+}
+
+void VXStdOval(const Rect *rect, VXVerb verb) {
+  if (DLRecording())
+    return DLRecordOval(rect, verb);
+  drawShape(rect, verb, [](const Rect *r, GrafVerb v) { StdOval(v, r); });
+}
+
+void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb verb) {
+  if (DLRecording())
+    return DLRecordRRect(rect, ovalWidth, ovalHeight, verb);
+  Point oval = {ovalHeight, ovalWidth}; // height by the vertical factor, width by the horizontal
+  PointsToScale(current(), &oval, 1);
+  drawShape(rect, verb, [&](const Rect *r, GrafVerb v) { StdRRect(v, r, oval.h, oval.v); });
+}
+
+void VXStdAngleArc(const Rect *rect, int16_t startAngle, int16_t arcAngle, VXVerb verb) {
+  if (DLRecording())
+    return DLRecordArc(rect, startAngle, arcAngle, verb);
+  drawShape(rect, verb, [&](const Rect *r, GrafVerb v) { StdArc(v, r, startAngle, arcAngle); });
+}
+
+// --- Polygons and regions ------------------------------------------------------------------
+
+// A polygon whose size no longer fits its 16-bit size word is refused, and
+// so is one whose handle cannot grow: nothing is copied or drawn.
+void VXStdPoly(const Point *points, int16_t count, VXVerb verb) {
+  if (DLRecording())
+    return DLRecordPoly(points, count, verb);
+  if (count <= 0 || count > kVXMaxPolyPoints || !gPoly)
+    return;
+  const int32_t size = kPolyHeader + 4 * int32_t(count);
+  if (size != gPolySize) {
+    if (!ResizeHandle(reinterpret_cast<Handle>(gPoly), size))
+      return;
+    gPolySize = size;
+  }
+  struct Polygon *poly = *gPoly; // "struct": Win32 has a Polygon function
+  poly->polySize = int16_t(size);
+  std::memcpy(poly->polyPoints, points, size_t(count) * sizeof(Point));
+  PointsToScale(current(), poly->polyPoints, count);
+  if (verb != kVXVerbFrame) {
+    StdPoly(GrafVerb(verb), gPoly);
+    return;
+  }
+  {
+    ScaledPen pen;
+    StdPoly(GrafVerb(verb), gPoly);
+  }
+  MoveTo(points[count - 1].h, points[count - 1].v);
+}
+
+void VXStdRgn(RgnHandle region, VXVerb verb) {
+  if (DLRecording())
+    return DLRecordRgn();
+  RgnHandle use = region;
+  if (scaling(current()) && gScaledDrawRgn) {
+    CopyRgn(region, gScaledDrawRgn);
+    use = VXScaleRgn(current(), gScaledDrawRgn, true);
+  }
+  std::optional<ScaledPen> pen;
+  if (verb == kVXVerbFrame)
+    pen.emplace();
+  VDRRgnVerb(GrafVerb(verb), use);
+}
+
+// --- Lines ---------------------------------------------------------------------------------
+
+// VXStdLine: the caret line is drawn with the halved pen, where it is
+// drawn (no shift along the line).
+void VXStdLine(int16_t h, int16_t v) {
+  if (DLRecording())
+    return DLRecordLine(h, v, 0, false);
+  VXWindow *w = current();
+  if (!scaling(w)) {
+    LineTo(h, v);
+    return;
+  }
+  Point ends[2];
+  GetPen(&ends[0]);
+  ends[1] = {v, h};
+  PointsToScale(w, ends, 2);
+  {
+    ScaledPen pen;
+    gDrawingCaretLine = 0;
+    MoveTo(ends[0].h, ends[0].v);
+    LineTo(ends[1].h, ends[1].v);
+  }
+  MoveTo(h, v);
+}
+
+void VXLStdLine(int32_t h, int32_t v) {
+  VXWindow *w = current();
+  if (scaling(w)) {
+    Point32 ends[2];
+    VXLGetPenPosition(&ends[0]);
+    ends[1] = {v, h};
+    LPointsToScale(w, ends, 2);
+    {
+      ScaledPen pen;
+      VXMoveTo(ends[0].h, ends[0].v);
+      VDRLineTo32(ends[1].h, ends[1].v);
+    }
+    VXMoveTo(h, v);
+    return;
+  }
+  VDRLineTo32(h, v);
+}
+
+// --- Pixels --------------------------------------------------------------------------------
+
+// VXStdPixels: the image's bitmap goes to the layer with the mode and no
+// mask; the port's colours stay as they are.
+void VXStdPixels(VXPixelImageRecord *image, const Rect *source, const Rect *destination,
+                 uint8_t mode) {
+  if (DLRecording())
+    return DLRecordPixels();
+  VXWindow *w = current();
+  if (!image || !image->bitmap || (w && w->type == kVXWindowOffScreen && w->image == image))
+    return;
+  Rect dst = *destination;
+  RectToNoEmptyScale(w, &dst);
+  const Rect src = source ? *source : Rect{0, 0, image->height, image->width};
+  VDRDrawBits(static_cast<HBITMAP>(image->bitmap), &src, &dst, mode, nullptr);
+}
+
+// --- Round lines ---------------------------------------------------------------------------
+
+// VXStdRoundLine: no caps are drawn (the flags mean nothing); a pen wider
+// than a pixel is moved back by half its width less the half-pixel offset
+// (which undoes the layer's shift of the pen below and to the right), and
+// the layer's round-ended pen draws the whole stroke.
+void VXStdRoundLine(int16_t h, int16_t v, uint8_t) {
+  if (DLRecording())
+    return DLRecordLine(h, v, 0, true);
+  VXWindow *w = current();
+  CGrafPtr port = GetQDGlobalsThePort();
+  Point ends[2];
+  GetPen(&ends[0]);
+  ends[1] = {v, h};
+  Point penBefore;
+  GetPortPenSize(port, &penBefore);
+  int32_t o = 0;
+  std::optional<ScaledPen> rule;
+  if (scaling(w)) {
+    PointsToScale(w, ends, 2);
+    rule.emplace();
+    if (w->vScale > kVXScaleOne && (penBefore.v & 1))
+      o = MulDiv(1, w->vScale, kVXScaleOne) / 2;
+  }
+  Point pen; // in effect, after the pen rule
+  GetPortPenSize(port, &pen);
+  const int32_t d = pen.v;
+  const int32_t back = d > 1 ? d / 2 - o : -o;
+  MoveTo(clamp16(ends[0].h - back), clamp16(ends[0].v - back));
+  VDRStdRoundLine(Point{clamp16(ends[1].v - back), clamp16(ends[1].h - back)});
+  rule.reset();
+  MoveTo(h, v);
+}
+
+// --- 32-bit procedures ---------------------------------------------------------------------
+
+namespace {
+
+template <typename Draw> void drawShape32(const Rect32 *rect, VXVerb verb, Draw draw) {
+  if (EmptyRect32(rect))
+    return;
+  Rect32 r = *rect;
+  LRectToNoEmptyScale(current(), &r);
+  std::optional<ScaledPen> pen;
+  if (verb == kVXVerbFrame)
+    pen.emplace();
+  draw(&r, GrafVerb(verb));
+}
+
+SInt16 angle16(int32_t degrees) { return clamp16(degrees); }
+
+} // namespace
+
+void VXLStdRect(const Rect32 *rect, VXVerb verb) {
+  drawShape32(rect, verb, [](const Rect32 *r, GrafVerb v) { VDRRect32Verb(v, r); });
+}
+
+void VXLStdOval(const Rect32 *rect, VXVerb verb) {
+  drawShape32(rect, verb, [](const Rect32 *r, GrafVerb v) { VDRStdOval32(v, r); });
+}
+
+void VXLStdAngleArc(const Rect32 *rect, int32_t startAngle, int32_t arcAngle, VXVerb verb) {
+  drawShape32(rect, verb, [&](const Rect32 *r, GrafVerb v) {
+    VDRStdArc32(v, r, angle16(startAngle), angle16(arcAngle));
+  });
+}
+
+// VXLStdPoly: the layer's polygons have straight corners, so the radii
+// only scale with the points and are not drawn.
+// FIXME: rounded corners need a path call in the Windows Carbon layer.
+void VXLStdPoly(const Point32 *points, const int32_t *, int16_t count, VXVerb verb) {
+  if (count <= 0)
+    return;
+  VXWindow *w = current();
+  Point32 local[kLocalPolyPoints];
+  Ptr block = nullptr;
+  const Point32 *use = points;
+  if (scaling(w)) {
+    Point32 *scaled = local;
+    if (count > kLocalPolyPoints) {
+      block = AllocPtr(nullptr, int32_t(sizeof(Point32)) * count);
+      if (!block)
+        return;
+      scaled = reinterpret_cast<Point32 *>(block);
+    }
+    std::memcpy(scaled, points, sizeof(Point32) * size_t(count));
+    LPointsToScale(w, scaled, count);
+    use = scaled;
+  }
+  PtrGuard keep(block);
+  if (verb != kVXVerbFrame) {
+    VDRStdPoly32(GrafVerb(verb), use, count);
+    return;
+  }
+  {
+    ScaledPen pen;
+    VDRStdPoly32(GrafVerb(verb), use, count);
+  }
+  VXMoveTo(points[count - 1].h, points[count - 1].v);
+}
+
+// --- Render procedures ---------------------------------------------------------------------
+
+void VXStdRenderRect(const Point32 *centre, const Point32 *size, int32_t cornerSize,
+                     int16_t rotation, VXVerb verb) {
+  Point32 geometry[2] = {*centre, *size};
+  VXWindow *w = current();
+  LPointsToScale(w, geometry, 2);
+  LDimensionsToScale(w, &cornerSize, 1, 0);
+  std::optional<ScaledPen> pen;
+  if (verb == kVXVerbFrame)
+    pen.emplace();
+  VDRStdRotatedRect(GrafVerb(verb), geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v, cornerSize,
+                    rotation); // tenths of a degree, as the layer takes them
+}
+
+void VXStdRenderEllipse(const Point32 *centre, const Point32 *size, int32_t startAngle,
+                        int32_t arcAngle, int32_t rotation, VXVerb verb) {
+  Point32 geometry[2] = {*centre, *size};
+  VXWindow *w = current();
+  LPointsToScale(w, geometry, 2);
+  std::optional<ScaledPen> pen;
+  if (verb == kVXVerbFrame)
+    pen.emplace();
+  VDRStdRotatedOval(GrafVerb(verb), geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v,
+                    startAngle, arcAngle, rotation);
+}
