@@ -495,8 +495,8 @@ ControlWrapper MXNewCustomControl(View view, const Rect *rect, ConstStr255Param 
   ControlRef control;
   {
     WindowFocusGuard quiet(window);
-    control = NewCustomControl(window->window, rect, title, false, value, minimum, maximum,
-                               reinterpret_cast<SRefCon>(uintptr_t(reference)), definition);
+    control = NewPlatformCustomControl(window->window, rect, title, value, minimum, maximum,
+                                       reinterpret_cast<SRefCon>(uintptr_t(reference)), definition);
   }
   if (!control)
     return nullptr;

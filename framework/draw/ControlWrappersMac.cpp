@@ -41,6 +41,11 @@ void AttachWrapperToPlatform(ControlWrapper wrapper) {
 
 void AttachStandardControlToPlatform(ControlWrapper) {}
 
+ControlRef NewPlatformCustomControl(WindowRef window, const Rect *rect, ConstStr255Param title, int16_t value,
+                                    int16_t minimum, int16_t maximum, SRefCon reference, ControlDefUPP definition) {
+  return NewCustomControl(window, rect, title, false, value, minimum, maximum, reference, definition);
+}
+
 // --- Colours and drawing ------------------------------------------------------------------------------
 
 OSStatus CXSetupControlColors(ControlRef control, SInt16 message, SInt16, Boolean) {

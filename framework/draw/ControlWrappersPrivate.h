@@ -11,6 +11,10 @@ void AttachWrapperToPlatform(ControlWrapper wrapper);
 /// it is wrapped, before it is shown.
 void AttachStandardControlToPlatform(ControlWrapper wrapper);
 
+/// An invisible control of a custom definition in window, or null.
+ControlRef NewPlatformCustomControl(WindowRef window, const Rect *rect, ConstStr255Param title, int16_t value,
+                                    int16_t minimum, int16_t maximum, SRefCon reference, ControlDefUPP definition);
+
 /// Focuses a control's view around a call when a condition holds.
 class ControlFocusGuard {
 public:

@@ -17,6 +17,8 @@
 #include "framework/window/Views.h"
 #include "framework/window/WindowLookup.h"
 
+#include "foundation/PlatformHelpers.h"
+
 #include "carbon/Icons.h"
 #include "carbon/QuickDrawText.h"
 
@@ -183,9 +185,7 @@ void VXGetOrigin(VXWindow *window, Point32 *out) {
     *out = {pad.top, pad.left};
     return;
   }
-  Rect bounds;
-  GetPortBounds(window ? VXGetWindowPort(window) : currentPort(), &bounds);
-  *out = {bounds.top, bounds.left};
+  GetPortOrigin(window ? VXGetWindowPort(window) : currentPort(), out); // 32-bit on Windows
 }
 
 RgnHandle VXScaleRgn(VXWindow *window, RgnHandle region, bool inPlace) {

@@ -87,13 +87,19 @@ void invalidateEditControlBounds(VXTEHandle te) { (*te)->destRect.right = int16_
 // --- The record and its style ---------------------------------------------------------------------------
 
 VXTEHandle GetEditControlTE(ControlRef control) {
-  if (!control || !IsValidControlHandle(control))
+  // Only a field of this definition answers 'than'.
+  VXTEHandle te = nullptr;
+  Size size = 0;
+  if (!control || !IsValidControlHandle(control) ||
+      GetControlData(control, kControlEntireControl, kEditTagTextHandle, sizeof te, &te, &size) != noErr ||
+      size != Size(sizeof te))
     return nullptr;
-  ControlWrapper w = GetControlWrapper(control);
-  if (w && w->defType != kDefTypeFrameworkEditText)
-    return nullptr;
+  return te;
+}
+
+VXWindow *EditControlWindow(ControlRef control) {
   EditControlData *d = dataOf(control);
-  return d ? d->te : nullptr;
+  return d && d->te ? (*d->te)->window : nullptr;
 }
 
 void ResynchTEBounds(ControlRef control, bool rewrap) {

@@ -69,6 +69,10 @@ SInt32 MXEditControlDefProc(SInt16 variation, ControlRef control, ControlDefProc
 /// The field's text-editing record, or null when control is not a field of
 /// this definition.
 VXTEHandle GetEditControlTE(ControlRef control);
+/// The framework window a field draws in (its record's), or null while the
+/// field is being made. A definition message cannot ask the control layer:
+/// until the control is wrapped its reference value is the item word.
+VXWindow *EditControlWindow(ControlRef control);
 
 // --- Shared steps the platform forms call ------------------------------------------------------------
 

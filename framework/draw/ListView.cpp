@@ -160,6 +160,7 @@ void scrollToTop(ListView *list, int32_t newTop, bool fromThumb) {
   list->topItem = newTop;
   if (!fromThumb)
     setBarValue(list);
+  ListViewPlaceEditor(list); // before the exposed rows draw the editor
   VXWindow *window = windowOf(list);
   if (drawingOn(list)) {
     int64_t pixels = int64_t(oldTop - newTop) * list->cellHeight;
@@ -182,7 +183,6 @@ void scrollToTop(ListView *list, int32_t newTop, bool fromThumb) {
   } else {
     list->firstChanged = 0;
   }
-  ListViewPlaceEditor(list);
   if (window->view)
     (*window->view)->flags |= kViewScrolled;
 }

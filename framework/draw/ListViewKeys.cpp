@@ -107,6 +107,11 @@ constexpr int16_t kOffViewBottom = -1000;
 constexpr int16_t kEditFrameOutset = 2;
 constexpr double kCaretTimerScale = 510.0;           // milliseconds per second of caret time
 
+// Answer bits of messages 10 and 11 beside bit 0.
+constexpr int32_t kEditStateActivate = 0x2; // 10: activate (begin) or deactivate (end) the editor
+constexpr int32_t kCommitRewrote = 0x2;     // 11: the hook rewrote the text
+constexpr int32_t kCommitSelectAll = 0x4;   // 11: select all of it
+
 bool editing(const ListView *list) { return list->editor && list->editItem >= 0; }
 
 // The record of an edit message: the edit cell, the editor and its text.
@@ -182,10 +187,10 @@ void endCellEdit(ListView *list) {
   int32_t answer = ListViewCallHook(list, kListMsgEditState, &record);
   if (answer & kListHandled)
     ListViewDrawEditFrame(list, false);
-  if (answer & 0x2) {
-    VXTERecord *te = *list->editor;
+  if (answer & kEditStateActivate) {
+    int16_t back = int16_t((*list->editor)->viewRect.left - (*list->editor)->destRect.left);
     VXTEDeactivate(list->editor);
-    VXTEScroll(int16_t(te->viewRect.left - te->destRect.left), 0, list->editor);
+    VXTEScroll(back, 0, list->editor);
   }
   if (off)
     ShowPen();
@@ -211,7 +216,7 @@ void beginCellEdit(ListView *list) {
   int32_t answer = ListViewCallHook(list, kListMsgEditState, &record);
   if (answer & kListHandled)
     ListViewDrawEditFrame(list, true);
-  if (answer & 0x2) {
+  if (answer & kEditStateActivate) {
     previous = ListViewFocus(list);
     VXTEActivate(list->editor);
     VXTESetSelect(0, kListEditTextMax, list->editor);
@@ -383,14 +388,14 @@ bool VXFlushListViewEditField(VXWindow *window) {
   int32_t answer = ListViewCallHook(list, kListMsgCommit, &record);
   if (!(list = VXGetListView(window)) || !editing(list))
     return answer & kListHandled;
-  if (answer & 0x2) {
+  if (answer & kCommitRewrote) {
     text[kListEditTextMax] = 0;
     VXWindow *previous = ListViewFocus(list);
     (void)VXTESetText(text, int32_t(std::strlen(text)), list->editor);
     (void)VXSetWindow(previous);
     redrawEditor(list);
   }
-  if (answer & 0x4)
+  if (answer & kCommitSelectAll)
     selectAllText(list);
   return answer & kListHandled;
 }
@@ -418,13 +423,6 @@ bool isNavigationKey(const VXKeyData &key) {
     return false;
   }
 }
-
-bool isDeletionKey(const VXKeyData &key) {
-  return key.special ? key.key == kVXKeyClear : (key.key == 8 || key.key == 127);
-}
-
-// The editor's key code: characters as they are, framework keys as codes.
-uint16_t editorKey(const VXKeyData &key) { return key.key; }
 
 struct Cell {
   int32_t item;
@@ -556,10 +554,10 @@ bool editKey(ListView *list, VXEvent *event) {
     (void)VXRevealListViewItem(window, list->editItem, false);
     std::string before = editorText(list);
     VXWindow *previous = ListViewFocus(list);
-    VXTEKey(editorKey(event->key), list->editor);
+    VXTEKey(event->key.key, list->editor);
     (void)VXSetWindow(previous);
     if (editorText(list) != before)
-      reportChange(list, 0, isDeletionKey(event->key));
+      reportChange(list, 0, VXIsDeletionKey(event->key.key));
     return true;
   }
   if (answer & (kListMoveEditCell | kListFindNextCell)) {

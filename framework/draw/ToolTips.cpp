@@ -64,8 +64,17 @@ const char *toolText(const uint8_t *tool) { return reinterpret_cast<const char *
 
 bool contains(const Rect &r, Point p) { return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right; }
 
+// Whether the tooltip window is there. It lives for the program, but a
+// reset of every window (between tests) destroys it with the others: a
+// record that is no longer live, or no longer the tooltip's, is forgotten.
+bool haveToolTipWindow() {
+  if (gToolTipWindow && !(CXIsLiveWindow(gToolTipWindow) && gToolTipWindow->messageProc == ToolTipMsgProc))
+    gToolTipWindow = nullptr;
+  return gToolTipWindow != nullptr;
+}
+
 bool createToolTipWindow() {
-  if (gToolTipWindow)
+  if (haveToolTipWindow())
     return true;
   const Rect bounds = {0, 0, 20, 40};
   return CXCreateNewWindow(kHelpWindowClass, 0, &bounds, nullptr, kCXWindowTooltipLike, ToolTipMsgProc,
@@ -379,7 +388,7 @@ void CalcToolTipWindowRect(ToolTipTable table, int16_t index, const char *text, 
 }
 
 void CXShowToolTip(ToolTipTable table, int16_t index) {
-  if (!table || !gToolTipWindow)
+  if (!table || !haveToolTipWindow())
     return;
   if (gActiveToolTip && (gActiveToolTip != table || gActiveToolTipIndex != index))
     CXCloseToolTip();
@@ -440,7 +449,7 @@ void ToolTipMsgProc(CXWindow *window, CXMessage *message) {
 void CXHideToolTip(uint8_t waitForUpdates) {
   if (gActiveToolTip)
     rec(gActiveToolTip).armed = 0;
-  if (!gToolTipWindow)
+  if (!haveToolTipWindow())
     return;
   const bool wasVisible = IsWindowVisible(gToolTipWindow->window);
   HideWindow(gToolTipWindow->window);

@@ -457,10 +457,11 @@ uint8_t controlsTakeClick(VXWindow *window, View view, CXMessage *message) {
   return 1;
 }
 
-// The first control of the window that can hold the keyboard focus, 0 when none.
+// The window's first visible, active edit field or list box, 0 when none.
 uint16_t firstFocusItem(VXWindow *window) {
   for (ControlWrapper w = ViewControls(window->view); w; w = w->next)
-    if (ControlFocusPartOf(ItemTypeOf(w)) && IsControlVisible(w->control) && IsControlActive(w->control))
+    if ((ItemTypeOf(w) == kVXEditText || ItemTypeOf(w) == kVXListBox) && IsControlVisible(w->control) &&
+        IsControlActive(w->control))
       return ItemIdOf(w);
   return 0;
 }
@@ -563,13 +564,6 @@ uint8_t focusedControl(CXWindow *cxWindow, VXWindow **outControlWindow) {
 
 void focusFirstItem(VXWindow *window) { (void)VXSetFocusItem(window, 0); }
 
-// The update erased the ring of a focused list box of the window.
-void redrawFocusRing(VXWindow *window) {
-  ControlWrapper focused = focusedControl(window->cxWindow);
-  if (focused && ItemTypeOf(focused) == kVXListBox && VXGetControlWindow(focused) == window)
-    DrawListBoxFocusRing(focused, true);
-}
-
 ControlWrapperRec *focusItemControl(VXWindow *window) {
   VXWindow *owner = nullptr;
   const int16_t item = VXGetFocusItem(window, &owner);
@@ -606,6 +600,13 @@ uint8_t editTextAt(VXWindow *window, Point point) {
   ControlPartCode part = kControlNoPart;
   ControlWrapper w = window->view ? MXFindControlUnderMouse(point, window->view, &part) : nullptr;
   return w && part && ItemTypeOf(w) == kVXEditText;
+}
+
+// The update erased the ring of a focused list box of the window.
+void redrawFocusRing(VXWindow *window) {
+  ControlWrapper focused = focusedControl(window->cxWindow);
+  if (focused && ItemTypeOf(focused) == kVXListBox && VXGetControlWindow(focused) == window)
+    DrawListBoxFocusRing(focused, true);
 }
 
 void releaseWindowControls(VXWindow *window) {

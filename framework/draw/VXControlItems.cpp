@@ -7,8 +7,8 @@
 
 #include "framework/draw/DrawInterface.h"
 #include "framework/draw/EditControl.h"
-#include "framework/draw/TextEngine.h"
 #include "framework/draw/ListBox.h"
+#include "framework/draw/TextEngine.h"
 
 #include "framework/window/Commands.h"
 #include "framework/window/EventLoops.h"
@@ -919,10 +919,16 @@ uint8_t VXValidateNumberItem(VXWindow *window, uint16_t itemId, int32_t minimum,
 }
 
 uint32_t VXGetListItemData(VXWindow *window, uint16_t itemId, int16_t index) {
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    ListBoxItem item;
+    if (index < 0 || index >= VXCountListViewItems(list) || !VXGetListViewItemData(list, index, &item))
+      return 0;
+    return uint32_t(item.value);
+  }
   ControlWrapper w = controlOfType(window, itemId, kVXPopupMenu);
   MenuRef menu = w ? GetListButtonMenu(w) : nullptr;
-  // FIXME: a list box answers its item's data value (the list box's own
-  // item records) once the Windows list-box code exists.
   if (!menu || index < 0 || index >= CountMenuItems(menu))
     return 0;
   URefCon value = 0;
@@ -932,10 +938,20 @@ uint32_t VXGetListItemData(VXWindow *window, uint16_t itemId, int16_t index) {
 }
 
 void VXSetListItemData(VXWindow *window, uint16_t itemId, int16_t index, uint32_t data) {
+  VXWindow *list = nullptr;
+  ListBoxInfo *info = nullptr;
+  if (listBoxOf(window, itemId, &list, &info)) {
+    ListBoxItem item;
+    // Written back only when the value changes, so that the row is not redrawn for nothing.
+    if (index >= 0 && index < VXCountListViewItems(list) && VXGetListViewItemData(list, index, &item) &&
+        uint32_t(item.value) != data) {
+      item.value = int32_t(data);
+      VXSetListViewItemData(list, index, &item);
+    }
+    return;
+  }
   ControlWrapper w = controlOfType(window, itemId, kVXPopupMenu);
   MenuRef menu = w ? GetListButtonMenu(w) : nullptr;
-  // FIXME: a list box writes its item's data value back, when it changes,
-  // once the Windows list-box code exists.
   if (!menu || index < 0 || index >= CountMenuItems(menu))
     return;
   (void)SetMenuItemRefCon(menu, MenuItemIndex(index + 1), reinterpret_cast<URefCon>(uintptr_t(data)));

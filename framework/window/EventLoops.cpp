@@ -341,7 +341,10 @@ uint8_t IsActiveWindowOurs(CXWindow **outCXWindow) {
 
 namespace {
 
-constexpr UInt32 kCommandKeyModifier = 0x100; // 'kmod' bit of the command key
+// 'kmod' bit of the command key: on Windows control serves as the command
+// key, and command-period is no stop request there.
+constexpr UInt32 kCommandKeyModifier = VX_WINDOWS ? 0x1000 : 0x100;
+constexpr bool kCommandPeriodReachesWindows = !VX_WINDOWS;
 
 UInt32 modifiersOf(EventRef event) {
   UInt32 modifiers = 0;
@@ -363,12 +366,12 @@ OSStatus keyDown(EventRef event) {
   CXSetupMenus(0);
   if (IsMenuKeyEvent(nullptr, event, kMenuEventQueryOnly, nullptr, nullptr))
     return eventNotHandledErr; // the menu layer carries it out
-  // A command key that no item claims never reaches a window, except
-  // command-period, which asks the window to stop what it is doing.
+  // A command key that no item claims never reaches a window, except (on
+  // the Mac) command-period, which asks the window to stop what it is doing.
   char character = 0;
   (void)GetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr,
                           &character);
-  return character == '.' ? eventNotHandledErr : noErr;
+  return kCommandPeriodReachesWindows && character == '.' ? eventNotHandledErr : noErr;
 }
 
 // Before 10.4 mouse-down events do not carry the window and part under

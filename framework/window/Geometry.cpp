@@ -27,36 +27,8 @@
 
 namespace {
 
-// Frame metrics of a class and style: side width and title height.
-struct FrameMetrics {
-  int16_t side;
-  int16_t title;
-};
-
-constexpr int16_t kMaxRectInset = 2;     // the largest rectangle keeps off the screen's edges
 constexpr int16_t kAutoScrollTicks = 2;  // the least time one automatic scroll takes
 constexpr Rect kWholeWindow = {0, 0, 0x4000, 0x4000};
-
-FrameMetrics frameMetrics(int16_t windowClass, int16_t style) {
-  switch (windowClass) {
-  case kVXClassDocument:
-    return {7, 22};
-  case kVXClassDialog:
-    return style == 1 || style == 3 ? FrameMetrics{7, 22} : FrameMetrics{7, 0};
-  case kVXClassFloating:
-    return {5, 16};
-  default:
-    return style == 4 ? FrameMetrics{2, 0} : style == 5 ? FrameMetrics{0, 0} : FrameMetrics{1, 0};
-  }
-}
-
-// Whether the class draws a title bar whose height the client loses.
-bool hasTitleBar(int16_t windowClass, int16_t style) {
-  return windowClass == kVXClassDocument || windowClass == kVXClassFloating ||
-         (windowClass == kVXClassDialog && (style == 1 || style == 3));
-}
-
-int16_t overlap() { return _mx.scrollBarOverlap > 0 ? _mx.scrollBarOverlap : 1; }
 
 bool onScreen(VXWindow *window) { return window && window->type == kVXWindowOnScreen && window->panel; }
 
@@ -88,17 +60,6 @@ View focusView(VXWindow *window) {
 
 // --- Frame metrics and bar strips --------------------------------------------------------------
 
-void VXGetWindowMetrics(int16_t windowClass, int16_t style, uint32_t, int16_t *outLeft, int16_t *outRight,
-                        int16_t *outTitle) {
-  FrameMetrics m = frameMetrics(windowClass, style);
-  if (outLeft)
-    *outLeft = m.side;
-  if (outRight)
-    *outRight = m.side;
-  if (outTitle)
-    *outTitle = m.title ? int16_t(m.title - m.side) : 0;
-}
-
 void CalcDecorationWidths(int16_t windowClass, int16_t style, uint32_t creationFlags, Point *out) {
   // A grow box without bars takes both strips in document-like windows.
   uint32_t strips = kVXCreateGrowBox | kVXCreateHBar | kVXCreateVBar;
@@ -108,41 +69,6 @@ void CalcDecorationWidths(int16_t windowClass, int16_t style, uint32_t creationF
   int16_t width = VXCalcStructureBarWidth(nullptr, windowClass);
   out->v = (creationFlags & kVXCreateHBar) ? width : 0;
   out->h = (creationFlags & kVXCreateVBar) ? width : 0;
-}
-
-int16_t VXCalcStructureBarWidth(VXWindow *window, int16_t windowClass) {
-  if (onScreen(window))
-    return int16_t((*window->panel)->scrollBarWidth - overlap());
-  SInt32 metric = 0;
-  int16_t width;
-  if (windowClass == kVXClassFloating)
-    width = GetThemeMetric(kThemeMetricSmallScrollBarWidth, &metric) == noErr ? int16_t(metric) : 11;
-  else if (_mx.scrollBarWidth > 0)
-    width = _mx.scrollBarWidth;
-  else
-    width = GetThemeMetric(kThemeMetricScrollBarWidth, &metric) == noErr ? int16_t(metric) : 15;
-  return int16_t(width - overlap());
-}
-
-void OuterRectToClientRect(int16_t windowClass, int16_t style, uint32_t creationFlags, Rect *rect) {
-  FrameMetrics m = frameMetrics(windowClass, style);
-  InsetRect(rect, m.side, m.side);
-  Point strips;
-  CalcDecorationWidths(windowClass, style, creationFlags, &strips);
-  rect->bottom = int16_t(rect->bottom - strips.v);
-  rect->right = int16_t(rect->right - strips.h);
-  if (hasTitleBar(windowClass, style) && m.title)
-    rect->top = int16_t(rect->top + m.title - m.side);
-}
-
-void VXCalcMaxWindowRect(int16_t windowClass, int16_t style, uint32_t creationFlags, const Rect *screenRect,
-                         Rect *out) {
-  if (screenRect)
-    *out = *screenRect;
-  else
-    GetMainScreenBounds(true, out);
-  OuterRectToClientRect(windowClass, style, creationFlags, out);
-  InsetRect(out, kMaxRectInset, kMaxRectInset);
 }
 
 // --- Positions and size limits -------------------------------------------------------------------

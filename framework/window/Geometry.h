@@ -69,6 +69,22 @@ void VXEndOverlay(VXWindow *window);
 /// Draws the window's pending update now.
 void VXUpdateWindow(VXWindow *window, uint8_t includeChildren);
 
+#if VX_WINDOWS
+/// The window definition whose Win32 frame a class, style and creation
+/// flags have (1024 plain document ... 1071 floating with grow and zoom).
+int16_t GetWindowDefProcId(int16_t windowClass, int16_t style, uint32_t creationFlags);
+/// The inverse of OuterRectToClientRect, in place.
+void ClientRectToOuterRect(int16_t windowClass, int16_t style, uint32_t creationFlags, Rect *rect);
+/// Where a window of that client rectangle lies: 0 empty or entirely
+/// outside its area (the screen for floating windows and dialogs other than
+/// style 1, else the MDI client area), 1 entirely inside, 2 partly.
+uint8_t VXCheckWindowRect(int16_t windowClass, int16_t style, uint32_t creationFlags, const Rect *clientRect);
+/// Points local to a framework window to screen coordinates: through the
+/// layer's global (MDI client) coordinates, then by the MDI client's place
+/// on the screen. Nothing happens for n <= 0.
+void VXTranslatePointsToScreen(VXWindow *window, Point *points, int32_t n);
+#endif
+
 // The platform's parts (GeometryMac.cpp in the Mac program).
 /// A printing window's page, (0, 0, height, width) in points; zero when the
 /// page cannot be had.

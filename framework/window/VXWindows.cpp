@@ -278,6 +278,7 @@ void destroyOnScreen(VXWindow *window) {
     return;
   if (window->modalLoopId)
     CXKillEventLoop(window->modalLoopId, 0);
+  VXReleaseWindowPorts(window); // a modal window gives back the windows it disabled
   if (gVXControlCalls.releaseWindow)
     gVXControlCalls.releaseWindow(window);
   Panel panel = window->panel;

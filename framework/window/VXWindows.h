@@ -174,8 +174,10 @@ uint32_t VXViewFlagsForCreation(uint32_t creationFlags);
 /// Makes the window (null: none, the scratch port) the current drawing
 /// window.
 void VXMakeWindowCurrent(VXWindow *window);
-/// Gives back what an off-screen or printing window holds of the platform:
-/// its image, Quartz port and port (the destruction's platform step).
+/// Gives back what a window holds of the platform (the destruction's
+/// platform step): an off-screen or printing window its image, Quartz port
+/// and port; an on-screen one, in the Windows program, the windows it
+/// disabled while it ran modally.
 void VXReleaseWindowPorts(VXWindow *window);
 /// The style a class accepts for style.
 uint8_t ValidateWindowStyle(uint8_t windowClass, uint8_t style);

@@ -91,6 +91,8 @@ VXWindow *VXCreateOffScreenWindow(VXPixelImageRecord *image, uint32_t windowFlag
 }
 
 void VXReleaseWindowPorts(VXWindow *window) {
+  if (window->type == kVXWindowOnScreen)
+    return; // its ports are its CX window's
   if (window->type == kVXWindowOffScreen) {
     // The image goes back to its owner (the port shows the default image);
     // the port is given a fresh pixel map of its own, with the main

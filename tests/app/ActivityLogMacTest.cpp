@@ -106,14 +106,7 @@ TEST_F(ServerAppTest, PrintedTextAppearsInThePrinterViewAndEnablesSaveAndCopy) {
 TEST_F(ServerAppTest, SavePrinterTextWritesItWithThePendingLineEnd) {
   ClickTab(kServerViewPrinter);
   Print(context_, "A\r\nB\r");
-  StandinNavAnswer answer = {};
-  answer.action = kNavUserActionSaveAs;
-  FSRef folder = {};
-  const std::string path = temp_.hostPath().string();
-  ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8 *>(path.c_str()), &folder, nullptr), noErr);
-  answer.items.push_back(folder);
-  answer.saveName = "out.txt";
-  StandinScriptNavAnswer(answer);
+  AnswerSaveDialog(temp_.hostPath().string(), "out.txt");
   ClickStripItem(kItemSavePrinterText);
   ASSERT_FALSE(StandinNavDialogsShown().empty());
   EXPECT_EQ(StandinNavDialogsShown().back().windowTitle, "Save Printer Output");
@@ -129,14 +122,7 @@ TEST_F(ServerAppTest, FailedSaveIsShownOnceAndKeepsTheOldFile) {
   ClickTab(kServerViewPrinter);
   Print(context_, "NEW\r");
   temp_.write("out.txt", "OLD");
-  StandinNavAnswer answer = {};
-  answer.action = kNavUserActionSaveAs;
-  FSRef folder = {};
-  const std::string path = temp_.hostPath().string();
-  ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8 *>(path.c_str()), &folder, nullptr), noErr);
-  answer.items.push_back(folder);
-  answer.saveName = "out.txt";
-  StandinScriptNavAnswer(answer);
+  AnswerSaveDialog(temp_.hostPath().string(), "out.txt");
   const size_t alerts = StandinAlertsShown().size();
   StandinFailNextCall("FSWriteFork", dskFulErr);
   ClickStripItem(kItemSavePrinterText);

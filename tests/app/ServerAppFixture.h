@@ -72,6 +72,16 @@ protected:
     answer.items.push_back(ref);
     StandinScriptNavAnswer(answer);
   }
+  // The next save dialog saves as name in the folder at path.
+  static void AnswerSaveDialog(const std::string &path, const char *name) {
+    StandinNavAnswer answer = {};
+    answer.action = kNavUserActionSaveAs;
+    FSRef folder = {};
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8 *>(path.c_str()), &folder, nullptr), noErr);
+    answer.items.push_back(folder);
+    answer.saveName = name;
+    StandinScriptNavAnswer(answer);
+  }
   // Serves a folder as the user does: the Add Directory command and the
   // folder dialog.
   void AddFolder(const std::string &path) {

@@ -69,7 +69,6 @@ protected:
   uint8_t enabled(uint16_t command) {
     PrepCommandChain chain;
     (void)SetupPrepCommandChain(&chain);
-    uint8_t flag = 0;
     PrepCommandRec record = {};
     char textBuffer[256] = "";
     record.text = textBuffer;
@@ -80,7 +79,6 @@ protected:
       if (gPrepCommandProcs[i].procedure(&record))
         break;
     }
-    (void)flag;
     return record.enabled;
   }
   void command(uint16_t id) {
@@ -148,6 +146,9 @@ TEST_F(EditField, TheEditMenuCommandsGoThroughTheScrap) {
   ASSERT_TRUE(VXSetFocusItem(window, 1));
   type("one two three");
   EXPECT_EQ(enabled(kVXCmdEditMenu), 1);
+  PrepCommandChain chain;
+  (void)SetupPrepCommandChain(&chain);
+  EXPECT_EQ(chain.focusControl, field); // the chain knows the focused field
   VXSelectItemText(window, 1, 4, 8);
   for (uint16_t c : {kVXCmdCut, kVXCmdCopy, kVXCmdClear})
     EXPECT_EQ(enabled(c), 1) << c;
@@ -470,6 +471,49 @@ TEST_F(EditFieldDialog, ReturnEndsTheDialogUnlessTheFieldHasItsOwnKeyFilter) {
   ASSERT_EQ(TestPressKey(TestKey::enter), noErr);
   RunEvents();
   EXPECT_EQ(VXGetWindowFromId(id), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A number field as a dialog keeps it: validated after every change.
+uint8_t numberHandler(VXWindow *window, VXEvent *event) {
+  if (event->kind == kVXEventControl && event->control.item == 1)
+    (void)VXValidateNumberItem(window, 1, 0, 255, 0);
+  return controlsHandler(window, event);
+}
+
+using NumberItem = EditField;
+
+TEST_F(NumberItem, AFieldKeepsADecimalNumberWithinItsRange) {
+  VXSetWindowEventHandler(window, numberHandler);
+  VXSetItemNumber(window, 1, 42);
+  EXPECT_EQ(text(), "42");
+  EXPECT_EQ(VXGetItemNumber(window, 1), 42);
+  ASSERT_TRUE(VXSetFocusItem(window, 1));
+  struct Case {
+    const char *typed; // into an empty field
+    const char *shown;
+    int32_t number;
+  } const cases[] = {
+      {"300", "255", 255}, // limited to the range
+      {"12ab", "12", 12},  // letters are dropped, the leading digits kept
+      {"x", "0", 0},       // no digit: the minimum, selected, to type over
+      {"007", "7", 7},     // each 0 is the minimum, selected, and typed over
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    VXSelectItemText(window, 1, 0, 255);
+    key(8, 51); // delete the whole text
+    type(c.typed);
+    EXPECT_EQ(text(), c.shown);
+    EXPECT_EQ(VXGetItemNumber(window, 1), c.number);
+  }
+  // Items without text have no number.
+  make(kVXScrollBar, {60, 20, 76, 100}, nullptr, 2);
+  VXSetItemNumber(window, 2, 5);
+  EXPECT_EQ(VXGetItemNumber(window, 2), 0);
 }
 
 } // namespace

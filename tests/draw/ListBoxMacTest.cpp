@@ -127,11 +127,22 @@ TEST_F(ListBoxTest, ItemsAreShownReadBackAndSelectedByClick) {
   EXPECT_EQ(text(4), ""); // beyond the items
   EXPECT_TRUE(item(2).state & kListItemSeparator);
   EXPECT_FALSE(item(1).state & kListItemSeparator);
+  // The separator row is a separator line, not the text "-".
+  StandinClearDrawLog();
+  VXDrawListViewItem(list, 2);
+  bool line = false, dash = false;
+  for (const StandinDrawCall &c : StandinDrawLog()) {
+    line |= c.name == "DrawThemeSeparator";
+    dash |= c.text == "-";
+  }
+  EXPECT_TRUE(line);
+  EXPECT_FALSE(dash);
   EXPECT_EQ(selected(), -1);
 
   click(1);
   EXPECT_EQ(selected(), 1);
   EXPECT_EQ(notices(), 1);
+  EXPECT_EQ(VXGetFocusItem(dialog, nullptr), kList); // a click gives it the focus
   // The selected row is painted in the highlight colour, the others white.
   RGBColor hilite;
   ColorToRGBColor(info->hiliteColor, &hilite);
@@ -291,6 +302,44 @@ TEST_F(ListBoxTest, TheListWindowGoesWithItsControl) {
   VXDestroyControlRef(box);
   EXPECT_EQ(VXGetWindowFromId(listId), nullptr);
   EXPECT_EQ(VXGetControl(dialog, kList, nullptr), nullptr);
+}
+
+// How rows draw by option and state: the theme menu look, an item's own
+// colour, dimmed text, and the default state under the tick column.
+TEST_F(ListBoxTest, RowsDrawByTheirOptionsAndStates) {
+  add({"Plain", "Red", "Dim"});
+  ListBoxItem red = item(1);
+  red.state |= kListItemOwnColor;
+  red.color = 0x00FF0000;
+  setItem(1, red);
+  ListBoxItem dim = item(2);
+  dim.state |= kListItemDisabled;
+  setItem(2, dim);
+  auto textCall = [](const char *text) {
+    for (const StandinDrawCall &c : StandinDrawLog())
+      if (c.text == text)
+        return c;
+    return StandinDrawCall{};
+  };
+  StandinClearDrawLog();
+  VXDrawListViewItem(list, -1);
+  EXPECT_EQ(textCall("Red").fore.red, 0xFFFF);
+  EXPECT_EQ(textCall("Red").fore.green, 0);
+  EXPECT_EQ(textCall("Plain").fore.red, 0);
+  EXPECT_EQ(textCall("Dim").mode, 49); // grey text
+  EXPECT_EQ(textCall("Plain").mode, 1);
+
+  info->options |= kListBoxThemeMenuRows;
+  StandinClearDrawLog();
+  VXDrawListViewItem(list, 0);
+  int menuItems = 0;
+  for (const StandinDrawCall &c : StandinDrawLog())
+    menuItems += c.name == "DrawThemeMenuItem";
+  EXPECT_EQ(menuItems, 1);
+
+  info->options = kListBoxTickColumn;
+  VXAddListItem(dialog, kList, "Ticked", -1);
+  EXPECT_EQ(item(3).state, kListItemDefaultSet);
 }
 
 } // namespace

@@ -96,6 +96,10 @@ int32_t editHook(VXWindow *, int16_t message, ListViewHookRecord *record) {
   case kListMsgCommit:
     if (gEdit.refuseCommit)
       return 0;
+    if (!*record->text) { // an empty text is refused: the old one goes back, selected
+      std::strcpy(record->text, gEdit.names[size_t(record->item)][size_t(record->column - 1)].c_str());
+      return 0x2 | 0x4;
+    }
     gEdit.names[size_t(record->item)][size_t(record->column - 1)] = record->text;
     return 1;
   case kListMsgMayEdit:
@@ -488,6 +492,13 @@ TEST_F(ListViewEditingTest, TheEditorFollowsItsRow) {
   te = *VXGetListView(window)->editor;
   EXPECT_EQ(te->viewRect.top, kCell + 2);
   EXPECT_EQ(te->destRect.right - te->destRect.left, 400);
+  // The row drawn on its way back shows the editor's text in its place.
+  Rect r = te->viewRect;
+  int ink = 0;
+  for (int16_t v = r.top; v < r.bottom; ++v)
+    for (int16_t h = r.left; h < r.left + 40; ++h)
+      ink += viewPixel(v, h) != 0xFFFFFFu;
+  EXPECT_GT(ink, 0);
 }
 
 // The caret timer blinks the caret of the edited cell only.
@@ -511,6 +522,22 @@ TEST_F(ListViewEditingTest, TheCaretBlinksWhileACellIsEdited) {
   VDRTestAdvanceClock(GetCaretTime() / 60.0 + 0.6);
   RunEvents();
   EXPECT_EQ((*VXGetListView(window)->editor)->caretShown, after);
+}
+
+// A commit the hook rewrites puts the hook's text back into the editor,
+// selected, and keeps the edit when bit 0 is clear.
+TEST_F(ListViewEditingTest, ARewrittenCommitPutsTheHooksTextBack) {
+  open();
+  ASSERT_TRUE(VXSetListViewEditFocus(window, 2, 2));
+  command(kVXCmdClear);
+  EXPECT_EQ(editorText(), "");
+  EXPECT_FALSE(VXFlushListViewEditField(window));
+  EXPECT_EQ(editorText(), "path2");
+  int16_t start = -1, end = -1;
+  EXPECT_EQ(VXGetListViewEditFocus(window, nullptr, &start, &end), 2);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 5);
+  EXPECT_EQ(gEdit.names[2][1], "path2");
 }
 
 } // namespace

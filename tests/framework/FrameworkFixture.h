@@ -1,4 +1,4 @@
-// FrameworkFixture.h - shared set-up of the framework tests that drive windows through the stand-in's input: a fresh framework on the test clock, an application loop record, a recording event handler and small helpers.
+// FrameworkFixture.h - shared set-up of the framework tests that drive windows through a person's input, on the stand-in and under Wine: a fresh framework (on the stand-in's test clock), an application loop record, a recording event handler and small helpers.
 #pragma once
 
 #include "framework/window/EventLoops.h"
@@ -7,9 +7,13 @@
 #include "framework/window/VXEvents.h"
 #include "framework/window/VXWindows.h"
 
+#include "tests/support/TestInput.h"
+
 #include "carbon/core/CarbonTest.h"
 #include "carbon/Events.h"
+#if !VX_WINDOWS
 #include "standin/StandinTest.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -55,11 +59,8 @@ inline std::vector<int> SeenKinds(int32_t window = 0, bool skipIdle = true) {
 class FrameworkWindowsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    VDRTestResetEvents();
-    VDRTestUseClock(true);
-    VDRTestSetIdleProc(nullptr, nullptr);
     VXTestResetFramework();
-    StandinResetToolbox();
+    TestInputReset();
     gSeen.clear();
     gScript = {};
     InitVX("Tolvane Server", menuBar_);
@@ -71,18 +72,19 @@ protected:
     while (gEventLoopStack)
       CXReleaseEventLoop(gEventLoopStack->id);
     gMainEventLoopID = 0;
-    VDRTestResetEvents();
+    TestInputReset();
     VDRTestUseClock(false);
-    StandinResetToolbox();
   }
 
-  // Dispatches every waiting event as the application loop does.
+  // Dispatches every waiting event as the application loop does (waiting
+  // up to seconds for the first).
   static void RunEvents(EventTime seconds = 0) {
     EventRef event = nullptr;
-    while (ReceiveNextEvent(0, nullptr, seconds, true, &event) == noErr) {
+    if (seconds > 0 && ReceiveNextEvent(0, nullptr, seconds, true, &event) == noErr) {
       (void)SendEventToEventTarget(event, GetEventDispatcherTarget());
       ReleaseEvent(event);
     }
+    TestPumpEvents();
   }
 
   // A visible, active document window of the given client rect.
@@ -93,7 +95,8 @@ protected:
     if (w) {
       VXShowWindow(w);
       SelectWindow(w->cxWindow->window);
-      RunEvents();
+      WindowRef window = w->cxWindow->window;
+      EXPECT_TRUE(TestPumpUntil([&] { return IsWindowVisible(window) && IsWindowActive(window); }));
     }
     return w;
   }

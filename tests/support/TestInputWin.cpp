@@ -5,9 +5,9 @@
 // moved there first; key messages to the window with the keyboard focus,
 // a character key as its WM_KEYDOWN so that the pump's TranslateMessage
 // makes the character as for a typed key. Held modifiers are the thread's
-// keyboard state while the messages are taken, and released afterwards.
-// FIXME: the asynchronous key state (GetAsyncKeyState) does not follow
-// SetKeyboardState, so code that polls it sees no modifier held.
+// keys, pressed through SendInput (the layer reads the asynchronous key
+// state) and set in the thread's keyboard state while the messages are
+// taken, and released afterwards.
 #include "tests/support/TestInput.h"
 
 #include "tests/carbon/WinPng.h"
@@ -17,6 +17,7 @@
 #include "carbon/core/CarbonTest.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -37,28 +38,59 @@ constexpr SpecialKey kSpecialKeys[] = {
     {TestKey::forwardDelete, VK_DELETE},
 };
 
-// Holds the modifiers (and optionally the primary button) in the thread's
-// keyboard state for its lifetime.
+// The modifier keys of a set of modifiers.
+struct ModifierKey {
+  uint32_t modifier;
+  BYTE virtualKey;
+  BYTE leftKey;
+};
+constexpr ModifierKey kModifierKeys[] = {
+    {kTestShift, VK_SHIFT, VK_LSHIFT},
+    {kTestCommand, VK_CONTROL, VK_LCONTROL},
+    {kTestOption, VK_MENU, VK_LMENU},
+};
+
+// Presses (or releases) the modifier keys through the system's input, so
+// that the asynchronous key state that the layer reads sees them held.
+void sendModifierKeys(uint32_t modifiers, bool down) {
+  INPUT inputs[std::size(kModifierKeys)] = {};
+  UINT count = 0;
+  for (const ModifierKey &m : kModifierKeys) {
+    if (!(modifiers & m.modifier))
+      continue;
+    inputs[count].type = INPUT_KEYBOARD;
+    inputs[count].ki.wVk = m.virtualKey;
+    inputs[count].ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ++count;
+  }
+  if (count)
+    (void)SendInput(count, inputs, sizeof(INPUT));
+}
+
+// Holds the modifiers (and optionally the primary button) for its lifetime:
+// pressed through the system's input, and in the thread's keyboard state,
+// which the messages posted meanwhile are translated with.
 class HeldKeys {
 public:
-  HeldKeys(uint32_t modifiers, bool button) {
+  HeldKeys(uint32_t modifiers, bool button) : modifiers_(modifiers) {
+    sendModifierKeys(modifiers_, true);
     (void)GetKeyboardState(saved_);
     BYTE held[256];
     std::memcpy(held, saved_, sizeof held);
-    auto hold = [&](bool on, BYTE vk, BYTE left) {
-      held[vk] = held[left] = on ? 0x80 : 0;
-    };
-    hold(modifiers & kTestShift, VK_SHIFT, VK_LSHIFT);
-    hold(modifiers & kTestCommand, VK_CONTROL, VK_LCONTROL);
-    hold(modifiers & kTestOption, VK_MENU, VK_LMENU);
+    for (const ModifierKey &m : kModifierKeys)
+      held[m.virtualKey] = held[m.leftKey] = (modifiers & m.modifier) ? 0x80 : 0;
     held[VK_LBUTTON] = button ? 0x80 : 0;
     (void)SetKeyboardState(held);
   }
   HeldKeys(const HeldKeys &) = delete;
   HeldKeys &operator=(const HeldKeys &) = delete;
-  ~HeldKeys() { (void)SetKeyboardState(saved_); }
+  ~HeldKeys() {
+    sendModifierKeys(modifiers_, false);
+    (void)SetKeyboardState(saved_);
+  }
 
 private:
+  uint32_t modifiers_;
   BYTE saved_[256];
 };
 

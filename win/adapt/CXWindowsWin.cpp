@@ -49,6 +49,7 @@ OSStatus CXCreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
   }
   if (!(cxFlags & kCXWindowTooltipLike)) {
     clearClassCursor(window);
+    VDRSetWindowFileDrop(window, true); // files dropped on it come as drop requests
     ControlRef root = nullptr;
     if (GetRootControl(window, &root) != noErr)
       (void)CreateRootControl(window, &root);

@@ -115,6 +115,7 @@ constexpr uint16_t kPlacementTaskBar = 0x1000;   // the dialog shows in the task
 constexpr uint16_t kPlacementMovable = 0x100;    // VXDoModalDialog: style 2 instead of 3
 constexpr uint16_t kPlacementCloseBox = 0x200;   // VXDoModalDialog: a close box
 constexpr int32_t kIdleCaretBlink = -2;          // the idle interval of the caret's blink
+constexpr int16_t kDialogBackgroundBrush = 1;    // the button face (VXSetBackgroundBrush)
 
 // Accepts every event while the dialog is being made, before its own
 // handler is installed.
@@ -157,14 +158,15 @@ VXWindow *VXCreateDialog(int16_t templateId, uint8_t style, uint32_t options, ui
     HWND hwnd = VDRHwndOf(VDRWin(carbonWindow));
     SetWindowLongPtrA(hwnd, GWL_EXSTYLE, GetWindowLongPtrA(hwnd, GWL_EXSTYLE) | WS_EX_APPWINDOW);
   }
+  // The port draws text at the screen's resolution, and the window's
+  // content and erased background are the button face.
+  VXWindow *previous = VXSetWindow(window);
   VDRDrawState state;
-  CGrafPtr previous = nullptr;
-  QDSwapPort(window->cxWindow->port, &previous);
   VDRGetPortDrawState(&state);
   state.textResolution = screenResolution();
-  state.backColor = faceColour();
   VDRSetPortDrawState(&state);
-  QDSwapPort(previous, nullptr);
+  VXSetBackgroundBrush(kDialogBackgroundBrush);
+  VXSetWindow(previous);
   const RGBColor face = faceColour();
   (void)SetWindowContentColor(carbonWindow, &face);
   SetControlStyleFromTemplate(window, dialog);
@@ -194,10 +196,15 @@ void VXDoModalDialog(int16_t templateId, uint16_t placement, VXEventHandler hand
 void VXRunModalWindow(VXWindow *window) {
   if (!window || window->type != kVXWindowOnScreen || VXGetNextVisibleWindow(nullptr, kAnyWindowClass, 0) != window)
     return;
-  // FIXME: every other visible window and the frame are disabled around the
-  // loop (EnableOtherWindows, then DisableOtherWindows) once the window
-  // layer's Windows form gives those calls.
+  // Every other visible window and the frame are disabled while the loop
+  // runs (what an earlier run left disabled is enabled first); they are
+  // enabled again when the dialog goes, or here when it outlives its loop.
+  EnableOtherWindows(window);
+  DisableOtherWindows(window);
+  const int32_t id = window->id;
   RunModalLoop(window);
+  if (VXGetWindowFromId(id) == window)
+    EnableOtherWindows(window);
 }
 
 uint8_t VXIsModalWindowActive() { return IsModalDialogWindow(ActiveNonFloatingWindow()); }

@@ -5,9 +5,7 @@
 // 274) are fields of this definition too: their record shows bullets.
 #include "framework/draw/EditControl.h"
 
-#include "framework/draw/ControlWrappers.h"
 #include "framework/draw/DrawInterface.h"
-#include "framework/draw/VXControls.h"
 
 #include "win/carbon/CarbonPrivate.h"
 
@@ -34,7 +32,7 @@ ControlDefUPP EditControlDefinition() {
 void BeginEditControlMessage(ControlRef control, EditMessageState *saved) {
   saved->textMode = GetPortTextMode(GetQDGlobalsThePort());
   saved->textFlags = 0;
-  VXWindow *window = VXGetControlWindow(GetControlWrapper(control));
+  VXWindow *window = EditControlWindow(control);
   saved->window = VXSetWindow(window);
   if (!window)
     (void)VXSetWindow(saved->window); // being made: the maker's window stays current

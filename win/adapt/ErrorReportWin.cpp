@@ -2,7 +2,7 @@
 #include "framework/draw/ErrorReport.h"
 
 #include "framework/window/Framework.h"
-#include "framework/window/EventLoops.h"
+#include "framework/window/VXWindows.h"
 
 #include "win/carbon/CarbonPrivate.h"
 
@@ -19,6 +19,6 @@ VXErrorCode VXDisplayMessage(const char *text) {
   if (!_vx.scratchPort)
     return noErr; // too early: nothing can be drawn yet
   FlushEvents(kKeyEventsMask, 0);
-  CXWaitUpdateWindows(); // the windows behind the box are drawn before it blocks them
+  VXWaitUpdateWindows(); // the windows behind the box are drawn before it blocks them
   return MessageBoxA(VDRGetFrontHWND(), text, _vx.appName, MB_TASKMODAL | MB_ICONINFORMATION);
 }

@@ -69,11 +69,25 @@ std::wstring wide(const char *text) {
   return out;
 }
 
+bool isAscii(const wchar_t *text, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (text[i] >= 0x80)
+      return false;
+  return true;
+}
+
 // A host name in the program's code page; false for a name that has no
-// exact form there (the program cannot name it).
+// exact form there (the program cannot name it). Names of ASCII alone,
+// nearly all of them, need no system call.
 bool narrow(const wchar_t *text, size_t length, std::string *out) {
   if (length == 0)
     return false;
+  if (isAscii(text, length)) {
+    out->assign(length, '\0');
+    for (size_t i = 0; i < length; ++i)
+      (*out)[i] = char(text[i]);
+    return true;
+  }
   BOOL lossy = FALSE;
   int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, int(length), nullptr, 0, nullptr,
                               &lossy);
@@ -86,14 +100,27 @@ bool narrow(const wchar_t *text, size_t length, std::string *out) {
 }
 
 // The key a name is found by: its characters in upper case, as the system
-// compares names.
-std::wstring foldedKey(std::wstring name) {
-  if (!name.empty())
-    CharUpperBuffW(name.data(), DWORD(name.size()));
-  return name;
+// compares names, in UTF-8. ASCII is folded here without a system call; it
+// folds to ASCII, so either way a name has one key.
+std::string keyOf(const wchar_t *text, size_t length) {
+  std::string key(length, '\0');
+  if (isAscii(text, length)) {
+    for (size_t i = 0; i < length; ++i)
+      key[i] = char(text[i] >= 'a' && text[i] <= 'z' ? text[i] - 'a' + 'A' : text[i]);
+    return key;
+  }
+  std::wstring upper(text, length);
+  CharUpperBuffW(upper.data(), DWORD(length));
+  int n = WideCharToMultiByte(CP_UTF8, 0, upper.data(), int(length), nullptr, 0, nullptr, nullptr);
+  key.assign(size_t(n > 0 ? n : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, upper.data(), int(length), key.data(), n, nullptr, nullptr);
+  return key;
 }
 
-std::wstring foldedKey(const char *name) { return foldedKey(wide(name)); }
+std::string keyOf(const char *name) {
+  std::wstring w = wide(name);
+  return keyOf(w.data(), w.size());
+}
 
 // A device name (CON, NUL, COM1, ...), with any extension: the system
 // opens the device, whatever the folder holds.
@@ -151,7 +178,7 @@ struct Folder {
   FolderMark mark;       // the folder's identity and last-write time when its index was last known current
   uint64_t lastUse;      // for dropping the folder used longest ago
   std::unique_ptr<DWORD[]> changes; // the records of the outstanding request (DWORD-aligned)
-  std::unordered_multimap<std::wstring, Entry> names; // folded name -> items of that name
+  std::unordered_multimap<std::string, Entry> names; // key -> items of that name
 };
 
 std::wstring childPath(const Folder &folder, const wchar_t *name, size_t length) {
@@ -186,7 +213,7 @@ bool sameTime(const FILETIME &a, const FILETIME &b) {
 }
 
 // The item spelt exactly host, or the end.
-auto findExact(Folder &folder, const std::wstring &key, const std::string &host) {
+auto findExact(Folder &folder, const std::string &key, const std::string &host) {
   auto [first, last] = folder.names.equal_range(key);
   for (auto it = first; it != last; ++it)
     if (it->second.host == host)
@@ -194,12 +221,14 @@ auto findExact(Folder &folder, const std::wstring &key, const std::string &host)
   return folder.names.end();
 }
 
-void addName(Folder &folder, const wchar_t *name, size_t length, Kind kind) {
+// Enters a name; unless fresh (the folder is being read whole, so the name
+// cannot be there yet), a name already there keeps its entry.
+void addName(Folder &folder, const wchar_t *name, size_t length, Kind kind, bool fresh = false) {
   std::string host;
   if (!narrow(name, length, &host) || host == "." || host == "..")
     return;
-  std::wstring key = foldedKey(std::wstring(name, length));
-  if (auto it = findExact(folder, key, host); it != folder.names.end()) {
+  std::string key = keyOf(name, length);
+  if (auto it = fresh ? folder.names.end() : findExact(folder, key, host); it != folder.names.end()) {
     if (kind != Kind::kUnknown)
       it->second.kind = kind;
     return;
@@ -211,7 +240,7 @@ void removeName(Folder &folder, const wchar_t *name, size_t length) {
   std::string host;
   if (!narrow(name, length, &host))
     return;
-  if (auto it = findExact(folder, foldedKey(std::wstring(name, length)), host);
+  if (auto it = findExact(folder, keyOf(name, length), host);
       it != folder.names.end())
     folder.names.erase(it);
 }
@@ -269,7 +298,9 @@ int gFolderReads = 0; // folders read whole, for tests
 // Reads the folder's names afresh; false when it cannot be read.
 bool readFolder(Folder &folder) {
   ++gFolderReads;
+  size_t before = folder.names.size();
   folder.names.clear();
+  folder.names.reserve(before);
   std::wstring pattern = childPath(folder, L"*", 1);
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
@@ -278,7 +309,7 @@ bool readFolder(Folder &folder) {
     return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_NO_MORE_FILES;
   do {
     addName(folder, found.cFileName, wcsnlen(found.cFileName, MAX_PATH),
-            (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::kFolder : Kind::kFile);
+            (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::kFolder : Kind::kFile, true);
   } while (FindNextFileW(search, &found));
   bool complete = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
@@ -341,7 +372,7 @@ bool applyDeliveredChanges(Folder &folder) {
 
 struct IndexTable {
   uint64_t useCounter = 0;
-  std::unordered_map<std::wstring, std::unique_ptr<Folder>> byPath; // folded folder path -> index
+  std::unordered_map<std::string, std::unique_ptr<Folder>> byPath; // key of the folder's path -> index
 };
 
 IndexTable &table() {
@@ -349,7 +380,7 @@ IndexTable &table() {
   return t;
 }
 
-void forget(IndexTable &t, const std::wstring &key) {
+void forget(IndexTable &t, const std::string &key) {
   auto it = t.byPath.find(key);
   if (it == t.byPath.end())
     return;
@@ -364,13 +395,13 @@ void dropOldest(IndexTable &t) {
   for (auto it = t.byPath.begin(); it != t.byPath.end(); ++it)
     if (it->second->lastUse < oldest->second->lastUse)
       oldest = it;
-  std::wstring key = oldest->first;
+  std::string key = oldest->first;
   forget(t, key);
 }
 
 // A new index of the folder, read and watched; null when the folder cannot
 // be watched or read.
-Folder *startIndex(IndexTable &t, const std::wstring &key, const std::wstring &path,
+Folder *startIndex(IndexTable &t, const std::string &key, const std::wstring &path,
                    const FolderMark &mark) {
   dropOldest(t);
   auto folder = std::make_unique<Folder>();
@@ -400,7 +431,7 @@ Folder *currentIndex(const char *folderPath) {
   std::wstring path = wide(folderPath);
   if (path.empty())
     return nullptr;
-  std::wstring key = foldedKey(path);
+  std::string key = keyOf(path.data(), path.size());
   FolderMark mark;
   if (!markFolder(path, &mark)) {
     forget(t, key);
@@ -441,7 +472,7 @@ Folder *currentIndex(const char *folderPath) {
 // when it has none.
 Folder *existingIndex(const char *folderPath) {
   IndexTable &t = table();
-  auto it = t.byPath.find(foldedKey(wide(folderPath)));
+  auto it = t.byPath.find(keyOf(folderPath));
   return it == t.byPath.end() ? nullptr : it->second.get();
 }
 
@@ -462,7 +493,7 @@ bool resolveKind(Folder &folder, Entry &entry) {
 // of its spellings in byte order. Null when none.
 Entry *entryFor(Folder &folder, const char *name) {
   for (;;) {
-    auto [first, last] = folder.names.equal_range(foldedKey(name));
+    auto [first, last] = folder.names.equal_range(keyOf(name));
     auto chosen = folder.names.end();
     for (auto it = first; it != last; ++it) {
       if (it->second.host == name) {

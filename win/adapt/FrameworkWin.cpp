@@ -7,10 +7,15 @@
 // VXQuit: the close requests are sent and the main loop ends as for Quit.
 #include "framework/window/Framework.h"
 
+#include "framework/draw/EditControl.h"
+
 #include "framework/window/EventLoops.h"
 #include "framework/window/Focus.h"
 #include "framework/window/ShellMessages.h"
 #include "framework/window/VXEvents.h"
+
+#include "framework/draw/EditControl.h"
+#include "framework/draw/ListBox.h"
 
 #include "foundation/Files.h"
 #include "foundation/Memory.h"
@@ -160,9 +165,9 @@ void VXPlatformInit() {
   for (size_t k = 0; k < kVXStandardColorCount; ++k)
     gVXStandardColors[k] = colorRefOf(kStandardColors[k]);
 
-  // FIXME: control definitions 17 (the edit control) and 22 (the list box)
-  // are registered with VDRRegisterControlDefinition by their modules once
-  // those have Windows forms.
+  // Control definitions 17 (the edit control) and 22 (the list box).
+  (void)EditControlDefinition();
+  VDRRegisterControlDefinition(kListBoxDefinitionId, ListBoxControlDefProc);
 
   static const EventTypeSpec kDropEvent = {kEventClassAppleEvent, kEventEppcShellRequest};
   (void)InstallEventHandler(GetApplicationEventTarget(), MXDropFilesAEHandler, 1, &kDropEvent, nullptr,

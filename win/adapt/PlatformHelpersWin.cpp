@@ -45,3 +45,25 @@ SInt16 GetMainScreenDepth() {
 }
 
 Boolean IsMainScreenColor() { return GetMainScreenDepth() > 3; }
+
+// A custom control of defProc: the layer makes it invisible with all values
+// 0 (it takes no initial data), so they are set here, and it is shown last.
+ControlRef NewCustomControl(WindowRef window, const Rect *bounds, ConstStr255Param title,
+                            Boolean visible, SInt16 value, SInt16 minimum, SInt16 maximum,
+                            SRefCon refCon, ControlDefUPP defProc) {
+  ControlDefSpec def = {};
+  def.defType = kControlDefProcPtr;
+  def.u.defProc = defProc;
+  ControlRef control = nullptr;
+  if (CreateCustomControl(window, bounds, &def, nullptr, &control) != noErr || !control)
+    return nullptr;
+  if (title)
+    SetControlTitle(control, title);
+  SetControl32BitMaximum(control, maximum);
+  SetControl32BitMinimum(control, minimum);
+  SetControl32BitValue(control, value);
+  SetControlReference(control, refCon);
+  if (visible)
+    ShowControl(control);
+  return control;
+}

@@ -91,13 +91,12 @@ void VXSetShellMessageProcs(VXOpenAppProc openApplication, VXOpenDocProc openDoc
 OSStatus GetShellRequestPath(EventRef event, char *path) {
   path[0] = 0;
   ByteCount size = 0;
-  if (OSStatus err = GetEventParameter(event, kEventParamShellPath, typeChar, nullptr, 0, &size, nullptr);
-      err != noErr)
-    return err;
-  if (size == 0 || size > kShellPathBytes)
+  OSStatus err = GetEventParameter(event, kEventParamShellPath, typeChar, nullptr, kShellPathBytes, &size, path);
+  if (err == kEventErrBufferTooSmall || (err == noErr && (size == 0 || size > kShellPathBytes))) {
+    path[0] = 0;
     return errAECoercionFail;
-  if (OSStatus err = GetEventParameter(event, kEventParamShellPath, typeChar, nullptr, size, nullptr, path);
-      err != noErr)
+  }
+  if (err != noErr)
     return err;
   if (path[size - 1] != 0) { // the sender left out the NUL: room for it is needed
     if (size == kShellPathBytes) {

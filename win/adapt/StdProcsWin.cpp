@@ -247,8 +247,9 @@ void VXStdPixels(VXPixelImageRecord *image, const Rect *source, const Rect *dest
 // --- Round lines ---------------------------------------------------------------------------
 
 // VXStdRoundLine: no caps are drawn (the flags mean nothing); a pen wider
-// than a pixel is moved back by half its width less the half-pixel offset,
-// and the layer's pen, whose ends it rounds, draws the whole stroke.
+// than a pixel is moved back by half its width less the half-pixel offset
+// (which undoes the layer's shift of the pen below and to the right), and
+// the layer's round-ended pen draws the whole stroke.
 void VXStdRoundLine(int16_t h, int16_t v, uint8_t) {
   if (DLRecording())
     return DLRecordLine(h, v, 0, true);
@@ -272,7 +273,7 @@ void VXStdRoundLine(int16_t h, int16_t v, uint8_t) {
   const int32_t d = pen.v;
   const int32_t back = d > 1 ? d / 2 - o : -o;
   MoveTo(clamp16(ends[0].h - back), clamp16(ends[0].v - back));
-  LineTo(clamp16(ends[1].h - back), clamp16(ends[1].v - back));
+  VDRStdRoundLine(Point{clamp16(ends[1].v - back), clamp16(ends[1].h - back)});
   rule.reset();
   MoveTo(h, v);
 }

@@ -9,6 +9,10 @@
 // Divisions: creation and tab labels; list-box options; radio buttons.
 #include "framework/draw/VXControlsPrivate.h"
 
+#include "framework/draw/EditControl.h"
+#include "framework/draw/ListBox.h"
+#include "framework/draw/ListView.h"
+
 #include "foundation/Strings.h"
 
 #include "win/adapt/ControlWrappersWin.h"
@@ -22,9 +26,6 @@ namespace {
 
 constexpr int kMaxLabelCharacters = 61; // characters kept of one tab label
 constexpr ResType kTextTag = kControlEditTextTextTag;
-// FIXME: the list box's option word belongs to the list box record; until the
-// Windows list-box code keeps it, the options are a property of the control.
-constexpr uint32_t kTagListBoxOptions = 0x6C626F70; // 'lbop'
 
 // The item's control when it is of the type, else null.
 ControlWrapper controlOfType(VXWindow *window, uint16_t itemId, VXControlType type) {
@@ -37,11 +38,19 @@ ControlWrapper controlOfType(VXWindow *window, uint16_t itemId, VXControlType ty
 
 // --- Creation and tab labels --------------------------------------------------------------------------
 
-ControlWrapper NewPlatformControl(View view, VXControlType, int16_t procID, const Rect *rect,
+ControlWrapper NewPlatformControl(View view, VXControlType type, int16_t procID, const Rect *rect,
                                   ConstStr255Param title, int16_t value, int16_t minimum, int16_t maximum,
                                   uint32_t itemWord, const char *) {
-  // FIXME: a new list box is set up by the Windows list-box code
-  // (SetupListBoxControl) once that code exists.
+  switch (type) {
+  case kVXEditText:
+    (void)EditControlDefinition(); // registered under 17 before its first field
+    break;
+  case kVXListBox:
+    // The list box is the list-box code's: registered under 22, with its list window.
+    return NewListBoxControl(view, rect, title, value, minimum, maximum, itemWord);
+  default:
+    break;
+  }
   return MXNewControl(view, rect, title, 0, value, minimum, maximum, procID, itemWord);
 }
 
@@ -110,18 +119,23 @@ void InsertTabItems(ControlWrapper control, const char *labels) {
 
 // --- List-box options ------------------------------------------------------------------------------------
 
+// VXSetListBoxOptions: kept in the list box's option word, and carried
+// over to its list view as the flags 0x01, 0x10 and 0x02.
 uint32_t VXSetListBoxOptions(VXWindow *window, uint16_t itemId, uint32_t options) {
   ControlWrapper w = controlOfType(window, itemId, kVXListBox);
-  if (!w)
+  ListBoxInfo *info = w ? GetListBoxInfoFromControl(w) : nullptr;
+  if (!info)
     return 0;
-  // FIXME: the options live in the list box's option word and are carried
-  // over to its list view (VXSetListViewMultiSelect,
-  // VXSetListViewClickToggles, VXSetListViewFlags) once the Windows
-  // list-box code exists; until then they are kept with the control.
-  uint32_t previous = 0;
-  (void)CXGetControlProperty(w, kTagListBoxOptions, &previous, sizeof previous);
-  if (previous != options)
-    (void)CXSetControlProperty(w, kTagListBoxOptions, &options, sizeof options);
+  const uint32_t previous = info->options;
+  if (previous == options)
+    return previous;
+  info->options = options;
+  if (VXWindow *list = GetListBoxControlWindow(w)) {
+    (void)VXSetListViewMultiSelect(list, (options & kVXListBoxMultiSelect) != 0);
+    (void)VXSetListViewClickToggles(list, (options & kVXListBoxClickToggles) != 0);
+    const uint32_t keep = (options & kVXListBoxKeepOnEmptyClick) ? uint32_t(kListKeepSelectionBelow) : 0;
+    (void)VXSetListViewFlags(list, keep, kListKeepSelectionBelow & ~keep);
+  }
   return previous;
 }
 

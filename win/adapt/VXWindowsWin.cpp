@@ -102,10 +102,7 @@ VXWindow *VXCreateOffScreenWindow(VXPixelImageRecord *image, uint32_t windowFlag
 
 void VXReleaseWindowPorts(VXWindow *window) {
   if (window->type == kVXWindowOnScreen) {
-    if (ChunkyBlock &list = disabledList(window)) { // a modal loop cut short
-      VXDestroyChunkyBlock(list);
-      list = nullptr;
-    }
+    EnableOtherWindows(window); // a modal window that goes gives the others back
     return;
   }
   if (window->type != kVXWindowOffScreen || !window->port)

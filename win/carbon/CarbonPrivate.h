@@ -289,6 +289,8 @@ void VDRSetStdProcs(VDRGrafProcs *procs);
 void VDRSetPortProcs(GrafPtr port, const VDRGrafProcs *procs);
 void VDRCallPrepareProc();
 void VDRStdLine32(SInt32 h, SInt32 v);
+/// As StdLine, with round ends and joins on a pen wider than a pixel.
+void VDRStdRoundLine(Point newPt);
 void VDRStdRect32(GrafVerb verb, const Rect32 *r);
 void VDRStdRRect32(GrafVerb verb, const Rect32 *r, SInt32 ovalW, SInt32 ovalH);
 void VDRStdOval32(GrafVerb verb, const Rect32 *r);
@@ -912,7 +914,7 @@ struct MenuState {
   int screenDpiY;       // the screen's vertical resolution, 0 not read yet
   HDC screenDC;         // the DC menus are measured in
 };
-extern MenuState gMenus;
+extern MenuState gVDRMenus; // the layer's; the framework's gMenus is another
 
 // Selects a font into a DC for as long as it lives.
 class FontGuard {

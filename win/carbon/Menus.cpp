@@ -39,14 +39,14 @@ constexpr UINT kItemInfoMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU 
 
 // --- Shared state ----------------------------------------------------------------------
 
-MenuState gMenus = {nullptr, nullptr, 0, nullptr};
+MenuState gVDRMenus = {nullptr, nullptr, 0, nullptr};
 
 VDRMenu *menuRecord(MenuRef menu) { return reinterpret_cast<VDRMenu *>(menu); }
 MenuRef menuRef(VDRMenu *menu) { return reinterpret_cast<MenuRef>(menu); }
 
 // The one check of a MenuRef: a menu of the list of all menus.
 VDRMenu *lookup(MenuRef menu) {
-  for (VDRMenu *m = gMenus.all; m; m = m->next)
+  for (VDRMenu *m = gVDRMenus.all; m; m = m->next)
     if (m == menuRecord(menu))
       return m;
   return nullptr;
@@ -203,28 +203,28 @@ namespace {
 // --- Fonts and geometry ----------------------------------------------------------------
 
 HDC screenDC() {
-  if (!gMenus.screenDC)
-    gMenus.screenDC = CreateCompatibleDC(nullptr);
-  return gMenus.screenDC;
+  if (!gVDRMenus.screenDC)
+    gVDRMenus.screenDC = CreateCompatibleDC(nullptr);
+  return gVDRMenus.screenDC;
 }
 
 int screenDpiY() {
-  if (!gMenus.screenDpiY) {
+  if (!gVDRMenus.screenDpiY) {
     HDC dc = GetDC(nullptr);
-    gMenus.screenDpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    gVDRMenus.screenDpiY = GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(nullptr, dc);
   }
-  return gMenus.screenDpiY;
+  return gVDRMenus.screenDpiY;
 }
 
 // The shared menu font, made once from the default font family, size and face.
 HFONT defaultMenuFont() {
-  if (!gMenus.defaultFont) {
+  if (!gVDRMenus.defaultFont) {
     SInt16 family = 0, size = 0, face = 0;
     VDRGetDefaultFont(&family, &size, &face);
-    gMenus.defaultFont = VDRGetCachedFont(family, size, face, SInt16(screenDpiY()));
+    gVDRMenus.defaultFont = VDRGetCachedFont(family, size, face, SInt16(screenDpiY()));
   }
-  return gMenus.defaultFont;
+  return gVDRMenus.defaultFont;
 }
 
 } // namespace
@@ -323,7 +323,7 @@ HMENU submenuOf(const VDRMenu *m, int item) {
 }
 
 VDRMenu *menuOfHMENU(HMENU h) {
-  for (VDRMenu *m = gMenus.all; m && h; m = m->next)
+  for (VDRMenu *m = gVDRMenus.all; m && h; m = m->next)
     if (m->hmenu == h)
       return m;
   return nullptr;
@@ -465,8 +465,8 @@ VDRMenu *buildMenu(HMENU source, MenuID id, SInt16 resourceID, const char *title
   m->face = UInt8(face);
   applyNotifyByPosition(own);
   VDRInitEventTarget(&m->target, kVDRTargetMenu, m, nullptr);
-  m->next = gMenus.all;
-  gMenus.all = m;
+  m->next = gVDRMenus.all;
+  gVDRMenus.all = m;
   VDRMenuItem titleHeader = {};
   (void)insertRecord(m, 0, titleHeader, title, std::min<size_t>(titleLength, 255));
   (void)ensureIndex(m, 0);
@@ -553,7 +553,7 @@ namespace vdr {
 // GetMenu: an existing menu of that id, else the menu of RT_MENU
 // resourceID; null when the resource is missing or holds no popup first.
 MenuRef GetMenu(SInt16 resourceID) {
-  for (VDRMenu *m = gMenus.all; m; m = m->next)
+  for (VDRMenu *m = gVDRMenus.all; m; m = m->next)
     if (m->menuID == resourceID)
       return menuRef(m);
   HMENU loaded = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(UInt16(resourceID)));
@@ -589,7 +589,7 @@ void DisposeMenu(MenuRef theMenu) {
     return;
   if (listIndexOf(m->menuID) >= 0 && barMenus(gBar.list)[listIndexOf(m->menuID)] == theMenu)
     vdr::DeleteMenu(m->menuID);
-  for (VDRMenu **link = &gMenus.all; *link; link = &(*link)->next)
+  for (VDRMenu **link = &gVDRMenus.all; *link; link = &(*link)->next)
     if (*link == m) {
       *link = m->next;
       break;

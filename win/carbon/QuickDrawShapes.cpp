@@ -186,13 +186,13 @@ void drawLineSegment(VDRPort *p, HDC hdc, Point32 from, Point32 to, bool withShi
   }
 }
 
-void strokeLine(VDRPort *p, SInt32 h, SInt32 v, bool withShift) {
+void strokeLine(VDRPort *p, SInt32 h, SInt32 v, bool withShift, bool squarePen = true) {
   Point32 from{p->state.penV, p->state.penH};
   p->state.penH = h;
   p->state.penV = v;
   if (!penVisible(p) || p->state.penWidth <= 0)
     return;
-  HDC hdc = preparePen(p, false, true);
+  HDC hdc = preparePen(p, false, squarePen);
   if (!hdc)
     return;
   bool second = gSecondPass;
@@ -265,6 +265,13 @@ void VDRStdLine32(SInt32 h, SInt32 v) {
 void StdLine(Point newPt) {
   if (gCurrent)
     strokeLine(gCurrent, newPt.h, newPt.v, true);
+}
+
+// VDRStdRoundLine: a wide pen ends and joins round here (GDI's geometric
+// pen with its own round caps); one-pixel lines are as StdLine's.
+void VDRStdRoundLine(Point newPt) {
+  if (gCurrent)
+    strokeLine(gCurrent, newPt.h, newPt.v, true, false);
 }
 
 void VDRStdRect32(GrafVerb verb, const Rect32 *r) {
