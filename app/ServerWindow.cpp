@@ -136,7 +136,8 @@ ServerContext *CreateServerContext(DirPathList *list) {
   context->view = kServerViewNone;
   context->clickedRow = -1;
   Rect rect = kServerWindowRect;
-  VXWindow *window = VXCreateDocumentWindow(kServerWindowCreationFlags, &rect, kServerWindowTitle, 0, 0,
+  PrepareServerWindowFrame();
+  VXWindow *window = VXCreateDocumentWindow(kServerWindowCreationFlags, &rect, kServerWindowShownTitle, 0, 0,
                                             kServerWindowValue, context, ServerWindowHandler);
   if (!window) {
     MemFree(context->printerText);
@@ -144,6 +145,7 @@ ServerContext *CreateServerContext(DirPathList *list) {
     return nullptr;
   }
   VXShowWindow(window);
+  ShowServerWindowFrame(window);
   Rect limits = kServerWindowLimits;
   VXSetMinMaxRect(window, &limits);
   VXSetShellMessageProcs(nullptr, nullptr, nullptr, nullptr, ShellDropHandler);
