@@ -1,10 +1,12 @@
 // StartupWinTest.cpp - the Windows server program's whole run in the test's
 // process: its frame "Tolvane Server" of 560 x 340 appears with the server
-// window maximised inside it and the strip above the view; the frame is
+// window maximised inside it and the strip above the view ("No Connection"
+// beside the COM button); the frame is
 // photographed, and the program quits and writes its settings.
 #include "app/ControlPanel.h"
 #include "app/ServerWindow.h"
 #include "app/Startup.h"
+#include "framework/draw/VXControls.h"
 #include "framework/window/Framework.h"
 #include "framework/window/VXWindows.h"
 #include "tests/carbon/WinPng.h"
@@ -28,7 +30,7 @@ struct Session {
   std::string frameTitle;
   RECT frameRect = {};
   bool frameVisible = false, serverZoomed = false, stripFound = false;
-  std::string serverTitle;
+  std::string serverTitle, statusText;
   RECT serverClient = {};
   std::vector<uint32_t> pixels; // the frame's window, 0x00RRGGBB from the top left
   int width = 0, height = 0;
@@ -75,6 +77,11 @@ void CALLBACK watch(HWND, UINT, UINT_PTR, DWORD) {
     s->serverZoomed = true;
     GetClientRect(server, &s->serverClient);
     s->stripFound = context->controlPanel != nullptr;
+    if (s->stripFound) {
+      char text[256] = {};
+      VXGetItemText(context->controlPanel, kItemPortStatus, text);
+      s->statusText = text;
+    }
     SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     VDRPumpMessages();
     photograph(s, frame);
@@ -104,6 +111,7 @@ TEST(StartupWinTest, ShowsTheFrameWithTheServerWindowMaximisedInsideAndQuits) {
   EXPECT_EQ(session.frameRect.bottom - session.frameRect.top, 340);
   EXPECT_EQ(session.serverTitle, "");
   EXPECT_TRUE(session.stripFound);
+  EXPECT_EQ(session.statusText, "No Connection");
   // The maximised window fills the frame's width.
   EXPECT_GT(session.serverClient.right, 500);
   ASSERT_FALSE(session.pixels.empty());
