@@ -34,6 +34,8 @@ constexpr size_t kFileSize = 64 * 1024;
 constexpr size_t kBlockBytes = 1024;
 constexpr uint8_t kGraphicsMode = 8; // plain bytes both ways: blocks as they are on disk
 constexpr char kLoadName[] = "big.gra";
+constexpr int kBelowTheRowsH = 150;  // a point of the directory list under its last row:
+constexpr int kBelowTheRowsUp = 40;  // this far above the window's bottom edge
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -88,6 +90,13 @@ bool measureProgram(const TempFolder &root, int idleSeconds, int rounds, Figures
   if (!app.start(home)) return failed("start");
   if (!app.addFolder(root.hostPath("files"))) return failed("add the folder");
   if (!app.choosePort(true)) return failed("open the port");
+  // The added folder's client name is still being edited, its caret
+  // blinking; a click in the list below its rows ends the edit, so that
+  // nothing blinks while the idle program is measured.
+  std::optional<AutomationWindow> shown = app.ui().window(kServerWindowTitle);
+  if (!shown || !app.clickAt(kBelowTheRowsH, shown->content.bottom - shown->content.top - kBelowTheRowsUp))
+    return failed("end the name's edit");
+  if (!app.ui().sync()) return failed("end the name's edit");
 
   ProcessCounters before, after;
   app.program().counters(&before);

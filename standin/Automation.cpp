@@ -300,11 +300,13 @@ bool findControl(const StandinWindowInfo &window, const std::string &word, Stand
          reply->fail("no control " + AutomationQuote(word));
 }
 
-// A point local to a window's port, in global coordinates.
+// A point local to a window, in global coordinates. Local means the
+// window's own coordinates, the content's top left being 0,0, as control
+// bounds and the window's pictures have them: whatever origin the program
+// left its port at (a scrolled pane's, while it draws lazily) does not
+// move where the user clicks.
 Point toGlobal(const StandinWindowInfo &window, int h, int v) {
-  Rect port{};
-  GetWindowPortBounds(window.window, &port);
-  return Point{SInt16(window.content.top + v - port.top), SInt16(window.content.left + h - port.left)};
+  return Point{SInt16(window.content.top + v), SInt16(window.content.left + h)};
 }
 
 Point controlCentre(const StandinWindowInfo &window, const StandinControlInfo &control) {

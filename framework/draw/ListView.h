@@ -129,7 +129,7 @@ struct ListView {
   Handle itemData;            // count x item size bytes; null when the item size is 0
   BitArray selection;         // one bit per item
   VXTEHandle editor;          // the cell editor (editable lists)
-  VXTimer *caretTimer;        // blinks the editor's caret (editable lists)
+  VXTimer *caretTimer;        // blinks the editor's caret while a cell is edited, or null
   VXEventHandler savedHandler; // the window's handler before the list
   PrepCommandProc savedPrepCommand; // the window's previous prepare-command procedure
   ListViewHook hook;          // the client's hook

@@ -171,10 +171,28 @@ VXErrorCode caretIdle(VXTimer *, void *data) {
   return noErr;
 }
 
+// The caret timer runs only while a cell is edited, so that an idle list
+// wakes nobody; without it the caret just does not blink.
+void runCaretTimer(ListView *list, bool run) {
+  if (!run) {
+    VXKillTimer(list->caretTimer);
+    list->caretTimer = nullptr;
+    return;
+  }
+  if (list->caretTimer)
+    return;
+  double ms = std::floor(GetCaretTime() / 60.0 * kCaretTimerScale);
+  uint32_t interval = uint32_t(std::clamp(ms, 0.0, 4294967295.0));
+  void *id = reinterpret_cast<void *>(intptr_t(list->header.window->id));
+  if (VXInstallTimerEx(interval ? interval : 1, 1, caretIdle, id, &list->caretTimer) != noErr)
+    list->caretTimer = nullptr;
+}
+
 // Message 10 as the edit of the current cell ends: the frame is erased and
 // the editor deactivated with its text back at the left edge. With drawing
 // off the row is only invalidated, the pen hidden meanwhile.
 void endCellEdit(ListView *list) {
+  runCaretTimer(list, false);
   VXWindow *window = list->header.window;
   bool off = list->drawingLevel != 0;
   if (off)
@@ -222,6 +240,7 @@ void beginCellEdit(ListView *list) {
     VXTESetSelect(0, kListEditTextMax, list->editor);
     (void)VXSetWindow(previous);
   }
+  runCaretTimer(list, true);
   (void)VXRevealListViewItem(window, list->editItem, false);
 }
 
@@ -236,19 +255,11 @@ bool ListViewCreateEditor(ListView *list) {
   VXTEAutoView(true, list->editor);
   (*list->editor)->singleLine = 1;
   (void)VXTECalText(list->editor);
-  double ms = std::floor(GetCaretTime() / 60.0 * kCaretTimerScale);
-  uint32_t interval = uint32_t(std::clamp(ms, 0.0, 4294967295.0));
-  void *id = reinterpret_cast<void *>(intptr_t(list->header.window->id));
-  if (VXInstallTimerEx(interval ? interval : 1, 1, caretIdle, id, &list->caretTimer) != noErr) {
-    ListViewDisposeEditor(list);
-    return false;
-  }
   return true;
 }
 
 void ListViewDisposeEditor(ListView *list) {
-  VXKillTimer(list->caretTimer);
-  list->caretTimer = nullptr;
+  runCaretTimer(list, false);
   VXTEDispose(list->editor);
   list->editor = nullptr;
 }

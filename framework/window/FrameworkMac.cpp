@@ -3,7 +3,9 @@
 // Termination signals: SIGTERM and SIGQUIT only note that the program is
 // asked to end (nothing else is safe in a signal handler); a deferring
 // timer of the main loop sees the note and quits as the Quit command does,
-// so main still saves its settings. SIGABRT keeps its default action: an
+// so main still saves its settings. The timer looks once a second: an idle
+// program then wakes for it only once a second, and a signalled one ends
+// within that second. SIGABRT keeps its default action: an
 // abort must not pass for a normal end.
 #include "framework/window/Framework.h"
 
@@ -31,7 +33,7 @@ namespace {
 constexpr OSType kGestaltCarbonVersion = 0x63626F6E; // 'cbon': CarbonLib's version
 constexpr SInt16 kUnsupportedSystemAlert = 8999;
 constexpr SInt16 kStartupMenuBar = 256;
-constexpr uint32_t kTerminationCheckMs = 250;
+constexpr uint32_t kTerminationCheckMs = 1000;
 
 volatile std::sig_atomic_t gTerminationSignal = 0;
 CXTimer *gTerminationTimer = nullptr;

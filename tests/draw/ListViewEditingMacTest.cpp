@@ -501,10 +501,13 @@ TEST_F(ListViewEditingTest, TheEditorFollowsItsRow) {
   EXPECT_GT(ink, 0);
 }
 
-// The caret timer blinks the caret of the edited cell only.
+// The caret timer blinks the caret of the edited cell only, and runs only
+// while a cell is edited: an idle list wakes nobody.
 TEST_F(ListViewEditingTest, TheCaretBlinksWhileACellIsEdited) {
   open();
+  EXPECT_EQ(VXGetListView(window)->caretTimer, nullptr);
   ASSERT_TRUE(VXSetListViewEditFocus(window, 1, 1));
+  EXPECT_NE(VXGetListView(window)->caretTimer, nullptr);
   VXTERecord *te = *VXGetListView(window)->editor;
   VXTESetSelect(2, 2, VXGetListView(window)->editor); // a caret
   std::vector<int16_t> shown;
@@ -516,7 +519,10 @@ TEST_F(ListViewEditingTest, TheCaretBlinksWhileACellIsEdited) {
   }
   EXPECT_NE(shown[0], shown[1]);
   EXPECT_NE(shown[1], shown[2]);
+  ASSERT_TRUE(VXSetListViewEditFocus(window, 2, 1)); // from cell to cell it keeps running
+  EXPECT_NE(VXGetListView(window)->caretTimer, nullptr);
   ASSERT_TRUE(VXSetListViewEditFocus(window, -1, 0));
+  EXPECT_EQ(VXGetListView(window)->caretTimer, nullptr);
   te = *VXGetListView(window)->editor;
   int16_t after = te->caretShown;
   VDRTestAdvanceClock(GetCaretTime() / 60.0 + 0.6);

@@ -191,7 +191,7 @@ TEST_F(FrameworkTest, TerminationSignalsMakeTheMainLoopQuitNormally) {
     CXKillTimer(limit);
     EXPECT_EQ(termination.raised, 1);
     EXPECT_FALSE(VXTerminationRequested());
-    EXPECT_LE(GetCurrentEventTime() - start, 0.3 + 0.25 + 1e-6);
+    EXPECT_LE(GetCurrentEventTime() - start, 0.3 + 1.0 + 1e-6); // within one check period
   }
 
   struct sigaction abortAction;

@@ -28,7 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the program heard: keys as character, code and modifiers, commands.
+// What the program heard: keys as character, code and modifiers, commands,
+// mouse presses at their global point.
 std::vector<std::string> gHeard;
 
 OSStatus hear(EventHandlerCallRef, EventRef event, void *) {
@@ -41,6 +42,11 @@ OSStatus hear(EventHandlerCallRef, EventRef event, void *) {
                       &modifiers);
     gHeard.push_back("key " + std::to_string(int(ch)) + " " + std::to_string(code) + " " +
                      std::to_string(modifiers));
+  } else if (GetEventClass(event) == kEventClassMouse) {
+    Point where{};
+    GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr,
+                      &where);
+    gHeard.push_back("press " + std::to_string(where.h) + "," + std::to_string(where.v));
   } else {
     HICommand command{};
     GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
@@ -232,6 +238,25 @@ TEST_F(Automation, ActsAsTheUserThroughTheEventLoop) {
   std::string picture = (folder / "window.png").string();
   EXPECT_EQ(ask("png \"Automation\" " + picture), "ok\n");
   EXPECT_TRUE(fs::exists(picture));
+}
+
+// A point local to the window is the window's own, at the port's standard
+// origin: a program that left its port moved to a scrolled pane's origin
+// (as lazy drawing does between events) gets the click where the user
+// would have made it.
+TEST_F(Automation, ClicksAtWindowPointsWhateverTheCurrentPortOrigin) {
+  WindowRef window = makeWindow(); // content 50,100 to 450,300
+  const EventTypeSpec presses[] = {{kEventClassMouse, kEventMouseDown}};
+  ASSERT_EQ(InstallEventHandler(GetEventDispatcherTarget(), hear, 1, presses, nullptr, &handler), noErr);
+  ASSERT_TRUE(connectClient());
+  SetPortWindowPort(window);
+  for (Point origin : {Point{0, 0}, Point{-103, -7}, Point{40, 12}}) {
+    SetOrigin(origin.h, origin.v);
+    gHeard.clear();
+    EXPECT_EQ(ask("click-window 0 30 27\nsync", 2), "ok\nok\n");
+    EXPECT_EQ(gHeard, std::vector<std::string>{"press 80,127"}) << origin.h << "," << origin.v;
+  }
+  SetOrigin(0, 0);
 }
 
 // The socket exists only while the variable names it, and only its user
