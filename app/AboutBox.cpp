@@ -6,7 +6,6 @@
 #include "framework/draw/DialogTemplates.h"
 #include "framework/draw/DrawInterface.h"
 #include "framework/draw/PixelImages.h"
-#include "framework/draw/TextEngine.h"
 #include "framework/draw/TextStyles.h"
 #include "framework/draw/VXControls.h"
 #include "framework/window/Geometry.h"
@@ -100,14 +99,12 @@ uint8_t AboutDialogHandler(VXWindow *window, VXEvent *event) {
       VXGetContentRect(window, &destination);
       VXDrawPixels(data->image, &source, &destination, 0);
     }
-    TextStyle style = *GetTempDefaultStyle(kStyleThemeSystem);
+    TextStyle style = *GetTempDefaultStyle(kAboutTextStyle);
     SetStyleFace(&style, kBoldFace);
     SetStyleSize(&style, int16_t(style.size + kAboutTextSizeExtra));
     VXSetTextStyle(&style);
     VXSetForeColor(kVXColorBlack);
-    Rect box = kAboutTextRect;
-    VXTETextBox(kAboutText, int32_t(std::strlen(kAboutText)), &box, kVXTEJustLeft, 0,
-                kVXTENoErase | kVXTEBoxOneLine);
+    DrawAboutText();
     return 1;
   }
   case kVXEventMouseDown:

@@ -16,7 +16,12 @@ inline constexpr ResType kAboutPictureType = 0x494D4147; // 'IMAG'
 inline constexpr int16_t kAboutPictureId = 1001;
 inline constexpr char kAboutWindowTitle[] = "About Tolvane Server";
 inline constexpr char kAboutText[] = "Tolvane File Server 1.01";
-inline constexpr Rect kAboutTextRect = {150, 44, 400, 600}; // top, left, bottom, right
+inline constexpr Rect kAboutTextRect = {150, 44, 400, 600}; // top, left, bottom, right (Mac)
+inline constexpr Point kAboutTextOrigin = {150, 44};         // v, h: the Windows text's pen
+// The text's default style, drawn bold and 2 points larger: the theme's
+// system style (6) on the Mac, the application's medium style (2) on
+// Windows.
+inline constexpr uint16_t kAboutTextStyle = VX_WINDOWS ? 2 : 6;
 // The picture's pixels: their depth, and whether they are stored as
 // big-endian 32-bit words that must be brought to host order.
 inline constexpr int16_t kAboutPixelDepth = VX_WINDOWS ? 24 : 32;
@@ -31,6 +36,10 @@ VXPixelImageRecord *NewAboutImage(int16_t width, int16_t height);
 /// The bytes of the image's pixels: row bytes x height.
 int32_t AboutImageBytes(const VXPixelImageRecord *image);
 
+/// Draws the name and version over the picture in the current style (each
+/// program's form: a one-line text box on the Mac, text at the pen on
+/// Windows).
+void DrawAboutText();
 /// Builds the about box and runs it until it is closed.
 void OpenAboutBox();
 /// The about box's event handler.

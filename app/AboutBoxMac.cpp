@@ -3,8 +3,11 @@
 
 #include "foundation/Memory.h"
 #include "framework/draw/PixelImages.h"
+#include "framework/draw/TextEngine.h"
 
 #include "carbon/Resources.h"
+
+#include <cstring>
 
 VXPixelImage *NewAboutImage(int16_t width, int16_t height) {
   return VXCreatePixelImageEx(gGenPool, width, height, kAboutPixelDepth, 1, 0);
@@ -20,4 +23,9 @@ Handle CopyAboutPictureResource() {
   Handle copy = *resource ? AllocHandleWithData(gGenPool, *resource, int32_t(GetHandleSize(resource))) : nullptr;
   ReleaseResource(resource);
   return copy;
+}
+
+void DrawAboutText() {
+  Rect box = kAboutTextRect;
+  VXTETextBox(kAboutText, int32_t(std::strlen(kAboutText)), &box, kVXTEJustLeft, 0, kVXTENoErase | kVXTEBoxOneLine);
 }

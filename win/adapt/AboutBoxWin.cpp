@@ -1,7 +1,9 @@
-// AboutBoxWin.cpp - the Windows program's about picture: a 24-bit DIB section.
+// AboutBoxWin.cpp - the Windows program's about box: a 24-bit DIB section
+// from the program's resources, and its text drawn at the pen.
 #include "app/AboutBox.h"
 
 #include "foundation/Memory.h"
+#include "framework/draw/DrawInterface.h"
 #include "framework/draw/PixelImages.h"
 
 #include "win/carbon/CarbonPrivate.h"
@@ -13,3 +15,8 @@ VXPixelImage *NewAboutImage(int16_t width, int16_t height) {
 int32_t AboutImageBytes(const VXPixelImage *image) { return VXPixelImageRowBytes(image) * image->height; }
 
 Handle CopyAboutPictureResource() { return VDRCopyProgramResource("IMAG", WORD(kAboutPictureId)); }
+
+void DrawAboutText() {
+  VXMoveTo(kAboutTextOrigin.h, kAboutTextOrigin.v);
+  VXDrawText(kAboutText, int16_t(sizeof kAboutText - 1));
+}
