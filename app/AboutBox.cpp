@@ -11,8 +11,6 @@
 #include "framework/draw/VXControls.h"
 #include "framework/window/Geometry.h"
 
-#include "carbon/Resources.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -35,21 +33,20 @@ struct AboutBoxData {
 } // namespace
 
 void OpenAboutBox() {
-  Handle resource = GetResource(kAboutPictureType, kAboutPictureId);
+  Handle resource = CopyAboutPictureResource();
   if (!resource)
     return;
-  LoadResource(resource);
   AboutBoxData data = {};
-  const Size size = GetHandleSize(resource);
+  const int32_t size = SizeOfHandle(resource);
   if (*resource && size >= kPictureHeaderSize) {
     const auto *bytes = reinterpret_cast<const uint8_t *>(*resource);
     data.width = int16_t(bytes[0] << 8 | bytes[1]);
     data.height = int16_t(bytes[2] << 8 | bytes[3]);
-    int32_t length = int32_t(size - kPictureHeaderSize);
+    int32_t length = size - kPictureHeaderSize;
     // A damaged block gives no pixels: the box shows its text alone.
     data.pixels = ExpandDataBytes(gGenPool, bytes + kPictureHeaderSize, &length);
   }
-  ReleaseResource(resource);
+  MemFree(resource);
   if (data.width <= 0 || data.height <= 0) {
     MemFree(data.pixels);
     return;

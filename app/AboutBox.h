@@ -22,6 +22,9 @@ inline constexpr Rect kAboutTextRect = {150, 44, 400, 600}; // top, left, bottom
 inline constexpr int16_t kAboutPixelDepth = VX_WINDOWS ? 24 : 32;
 inline constexpr bool kAboutPixelsSwapped = !VX_WINDOWS;
 
+/// A copy of the picture resource in a new handle, or null (each program's
+/// form).
+Handle CopyAboutPictureResource();
 /// A blank image of the picture's size and depth, or null (each program's form).
 struct VXPixelImageRecord;
 VXPixelImageRecord *NewAboutImage(int16_t width, int16_t height);

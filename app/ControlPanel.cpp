@@ -36,11 +36,13 @@ const ToolTipEntry gToolTips[] = {
     {"Add Directory", kItemAddDirectory},
     {"Save Printer Text", kItemSavePrinterText},
     {"Copy Printer Text to Clipboard", kItemCopyPrinterText},
-    {"Choose Port", kItemPortPopup},
+    {kPortToolTip, kItemPortControl},
 };
 
 constexpr uint32_t kTabControlFlags = kVXCreateSmall | kVXCreateVariant;
-constexpr Rect kTabControlRect = {55, -1, 90, 1600}; // top, left, bottom, right
+// top, left, bottom, right
+constexpr Rect kTabControlRect = VX_WINDOWS ? Rect{54, 0, 90, 1600} : Rect{55, -1, 90, 1600};
+constexpr uint16_t kTabTextStyle = VX_WINDOWS ? kStyleApplSmall : kStyleThemeSmallSystem;
 constexpr int16_t kTabGapBelowButtons = 8;
 constexpr int16_t kTabHeight = 40;
 constexpr int16_t kTabLeftOverhang = 16;
@@ -56,7 +58,9 @@ void createTabs(VXWindow *strip) {
                                         kTabControlFlags);
   if (!tabs)
     return;
-  VXApplyItemTextStyle(strip, kItemViewTabs, GetTempDefaultStyle(kStyleThemeSmallSystem), 7);
+  VXApplyItemTextStyle(strip, kItemViewTabs, GetTempDefaultStyle(kTabTextStyle), 7);
+  if (!kHasPortPopup)
+    return;
   // The tabs sit below the buttons, across the whole strip.
   Rect button, insets, content;
   VXGetItemPosition(strip, kItemAddDirectory, &button);
@@ -80,7 +84,7 @@ void createStrip(VXWindow *strip) {
   for (const ToolTipEntry &tip : gToolTips)
     if (ControlWrapper control = VXGetControl(strip, tip.item, nullptr))
       (void)CXAddViewToolTip(strip->view, kToolMainPane, kToolControl, control, tip.item, tip.text);
-  BuildPortListPopup(context);
+  CreatePortControls(context);
   createTabs(strip);
 }
 
@@ -130,10 +134,13 @@ uint8_t ControlPanelHandler(VXWindow *window, VXEvent *event) {
   case kVXEventCreate:
     createStrip(window);
     return 0;
+  case kVXEventUpdate:
+    DrawStripDecoration(window);
+    return 0;
   case kVXEventControl:
     switch (event->control.item) {
-    case kItemPortPopup:
-      ChoosePort(context, VXGetSelectedListItem(window, kItemPortPopup, 0));
+    case kItemPortControl:
+      HandlePortControl(context);
       return 1;
     case kItemAddDirectory:
       AskAddDirectory(context);

@@ -23,6 +23,15 @@ enum : uint16_t {
   kItemCopyPrinterText = 5,
   kItemViewTabs = 20,
 };
+// The port's control: the Mac's popup; the Windows program's COM button,
+// beside the port's status text (item 2).
+inline constexpr uint16_t kItemPortControl = VX_WINDOWS ? 6 : kItemPortPopup;
+inline constexpr uint16_t kItemPortStatus = 2;
+inline constexpr const char *kPortToolTip = VX_WINDOWS ? "Choose COM Port" : "Choose Port";
+// The Mac program has the port popup and its command (213), and places the
+// tabs below the buttons and along the window's width; the Windows tabs
+// keep their place.
+inline constexpr bool kHasPortPopup = !VX_WINDOWS;
 
 inline constexpr int16_t kControlPanelTemplate = 1000;
 inline constexpr uint32_t kPortSpeed = 38400; // bits per second
@@ -32,7 +41,7 @@ inline constexpr char kNoPortsItem[] = "No Ports Found";
 inline constexpr char kPortOpenFailedMessage[] = "Unable to open the selected port.";
 inline constexpr int32_t kPrinterPadWidth = 2400;
 inline constexpr int32_t kActivityPadWidth = 1200;
-inline constexpr int16_t kTextViewPointSize = 11;
+inline constexpr int16_t kTextViewPointSize = VX_WINDOWS ? 10 : 11;
 inline constexpr uint8_t kPrepareAllMenus = 1; // PrepareMenuBar: every menu
 
 /// The strip's event handler.
@@ -41,6 +50,15 @@ uint8_t ControlPanelHandler(VXWindow *window, VXEvent *event);
 void SetWindowView(ServerContext *context, int16_t view);
 /// Frees the current view's data.
 void ReleaseViewData(ServerContext *context);
+/// The strip's port controls once it is made: the Mac fills the popup,
+/// the Windows program shows the port's status (each program's form).
+void CreatePortControls(ServerContext *context);
+/// The port control was used (each program's form): the popup's entry is
+/// opened, or the COM-port dialog asked.
+void HandlePortControl(ServerContext *context);
+/// The strip's update: the Windows program draws its separator lines
+/// (each program's form).
+void DrawStripDecoration(VXWindow *strip);
 /// Fills the port popup again with the ports found now.
 void BuildPortListPopup(ServerContext *context);
 /// Enables or disables the Save and Copy buttons.
@@ -48,3 +66,14 @@ void EnablePrinterButtons(ServerContext *context, bool enabled);
 /// Opens the port of a popup entry (0: none) after closing the open one;
 /// a failure is shown and leaves no port chosen.
 void ChoosePort(ServerContext *context, int16_t entry);
+
+#if VX_WINDOWS
+inline constexpr char kComPortConnectedFormat[] = "COM%d Connected";
+/// Asks for a COM port number (the strip's button 6) and opens that port at
+/// 38400 bps after closing the open one; 0 closes it. A failure is shown
+/// and leaves no connection. The status text follows.
+void ChooseComPort(ServerContext *context);
+/// Shows the port's status in the strip: "COM%d Connected" or "No
+/// Connection".
+void ShowComPortStatus(ServerContext *context);
+#endif

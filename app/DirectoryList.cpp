@@ -75,7 +75,7 @@ void drawRow(VXWindow *window, int16_t message, ListViewHookRecord *record) {
   Rect fill = row;
   fill.bottom -= 1;
   if (record->selected) {
-    VXSetForeColor(VXGetMacHiliteColor());
+    VXSetForeColor(SelectedRowColor());
     VXRectDispatch(&fill, kVXVerbPaint);
   } else if (message == kListMsgHighlight || !record->second.eraseFirst) {
     VXRectDispatch(&fill, kVXVerbErase);
@@ -101,7 +101,7 @@ void drawRow(VXWindow *window, int16_t message, ListViewHookRecord *record) {
                                           sizeof text);
     Rect cell = cellInRow(row, column);
     (void)VXTruncString(text, int16_t(cell.right - cell.left), 0);
-    VXSetForeColor(valid ? kVXColorBlack : (kVXColorRed | 0xFF0000));
+    VXSetForeColor(RowTextColor(record->selected, valid));
     VXTETextBox(text, int32_t(std::strlen(text)), &cell, kVXTEJustLeft, 0,
                 kVXTENoErase | kVXTEBoxOneLine | kVXTEBoxNoAntiAlias);
   }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "foundation/Files.h"
+#include "framework/draw/DrawInterface.h"
 #include "framework/draw/ListView.h"
 #include "framework/window/VXEvents.h"
 
@@ -56,6 +57,15 @@ int32_t PathListViewHook(VXWindow *window, int16_t message, ListViewHookRecord *
 /// Fills the list view with one row per served directory.
 void FillDirectoryRows(ServerContext *context);
 
+/// A served folder that is gone is drawn in red.
+inline constexpr VXColor kInvalidPathColor = kVXColorRed | 0xFF0000;
+/// A selected row's colour: the Mac's highlight colour, or the system's
+/// highlight colour in the Windows program (each program's form).
+VXColor SelectedRowColor();
+/// The colour of a row's texts: a path that is gone in red on the Mac; every
+/// text of a selected row in the system's highlight text colour in the
+/// Windows program (each program's form).
+VXColor RowTextColor(bool selected, bool valid);
 /// The shell's file-drop procedure: the Windows program serves dropped
 /// folders; the Mac takes drops through the Drag Manager and ignores it.
 void ShellDropHandler(const FileSpec *file, VXWindow *window, int32_t index, int32_t count);

@@ -7,6 +7,7 @@
 
 #include "app/ServerWindow.h"
 #include "foundation/FileSystemMac.h"
+#include "framework/draw/DrawInterface.h"
 #include "framework/window/Geometry.h"
 
 #include "carbon/Drag.h"
@@ -112,6 +113,10 @@ OSErr WindowDropReceiver(WindowRef, void *refCon, DragRef drag) {
   (void)VXEnableListViewDrawing(window, true, true);
   return noErr;
 }
+
+VXColor SelectedRowColor() { return VXGetMacHiliteColor(); }
+
+VXColor RowTextColor(bool, bool valid) { return valid ? kVXColorBlack : kInvalidPathColor; }
 
 void ShellDropHandler(const FileSpec *, VXWindow *, int32_t, int32_t) {}
 

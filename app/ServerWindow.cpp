@@ -93,6 +93,8 @@ uint8_t doCommand(VXEvent *event) {
     AskAddDirectory(context);
     return 1;
   case kVXCmdPortPopup:
+    if (!kHasPortPopup)
+      return 0;
     BuildPortListPopup(context);
     return 1;
   case kVXCmdCopy:
@@ -136,7 +138,8 @@ ServerContext *CreateServerContext(DirPathList *list) {
   context->view = kServerViewNone;
   context->clickedRow = -1;
   Rect rect = kServerWindowRect;
-  VXWindow *window = VXCreateDocumentWindow(kServerWindowCreationFlags, &rect, kServerWindowTitle, 0, 0,
+  PrepareServerWindowFrame();
+  VXWindow *window = VXCreateDocumentWindow(kServerWindowCreationFlags, &rect, kServerWindowShownTitle, 0, 0,
                                             kServerWindowValue, context, ServerWindowHandler);
   if (!window) {
     MemFree(context->printerText);
@@ -144,6 +147,7 @@ ServerContext *CreateServerContext(DirPathList *list) {
     return nullptr;
   }
   VXShowWindow(window);
+  ShowServerWindowFrame(window);
   Rect limits = kServerWindowLimits;
   VXSetMinMaxRect(window, &limits);
   VXSetShellMessageProcs(nullptr, nullptr, nullptr, nullptr, ShellDropHandler);
@@ -173,7 +177,7 @@ uint8_t ServerWindowHandler(VXWindow *window, VXEvent *event) {
       (void)VXSetWindowControlsActive(context->controlPanel, event->activate.active, 1);
     return 0;
   case kVXEventSize:
-    if (context->controlPanel) {
+    if (kHasPortPopup && context->controlPanel) {
       Rect tabs;
       VXGetItemPosition(context->controlPanel, kItemViewTabs, &tabs);
       tabs.right = int16_t(tabs.left + event->size.width + kTabsExtraWidth);
@@ -214,6 +218,10 @@ uint8_t PrepCommand(PrepCommandRec *record) {
   const uint8_t enabled = front && !record->modalInFront;
   const bool textView = context->view == kServerViewPrinter || context->view == kServerViewActivity;
   const bool printerText = context->view == kServerViewPrinter && printerHasText(context);
+  if (VX_WINDOWS && record->command == kVXCmdHelpMenu) {
+    record->enabled = enabled; // the Help menu's title, as the File menu's
+    return 1;
+  }
   switch (record->command) {
   case kVXCmdFileMenu:
   case kVXCmdQuit:
@@ -226,6 +234,8 @@ uint8_t PrepCommand(PrepCommandRec *record) {
     record->enabled = enabled && printerText;
     return 1;
   case kVXCmdPortPopup:
+    if (!kHasPortPopup)
+      return 0;
     record->enabled = enabled && context->portItem == 0;
     return 1;
   case kVXCmdCopy:

@@ -54,6 +54,9 @@ struct ServerContext {
 };
 
 inline constexpr char kServerWindowTitle[] = "Tolvane File Server";
+// The Windows frame window carries the application's title; the server
+// window inside it has none.
+inline constexpr const char *kServerWindowShownTitle = VX_WINDOWS ? "" : kServerWindowTitle;
 inline constexpr uint32_t kServerPollMilliseconds = 100;
 inline constexpr int16_t kControlPanelHeight = 80; // pixels of the control panel strip
 
@@ -65,6 +68,12 @@ extern TextStyle *gListCaptionStyle;
 /// (owned by the caller for the whole run) and shows it; null when the
 /// window cannot be made.
 ServerContext *CreateServerContext(DirPathList *list);
+/// The platform's frame around the server window, before it is made (the
+/// Windows program leaves out its maximize and minimize boxes and its system
+/// menu) and once it is shown (the Windows program maximises it inside the
+/// frame and shows the frame).
+void PrepareServerWindowFrame();
+void ShowServerWindowFrame(VXWindow *window);
 /// The server window's event handler.
 uint8_t ServerWindowHandler(VXWindow *window, VXEvent *event);
 /// The poll timer: serves the client while a port is open and counts the

@@ -17,6 +17,7 @@ constexpr int16_t kBoldFace = 1;
 } // namespace
 
 int TolvaneServerMain() {
+  PreparePlatformStart();
   InitMemoryManager(0, 0);
   (void)MemPoolSetPageSize(gGenPool, kGeneralPoolPageSize);
   InitSignals(kSignalFrames);

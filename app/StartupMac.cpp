@@ -34,4 +34,6 @@ bool serverViewText(WindowRef windowRef, const char *view, std::string *text) {
 
 } // namespace
 
+void PreparePlatformStart() {}
+
 void InstallPlatformHooks() { StandinSetViewTextHook(serverViewText); }

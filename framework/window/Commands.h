@@ -32,6 +32,7 @@ enum : uint16_t {
   kVXCmdCopy = 303,
   kVXCmdPaste = 304,
   kVXCmdClear = 305,
+  kVXCmdHelpMenu = 400,
   kVXCmdPreferences = 307,
   kVXCmdFontItem = 8000,
   kVXCmdAppleMenu = 8999,

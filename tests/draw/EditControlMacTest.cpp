@@ -470,49 +470,6 @@ TEST_F(EditFieldDialog, ReturnEndsTheDialogUnlessTheFieldHasItsOwnKeyFilter) {
 
 namespace {
 
-// A number field as a dialog keeps it: validated after every change.
-uint8_t numberHandler(VXWindow *window, VXEvent *event) {
-  if (event->kind == kVXEventControl && event->control.item == 1)
-    (void)VXValidateNumberItem(window, 1, 0, 255, 0);
-  return controlsHandler(window, event);
-}
-
-using NumberItem = EditField;
-
-TEST_F(NumberItem, AFieldKeepsADecimalNumberWithinItsRange) {
-  VXSetWindowEventHandler(window, numberHandler);
-  VXSetItemNumber(window, 1, 42);
-  EXPECT_EQ(text(), "42");
-  EXPECT_EQ(VXGetItemNumber(window, 1), 42);
-  ASSERT_TRUE(VXSetFocusItem(window, 1));
-  struct Case {
-    const char *typed; // into an empty field
-    const char *shown;
-    int32_t number;
-  } const cases[] = {
-      {"300", "255", 255}, // limited to the range
-      {"12ab", "12", 12},  // letters are dropped, the leading digits kept
-      {"x", "0", 0},       // no digit: the minimum, selected, to type over
-      {"007", "7", 7},     // each 0 is the minimum, selected, and typed over
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.typed);
-    VXSelectItemText(window, 1, 0, 255);
-    key(8, 51); // delete the whole text
-    type(c.typed);
-    EXPECT_EQ(text(), c.shown);
-    EXPECT_EQ(VXGetItemNumber(window, 1), c.number);
-  }
-  // Items without text have no number.
-  make(kVXScrollBar, {60, 20, 76, 100}, nullptr, 2);
-  VXSetItemNumber(window, 2, 5);
-  EXPECT_EQ(VXGetItemNumber(window, 2), 0);
-}
-
-} // namespace
-
-namespace {
-
 // A window that takes the keyboard focus on a click takes it from the field:
 // the field's focus goes to the window itself (item 0), the caret stops.
 TEST_F(EditField, AClickIntoAWindowThatTakesTheFocusTakesItFromTheField) {

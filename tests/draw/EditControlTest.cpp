@@ -1,4 +1,4 @@
-// EditControlTest.cpp - the edit field in both programs, driven through the shared test input: a click focuses it, typing, the arrows and backspace edit it, the Edit menu's commands go through the clipboard, and its text and frame show.
+// EditControlTest.cpp - the edit field in both programs, driven through the shared test input: a click focuses it, typing, the arrows and backspace edit it, the Edit menu's commands go through the clipboard, its text shows, and a number field keeps its number within range.
 #include "tests/draw/ControlsHandler.h"
 #include "tests/framework/FrameworkFixture.h"
 
@@ -110,6 +110,39 @@ TEST_F(EditFieldInput, TheEditCommandsGoThroughTheClipboard) {
   VXSelectItemText(window, 1, 0, 3);
   command(kVXCmdClear);
   EXPECT_EQ(text(), "one ");
+}
+
+// A number field as a dialog keeps it: validated after every change.
+uint8_t numberHandler(VXWindow *window, VXEvent *event) {
+  if (event->kind == kVXEventControl && event->control.item == 1)
+    (void)VXValidateNumberItem(window, 1, 0, 255, 0);
+  return controlsHandler(window, event);
+}
+
+TEST_F(EditFieldInput, ANumberFieldKeepsADecimalNumberWithinItsRange) {
+  VXSetWindowEventHandler(window, numberHandler);
+  VXSetItemNumber(window, 1, 42);
+  EXPECT_EQ(text(), "42");
+  EXPECT_EQ(VXGetItemNumber(window, 1), 42);
+  ASSERT_TRUE(VXSetFocusItem(window, 1));
+  struct Case {
+    const char *typed; // into an empty field
+    const char *shown;
+    int32_t number;
+  } const cases[] = {
+      {"300", "255", 255}, // limited to the range
+      {"12ab", "12", 12},  // letters are dropped, the leading digits kept
+      {"x", "0", 0},       // no digit: the minimum, selected, to type over
+      {"007", "7", 7},     // each 0 is the minimum, selected, and typed over
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    VXSelectItemText(window, 1, 0, 255);
+    ASSERT_EQ(TestPressKey(TestKey::backspace), noErr); // delete the whole text
+    ASSERT_EQ(TestTypeText(c.typed), noErr);
+    EXPECT_TRUE(TestPumpUntil([&] { return text() == c.shown && VXGetItemNumber(window, 1) == c.number; }))
+        << text();
+  }
 }
 
 } // namespace

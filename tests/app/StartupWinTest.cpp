@@ -1,0 +1,182 @@
+// StartupWinTest.cpp - the Windows server program's whole run in the test's
+// process: its frame "Tolvane Server" of 560 x 340 appears with the server
+// window maximised inside it and the strip above the view ("No Connection"
+// beside the COM button); a folder dropped on it is served, a dropped file
+// is not; the frame is
+// photographed, and the program quits and writes its settings.
+#include "app/ControlPanel.h"
+#include "app/Settings.h"
+#include "app/DirectoryList.h"
+#include "app/ServerWindow.h"
+#include "app/Startup.h"
+#include "framework/draw/ListView.h"
+#include "framework/draw/VXControls.h"
+#include "framework/window/Framework.h"
+#include "framework/window/VXWindows.h"
+#include "server/DirPaths.h"
+#include "tests/carbon/WinPng.h"
+#include "win/carbon/CarbonPrivate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kWatchMilliseconds = 100;
+constexpr int kGiveUpTicks = 600;     // a minute: Wine is slow on a loaded machine
+constexpr int kPaintedAfterTicks = 5; // half a second after the window is zoomed
+
+// What the running program showed, seen from a thread timer in its event
+// loop.
+struct Session {
+  int ticks = 0, readyTicks = 0;
+  std::string frameTitle;
+  RECT frameRect = {};
+  bool frameVisible = false, serverZoomed = false, stripFound = false;
+  std::string serverTitle, statusText;
+  RECT serverClient = {};
+  std::vector<uint32_t> pixels; // the frame's window, 0x00RRGGBB from the top left
+  int width = 0, height = 0;
+  int rowsAdded = 0;
+  bool quit = false;
+};
+Session *gSession = nullptr;
+
+// The frame's pixels as they are on the screen, written as a PNG.
+void photograph(Session *s, HWND frame) {
+  RECT r;
+  GetWindowRect(frame, &r);
+  s->width = r.right - r.left;
+  s->height = r.bottom - r.top;
+  wintest::Canvas canvas(s->width, s->height);
+  HDC screen = GetDC(nullptr);
+  BitBlt(canvas.dc(), 0, 0, s->width, s->height, screen, r.left, r.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  EXPECT_TRUE(canvas.writePng("app-win-frame.png"));
+  s->pixels.resize(size_t(s->width) * s->height);
+  for (int y = 0; y < s->height; ++y)
+    for (int x = 0; x < s->width; ++x) {
+      COLORREF c = canvas.at(x, y);
+      s->pixels[size_t(y) * s->width + x] = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    }
+}
+
+int countRows(const ServerContext *context) {
+  int rows = 0;
+  for (DirPath *p = FirstDirPath(context->engine.directories); p; p = NextDirPath(p))
+    ++rows;
+  return rows;
+}
+
+// Drops a new folder and a file on the window, as the shell hands them over.
+void dropFolderAndFile(Session *s, ServerContext *context) {
+  CreateDirectoryA("dropped-folder", nullptr);
+  if (HANDLE f = CreateFileA("dropped-file.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      f != INVALID_HANDLE_VALUE)
+    CloseHandle(f);
+  const int before = countRows(context);
+  char folderPath[MAX_PATH], filePath[MAX_PATH];
+  GetFullPathNameA("dropped-folder", MAX_PATH, folderPath, nullptr);
+  GetFullPathNameA("dropped-file.txt", MAX_PATH, filePath, nullptr);
+  FileSpec folder = {}, file = {};
+  if (PathNameToFileSpec(nullptr, folderPath, &folder))
+    ShellDropHandler(&folder, context->window, 0, 2);
+  if (PathNameToFileSpec(nullptr, filePath, &file))
+    ShellDropHandler(&file, context->window, 1, 2);
+  s->rowsAdded = countRows(context) - before;
+}
+
+void CALLBACK watch(HWND, UINT, UINT_PTR, DWORD) {
+  Session *s = gSession;
+  if (!s || s->quit)
+    return;
+  ++s->ticks;
+  HWND frame = VDRGetFrameWindow();
+  ServerContext *context = GetServerContext(VXGetNextVisibleWindow(nullptr, 7, 0));
+  const bool shown = frame && IsWindowVisible(frame) && context && context->window->cxWindow;
+  HWND server = shown ? VDRHwndOf(VDRWin(context->window->cxWindow->window)) : nullptr;
+  if (server && IsZoomed(server) && ++s->readyTicks == kPaintedAfterTicks) {
+    dropFolderAndFile(s, context);
+  } else if (server && s->readyTicks == 2 * kPaintedAfterTicks) {
+    char title[256] = {};
+    GetWindowTextA(frame, title, sizeof title);
+    s->frameTitle = title;
+    GetWindowRect(frame, &s->frameRect);
+    s->frameVisible = true;
+    GetWindowTextA(server, title, sizeof title);
+    s->serverTitle = title;
+    s->serverZoomed = true;
+    GetClientRect(server, &s->serverClient);
+    s->stripFound = context->controlPanel != nullptr;
+    if (s->stripFound) {
+      char text[256] = {};
+      VXGetItemText(context->controlPanel, kItemPortStatus, text);
+      s->statusText = text;
+    }
+    SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    VDRPumpMessages();
+    photograph(s, frame);
+  }
+  if (s->serverZoomed || s->ticks >= kGiveUpTicks) {
+    s->quit = true;
+    (void)VXQuit();
+  }
+}
+
+uint32_t pixelAt(const Session &s, int x, int y) { return s.pixels[size_t(y) * s.width + x]; }
+
+// The settings file's full path in the prefix's preferences folder.
+std::string settingsPath() {
+  FileSpec spec = {};
+  char path[MAX_PATH] = {};
+  if (VXBuildPreferenceFileSpec(kSettingsFileName, nullptr, true, &spec) == 0)
+    (void)FileSpecToFullPath(&spec, path, false, sizeof path);
+  return path;
+}
+
+TEST(StartupWinTest, ShowsTheFrameWithTheServerWindowMaximisedInsideAndQuits) {
+  // Each run starts without settings: no folder is served.
+  const std::string settings = settingsPath();
+  ASSERT_FALSE(settings.empty());
+  DeleteFileA(settings.c_str());
+  Session session;
+  gSession = &session;
+  UINT_PTR timer = SetTimer(nullptr, 0, kWatchMilliseconds, watch);
+  ASSERT_NE(timer, 0u);
+  EXPECT_EQ(TolvaneServerMain(), 0);
+  KillTimer(nullptr, timer);
+  gSession = nullptr;
+  if (HWND frame = VDRGetFrameWindow())
+    DestroyWindow(frame);
+
+  ASSERT_TRUE(session.serverZoomed) << "the server window was never shown maximised";
+  EXPECT_NE(GetFileAttributesA(settings.c_str()), INVALID_FILE_ATTRIBUTES) << "the settings were not written";
+  EXPECT_EQ(session.frameTitle, "Tolvane Server");
+  EXPECT_EQ(session.frameRect.right - session.frameRect.left, 560);
+  EXPECT_EQ(session.frameRect.bottom - session.frameRect.top, 340);
+  EXPECT_EQ(session.serverTitle, "");
+  EXPECT_TRUE(session.stripFound);
+  EXPECT_EQ(session.statusText, "No Connection");
+  // The dropped folder is served, the dropped file is not; the settings
+  // written at the quit hold the folder.
+  EXPECT_EQ(session.rowsAdded, 1);
+  DirPathList *saved = nullptr;
+  EXPECT_EQ(LoadPathList(&saved), 0);
+  ASSERT_NE(saved, nullptr);
+  DirPath *first = FirstDirPath(saved);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->clientName, "DROPPED-FOLDER");
+  EXPECT_EQ(NextDirPath(first), nullptr);
+  DestroyDirPathList(saved);
+  // The maximised window fills the frame's width.
+  EXPECT_GT(session.serverClient.right, 500);
+  ASSERT_FALSE(session.pixels.empty());
+  // The directory list's empty rows are white; the strip above is not.
+  const int x = session.width / 2, y = session.height * 3 / 4;
+  EXPECT_EQ(pixelAt(session, x, y), 0xFFFFFFu);
+  EXPECT_EQ(pixelAt(session, x, y + 20), 0xFFFFFFu);
+}
+
+} // namespace
