@@ -10,7 +10,8 @@
 //   2. Serving: with the Activity view shown, the client loads a 64 KiB
 //      file and saves one, over and over, as fast as the line lets it. The
 //      figure is full (1024-byte) blocks served per second, against the
-//      engine alone in the serial-serve tool over the same kind of line.
+//      same with the Directories view shown (nothing is logged then) and
+//      the engine alone in the serial-serve tool over the same kind of line.
 //
 //   ServerAppBench [--idle-seconds=N] [--rounds=N]
 #include "tests/e2e/ServerAppDriver.h"
@@ -70,8 +71,9 @@ double serveAtFullSpeed(SerialClient &client, const char *saveFolder, int rounds
 struct Figures {
   double idleCpuPercent = 0;
   double idleWakesPerSecond = 0;
-  double blocksPerSecond = 0;
+  double blocksPerSecond = 0;   // with the Activity view shown
   double servingCpuPercent = 0;
+  double blocksWithoutLog = 0;  // with the Directories view shown (nothing logged)
 };
 
 // The program, idle and then serving.
@@ -104,6 +106,8 @@ bool measureProgram(const TempFolder &root, int idleSeconds, int rounds, Figures
   app.program().counters(&after);
   figures->servingCpuPercent = 100 * (after.cpuSeconds - before.cpuSeconds) / secondsSince(start);
   if (figures->blocksPerSecond == 0) return failed("serve");
+  if (!app.showView(ServerView::directories)) return failed("show the Directories view");
+  figures->blocksWithoutLog = serveAtFullSpeed(client, "FILES", rounds);
   return app.quit() || failed("quit");
 }
 
@@ -152,6 +156,9 @@ int main(int argc, char **argv) {
   std::printf("  serving %d x (load + save of 64 KiB), Activity view shown:\n", rounds);
   std::printf("    %8.0f full blocks a second (goal: at least 500), %5.1f %% of one core\n",
               figures.blocksPerSecond, figures.servingCpuPercent);
+  if (figures.blocksWithoutLog > 0)
+    std::printf("    with the Directories view shown instead: %8.0f blocks a second; the log costs %.0f %%\n",
+                figures.blocksWithoutLog, 100 * (1 - figures.blocksPerSecond / figures.blocksWithoutLog));
   if (engine > 0)
     std::printf("    the engine alone in serial-serve: %8.0f blocks a second; the program serves %.2f of it\n",
                 engine, figures.blocksPerSecond / engine);

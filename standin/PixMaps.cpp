@@ -555,9 +555,12 @@ void copyPixels(const Image &src, Image dst, const Rect &srcRect, const Rect &ds
   Bands target = IntersectBands(area, RectBands(dst.bounds));
   int count = 0;
   const pixman_box32_t *boxes = target.boxes(&count);
-  // Read everything first: the source may be the destination.
-  std::vector<uint32_t> pixels;
-  std::vector<int32_t> cols;
+  // Read everything first: the source may be the destination. The buffers
+  // are kept from call to call: a scroll of a whole window would otherwise
+  // take fresh pages from the system every time.
+  static std::vector<uint32_t> pixels;
+  static std::vector<int32_t> cols;
+  pixels.clear();
   for (int k = 0; k < count; ++k) {
     const pixman_box32_t &b = boxes[k];
     cols.resize(size_t(b.x2 - b.x1));

@@ -440,6 +440,8 @@ void CXDestroyWindow(CXWindow *cxWindow) {
     return;
   if (_mx.mouseDownWindow == cxWindow)
     _mx.mouseDownWindow = nullptr;
+  if (gToolTipWindow == cxWindow) // the tooltip window goes with the windows (a fresh start)
+    gToolTipWindow = nullptr;
   CXKillTimer(cxWindow->idleTimer);
   cxWindow->idleTimer = nullptr;
   CXReleaseWindowPorts(cxWindow);

@@ -414,6 +414,11 @@ OSStatus CXEventDispatcherHook(EventHandlerCallRef, EventRef event, void *) {
 
 namespace {
 
+// The Mac's application menu sends 'pref' and 'quit'; the Windows program's
+// menus carry their own command numbers and are enabled by the framework
+// when they open: no selection is substituted and no menu is prepared again.
+constexpr bool kMacSystemMenus = !VX_WINDOWS;
+
 bool isLiveCXWindow(const CXWindow *cxWindow) {
   for (CXWindow *cx = _mx.windowList; cx; cx = cx->next)
     if (cx == cxWindow)
@@ -449,7 +454,7 @@ OSStatus menuEvent(EventRef event, UInt32 kind) {
                             &menu);
     if (!IsActiveWindowOurs(nullptr) || !hasOwnMenuProperty(menu))
       return eventNotHandledErr;
-    if (_mx.systemVersion <= 0x0FFF) {
+    if (kMacSystemMenus && _mx.systemVersion <= 0x0FFF) {
       CXEventLoop *top = gEventLoopStack;
       if (_mx.menusNeedPreparing || (top && top->window))
         CXSetupMenus(1);
@@ -479,10 +484,10 @@ OSStatus commandEvent(EventRef event) {
     return eventNotHandledErr;
   MenuRef menu = command.menu.menuRef;
   MenuItemIndex item = command.menu.menuItemIndex;
-  if (command.commandID == kHICommandPreferences) {
+  if (kMacSystemMenus && command.commandID == kHICommandPreferences) {
     menu = reinterpret_cast<MenuRef>(-1);
     item = 1;
-  } else if (command.commandID == kHICommandQuit) {
+  } else if (kMacSystemMenus && command.commandID == kHICommandQuit) {
     menu = nullptr;
   }
   UInt32 modifiers = modifiersOf(event);

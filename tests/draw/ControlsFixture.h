@@ -1,6 +1,7 @@
 // ControlsFixture.h - a framework window for control tests: a visible document window whose handler records every event and gives keyboard navigation and control tracking to the control layer's defaults.
 #pragma once
 
+#include "tests/draw/ControlsHandler.h"
 #include "tests/framework/FrameworkFixture.h"
 
 #include "framework/draw/ControlWrappers.h"
@@ -11,20 +12,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-// Records the event, then lets the control layer navigate and track.
-inline uint8_t controlsHandler(VXWindow *window, VXEvent *event) {
-  gSeen.push_back({window->id, event->kind, *event});
-  switch (event->kind) {
-  case kVXEventKeyboardNavigation:
-    return VXDefaultKeyboardNavigation(window, event);
-  case kVXEventTrackControl:
-    VXDefaultTrackControl(window, event);
-    return 1;
-  default:
-    return 0;
-  }
-}
 
 class ControlsTest : public FrameworkWindowsTest {
 protected:

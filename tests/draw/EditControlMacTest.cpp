@@ -100,24 +100,17 @@ protected:
   ControlWrapper field = nullptr;
 };
 
-TEST_F(EditField, AClickFocusesTheFieldAndTypingArrowsAndBackspaceEditIt) {
+// Typing, the arrows and the clipboard commands in both programs are in
+// EditControlTest.cpp; here the shift key the engine reads from the keyboard.
+TEST_F(EditField, ShiftArrowsExtendTheSelectionAndEveryKeyIsReported) {
   click(global(30, 100));
   ASSERT_EQ(VXGetFocusItem(window, nullptr), 1);
-  type("COM12");
-  key(0x1C, 123); // left arrow
-  key(0x1C, 123);
-  type(":");
-  EXPECT_EQ(text(), "COM:12");
-  key(0x1D, 124); // right arrow
-  key(8, 51);     // backspace
-  EXPECT_EQ(text(), "COM:2");
-  EXPECT_EQ(selection(), std::make_pair(4, 4));
-  // Shift with the left arrow extends the selection, which typing replaces.
+  type("COM:2");
+  key(0x1C, 123, shiftKey); // shift-left arrow
   key(0x1C, 123, shiftKey);
-  key(0x1C, 123, shiftKey);
-  EXPECT_EQ(selection(), std::make_pair(2, 4));
+  EXPECT_EQ(selection(), std::make_pair(3, 5));
   type("-");
-  EXPECT_EQ(text(), "CO-2");
+  EXPECT_EQ(text(), "COM-");
   // Each typed key was reported to the window: typing (0) and the key.
   std::vector<std::pair<int, int>> seen = fieldNotices();
   ASSERT_FALSE(seen.empty());
@@ -471,49 +464,6 @@ TEST_F(EditFieldDialog, ReturnEndsTheDialogUnlessTheFieldHasItsOwnKeyFilter) {
   ASSERT_EQ(TestPressKey(TestKey::enter), noErr);
   RunEvents();
   EXPECT_EQ(VXGetWindowFromId(id), nullptr);
-}
-
-} // namespace
-
-namespace {
-
-// A number field as a dialog keeps it: validated after every change.
-uint8_t numberHandler(VXWindow *window, VXEvent *event) {
-  if (event->kind == kVXEventControl && event->control.item == 1)
-    (void)VXValidateNumberItem(window, 1, 0, 255, 0);
-  return controlsHandler(window, event);
-}
-
-using NumberItem = EditField;
-
-TEST_F(NumberItem, AFieldKeepsADecimalNumberWithinItsRange) {
-  VXSetWindowEventHandler(window, numberHandler);
-  VXSetItemNumber(window, 1, 42);
-  EXPECT_EQ(text(), "42");
-  EXPECT_EQ(VXGetItemNumber(window, 1), 42);
-  ASSERT_TRUE(VXSetFocusItem(window, 1));
-  struct Case {
-    const char *typed; // into an empty field
-    const char *shown;
-    int32_t number;
-  } const cases[] = {
-      {"300", "255", 255}, // limited to the range
-      {"12ab", "12", 12},  // letters are dropped, the leading digits kept
-      {"x", "0", 0},       // no digit: the minimum, selected, to type over
-      {"007", "7", 7},     // each 0 is the minimum, selected, and typed over
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.typed);
-    VXSelectItemText(window, 1, 0, 255);
-    key(8, 51); // delete the whole text
-    type(c.typed);
-    EXPECT_EQ(text(), c.shown);
-    EXPECT_EQ(VXGetItemNumber(window, 1), c.number);
-  }
-  // Items without text have no number.
-  make(kVXScrollBar, {60, 20, 76, 100}, nullptr, 2);
-  VXSetItemNumber(window, 2, 5);
-  EXPECT_EQ(VXGetItemNumber(window, 2), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // ToolTipsMacTest.cpp - tooltip tables and the tooltip window: tool sizes and the text limit, hit testing by pane, the show delay on the test clock, placement on the screen, the tip's picture, and removal.
 #include "tests/draw/ControlsFixture.h"
+#include "tests/draw/ToolTipsReset.h"
 
 #include "framework/draw/ToolTips.h"
 
@@ -14,14 +15,7 @@ namespace {
 class ToolTips : public ControlsTest {
 protected:
   void TearDown() override {
-    CXCloseToolTip();
-    if (window && VXGetWindowFromId(window->id) == window)
-      CXDestroyViewsToolTips(window->view);
-    if (gToolTipWindow) {
-      CXDestroyWindow(gToolTipWindow);
-      gToolTipWindow = nullptr;
-    }
-    gToolTipTimerRef = nullptr;
+    ResetToolTips(window);
     ControlsTest::TearDown();
   }
   ToolTipTable table() const { return static_cast<ToolTipTable>((*window->view)->tooltips); }
@@ -59,6 +53,22 @@ TEST_F(ToolTips, ToolsTakeTheirTextPaddedAndCutTo255) {
   EXPECT_EQ(SizeOfHandle(reinterpret_cast<Handle>(table())), header + 18 + 14 + 12 + 256);
   EXPECT_EQ(std::strlen(reinterpret_cast<const char *>(GetToolTipToolPtr(table(), 2)) + kToolHeaderBytes), 255u);
   EXPECT_EQ(GetToolTipToolViewNumber(table(), 0), -1); // a control tool lives in the main pane
+}
+
+// Whatever destroys every CX window takes the tooltip window too; the
+// tips forget it and make a new one when next asked.
+TEST_F(ToolTips, ATooltipWindowDestroyedWithTheOthersIsForgotten) {
+  ControlWrapper button = make(kVXPushButton, {10, 10, 30, 100}, "B", 1);
+  ASSERT_GE(CXAddViewToolTip(window->view, 0, kToolControl, button, 0, "hello"), 0);
+  CXShowToolTip(table(), 0);
+  ASSERT_NE(gToolTipWindow, nullptr);
+  CXDestroyWindow(gToolTipWindow); // the global still names it
+  CXHideToolTip(1);
+  CXShowToolTip(table(), 0);
+  EXPECT_EQ(gToolTipWindow, nullptr);
+  CXDestroyViewsToolTips(window->view);
+  ASSERT_GE(CXAddViewToolTip(window->view, 0, kToolControl, button, 0, "again"), 0);
+  EXPECT_NE(gToolTipWindow, nullptr);
 }
 
 TEST_F(ToolTips, ARectangleToolIsFoundOnlyInItsPaneOrAnyPane) {

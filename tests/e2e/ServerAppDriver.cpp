@@ -124,9 +124,15 @@ bool ServerAppDriver::choosePort(bool connect) {
   long entry = connect ? popup->maximum : 1;
   if (!act("choose-popup " + windowWord() + " " + std::to_string(popup->index) + " " + std::to_string(entry)))
     return false;
-  return PollUntil(kServerActionLimitMs, [&] { return program_.holdsOpen(line_.portName()) == connect; }) ||
-         fail(std::string(connect ? "the program did not open " : "the program did not close ") +
-              line_.portName());
+  if (PollUntil(kServerActionLimitMs, [&] { return program_.holdsOpen(line_.portName()) == connect; }))
+    return true;
+  // What the window shows then: the popup's entry, and any alert in front.
+  std::string seen = "entry " + std::to_string(entry) + " of " + std::to_string(popup->maximum) + " chosen";
+  if (std::optional<AutomationControl> now = control("popup"))
+    seen += ", the popup shows entry " + std::to_string(now->value);
+  for (const AutomationWindow &w : ui_.windows()) seen += "; window \"" + w.title + "\"";
+  return fail(std::string(connect ? "the program did not open " : "the program did not close ") +
+              line_.portName() + " (" + seen + ")");
 }
 
 std::vector<std::string> ServerAppDriver::activityLines() {
@@ -140,7 +146,5 @@ std::vector<std::string> ServerAppDriver::activityLines() {
 }
 
 bool ServerAppDriver::picture(const fs::path &path) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
   return ui_.run("png " + windowWord() + " " + AutomationQuote(path.string())) || fail(ui_.lastError());
 }

@@ -205,9 +205,17 @@ protected:
   void addFolder(const fs::path &folder) { ASSERT_TRUE(app.addFolder(folder)) << app.error(); }
 
   // Writes a picture of the window into the build folder and reads it back.
-  Picture picture(const std::string &name) {
-    fs::path path = fs::path(VX_PICTURE_DIR) / ("app-" + name + ".png");
+  // Takes a picture of the window and reads it back; a picture worth
+  // keeping is copied into the build folder as app-NAME.png.
+  Picture picture(const std::string &name, bool keep = true) {
+    fs::path path = root.hostPath(name + ".png");
     EXPECT_TRUE(app.picture(path)) << app.error();
+    if (keep) {
+      std::error_code ec;
+      fs::create_directories(VX_PICTURE_DIR, ec);
+      fs::copy_file(path, fs::path(VX_PICTURE_DIR) / ("app-" + name + ".png"),
+                    fs::copy_options::overwrite_existing, ec);
+    }
     return Picture(path);
   }
 
@@ -239,7 +247,7 @@ protected:
   // the editor with the caret at its end (End would walk the list to its
   // last row); the old name is deleted and the new one typed and committed.
   void rename(size_t row, const std::string &name) {
-    Picture p = picture("rows");
+    Picture p = picture("rows", false);
     clickRow(p, row, kPathColumnLeft - 6);
     key("delete", 32);
     type(name);
@@ -275,7 +283,7 @@ protected:
     addFolder(games);
     addFolder(saves);
     addFolder(vault);
-    Picture p = picture("rows");
+    Picture p = picture("rows", false);
     ASSERT_EQ(rows(p).size(), 3u) << "one row per folder";
     clickRow(p, 2, kLockColumnWidth / 2);
     rename(1, "Outbox");

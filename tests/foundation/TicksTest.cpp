@@ -46,6 +46,26 @@ TEST(Ticks, DelayAcrossTheWrapStillWaits) {
   EXPECT_LE(readsUsed, 8u);
 }
 
+// The real clock, counting how often it is read.
+uint32_t gRealReads;
+uint32_t countingClock() {
+  ++gRealReads;
+  SetTickSource(nullptr);
+  uint32_t now = VXGetTicks();
+  SetTickSource(countingClock);
+  return now;
+}
+
+TEST(Ticks, DelaySleepsInsteadOfSpinning) {
+  gRealReads = 0;
+  SetTickSource(countingClock);
+  VXDelay(6); // a tenth of a second
+  uint32_t reads = gRealReads;
+  SetTickSource(nullptr);
+  EXPECT_GE(reads, 2u);
+  EXPECT_LE(reads, 20u) << "a busy wait reads the clock without pause";
+}
+
 TEST(Ticks, DelayWaitsAtLeastItsTicks) {
   VXDelay(0);
   uint32_t start = VXGetTicks();

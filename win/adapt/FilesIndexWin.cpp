@@ -8,10 +8,13 @@
 // and then kept current from its change notifications (ReadDirectoryChangesW,
 // one request always outstanding), and this program's own changes are
 // entered as they are made. Before each use:
+//  - the folder at the path is marked (its volume, file index and last-write
+//    time, from one open): another folder standing there now is read afresh
+//    under a new watch;
 //  - the changes the system has delivered are applied in order;
-//  - the folder's last-write time is compared with the one seen last: a
-//    change whose notification has not come yet is waited for a while, and
-//    a folder that changed without a word is read afresh;
+//  - when the last-write time moved and no change came, the notification is
+//    waited for a while, and a folder that changed without a word is read
+//    afresh under a new watch;
 //  - a folder whose notifications overflowed or failed is read afresh, and
 //    one that is gone, or cannot be watched, has no index (the system is
 //    asked).
@@ -22,11 +25,11 @@
 // The index is the layer's cache of the host's catalog, like the system's
 // own: it lives on the C++ allocator, outside the program's pointer and
 // handle blocks, so it neither shows in their counts nor meets their
-// injected failures; when the allocator fails the folder loses its index.
+// injected failures; when the allocator fails, every index is dropped and
+// the system is asked.
 //
 // Divisions: names and their keys; reading and watching a folder; the index
 // table; entry points.
-
 #include "foundation/FilesIndex.h"
 
 #include "foundation/FilesTest.h"

@@ -7,8 +7,6 @@
 // VXQuit: the close requests are sent and the main loop ends as for Quit.
 #include "framework/window/Framework.h"
 
-#include "framework/draw/EditControl.h"
-
 #include "framework/window/EventLoops.h"
 #include "framework/window/Focus.h"
 #include "framework/window/ShellMessages.h"
