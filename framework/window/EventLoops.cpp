@@ -244,7 +244,9 @@ void CXSyncCursor(CXWindow *cxWindow, EventRef event) {
     moved = GetEventClass(event) == kEventClassMouse &&
             (kind == kEventMouseMoved || kind == kEventMouseWheelMoved);
   } else {
-    (void)CXGetMouseContainer(&container, 0);
+    // The container keeps the point local to its window, as from an event;
+    // the message carries the global point, as from an event.
+    (void)CXGetMouseContainer(&container, 1);
     CXGlobalMouse(&where);
   }
   container.moved = moved;

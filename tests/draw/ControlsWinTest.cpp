@@ -307,6 +307,9 @@ TEST_F(RadioGroup, ClicksAndTheSpaceBarReachTheControls) {
   ASSERT_TRUE(focusReaches(5));
   ASSERT_EQ(TestTypeCharacter(' '), noErr);
   EXPECT_TRUE(TestPumpUntil([&] { return valueOf(5) == 1; }));
+  // A click toggles it back: the native box sees the press and the release.
+  ASSERT_EQ(TestClick(ref(), centre(VXGetControl(window, 5, nullptr))), noErr);
+  EXPECT_TRUE(TestPumpUntil([&] { return valueOf(5) == 0; }));
   // A click opens a disclosure triangle (drawn by its definition).
   ControlWrapper triangle = make(kVXDisclosureTriangle, Rect{140, 10, 156, 26}, nullptr, 6);
   ASSERT_NE(triangle, nullptr);
@@ -455,6 +458,47 @@ TEST_F(WinControls, TooltipsShowInTheSystemColoursBelowTheirToolAndHide) {
   EXPECT_TRUE(IsWindowVisible(tip));
   CXHideToolTip(0);
   EXPECT_FALSE(IsWindowVisible(tip));
+}
+
+// The mouse over a control with a tip: the cursor messages carry points
+// local to the window, so the tip opens over its tool, stays shown while
+// the mouse moves within it, and closes when the mouse leaves it.
+TEST_F(WinControls, ATooltipStaysShownWhileTheMouseMovesOverItsTool) {
+  ControlWrapper w = make(kVXPushButton, Rect{20, 20, 44, 140}, "Port", 8);
+  ASSERT_NE(w, nullptr);
+  const int16_t index = CXAddViewToolTip(window->view, 0, kToolControl, w, 0, "Choose the serial port");
+  ASSERT_GE(index, 0);
+  window->flags |= kVXWindowMouseMoved;
+  const Point over = centre(w);
+  auto lastMoved = [&](Point *where) {
+    for (auto e = gEvents.rbegin(); e != gEvents.rend(); ++e)
+      if (e->kind == kVXEventMouseMoved) {
+        *where = {e->mouse.v, e->mouse.h};
+        return true;
+      }
+    return false;
+  };
+
+  ASSERT_EQ(TestMoveMouse(ref(), over), noErr);
+  Point seen = {};
+  ASSERT_TRUE(TestPumpUntil([&] { return lastMoved(&seen); }));
+  EXPECT_EQ(seen.v, over.v);
+  EXPECT_EQ(seen.h, over.h);
+  ASSERT_TRUE(TestPumpUntil([&] { return gToolTipWindow && IsWindowVisible(hwndOf(gToolTipWindow->window)); }));
+  HWND tip = hwndOf(gToolTipWindow->window);
+
+  const Point within = {int16_t(over.v + 3), int16_t(over.h + 10)};
+  gEvents.clear();
+  ASSERT_EQ(TestMoveMouse(ref(), within), noErr);
+  ASSERT_TRUE(TestPumpUntil([&] { return lastMoved(&seen); }));
+  EXPECT_EQ(seen.v, within.v);
+  EXPECT_EQ(seen.h, within.h);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  EXPECT_NE(gActiveToolTip, nullptr);
+
+  ASSERT_EQ(TestMoveMouse(ref(), Point{200, 300}), noErr);
+  EXPECT_TRUE(TestPumpUntil([&] { return IsWindowVisible(tip) == FALSE; }));
+  EXPECT_EQ(gActiveToolTip, nullptr);
 }
 
 TEST_F(WinControls, ATooltipNearTheScreenEdgeIsKeptTwoPixelsInside) {

@@ -3,6 +3,9 @@
 #include "tests/draw/ToolTipsReset.h"
 
 #include "framework/draw/ToolTips.h"
+#include "framework/window/EventLoops.h"
+
+#include "tests/support/TestInput.h"
 
 #include "foundation/PlatformHelpers.h"
 
@@ -118,6 +121,24 @@ TEST_F(ToolTips, Resting500MillisecondsOverAToolShowsItsTip) {
   CXExitToolTipCursorMsg(&away);
   EXPECT_EQ(gActiveToolTip, nullptr);
   EXPECT_FALSE(IsWindowVisible(gToolTipWindow->window));
+}
+
+// The mouse moving within the tool keeps the tip, also when the cursor is
+// brought in step without an event; moving off the tool closes it.
+TEST_F(ToolTips, TheTipStaysWhileTheMouseMovesOverItsTool) {
+  ControlWrapper button = make(kVXPushButton, {10, 10, 30, 90}, "OK", 1);
+  ASSERT_EQ(CXAddViewToolTip(window->view, 0, kToolControl, button, 0, "Sends the file"), 0);
+  CXShowToolTip(table(), 0);
+  ASSERT_TRUE(IsWindowVisible(gToolTipWindow->window));
+  ASSERT_EQ(TestMoveMouse(window->cxWindow->window, {20, 40}), noErr);
+  RunEvents();
+  CXSyncCursor(nullptr, nullptr);
+  EXPECT_EQ(gActiveToolTip, table());
+  EXPECT_TRUE(IsWindowVisible(gToolTipWindow->window));
+  ASSERT_EQ(TestMoveMouse(window->cxWindow->window, {100, 200}), noErr);
+  RunEvents();
+  CXSyncCursor(nullptr, nullptr);
+  EXPECT_EQ(gActiveToolTip, nullptr);
 }
 
 TEST_F(ToolTips, TheWindowLayersInputHidesOrClosesTheTip) {

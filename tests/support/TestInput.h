@@ -53,6 +53,9 @@ OSStatus TestClick(WindowRef window, Point local, uint32_t modifiers = 0);
 /// A press (held) and a release, separately, for drags and double clicks.
 OSStatus TestMouseDown(WindowRef window, Point local, uint32_t modifiers = 0);
 OSStatus TestMouseUp(WindowRef window, Point local, uint32_t modifiers = 0);
+/// The mouse moved, no button held, to a point local to the window's
+/// content.
+OSStatus TestMoveMouse(WindowRef window, Point local, uint32_t modifiers = 0);
 /// A turn of the wheel over a point of the window: notches positive away
 /// from the user; axis 1 vertical, 0 horizontal.
 OSStatus TestWheel(WindowRef window, Point local, int32_t notches, uint16_t axis = 1,

@@ -92,6 +92,24 @@ OSStatus TestMouseUp(WindowRef window, Point local, uint32_t modifiers) {
   return StandinPostMouseUp(globalPoint(window, local), carbonModifiers(modifiers));
 }
 
+OSStatus TestMoveMouse(WindowRef window, Point local, uint32_t modifiers) {
+  const Point global = globalPoint(window, local);
+  const UInt32 held = carbonModifiers(modifiers);
+  StandinSetMouse(global);
+  StandinSetKeyModifiers(held | btnState);
+  EventRef event = nullptr;
+  OSStatus err = CreateEvent(nullptr, kEventClassMouse, kEventMouseMoved, 0, kEventAttributeNone, &event);
+  if (err != noErr)
+    return err;
+  err = SetEventParameter(event, kEventParamMouseLocation, typeQDPoint, sizeof global, &global);
+  if (err == noErr)
+    err = SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof held, &held);
+  if (err == noErr)
+    err = PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard);
+  ReleaseEvent(event);
+  return err;
+}
+
 OSStatus TestWheel(WindowRef window, Point local, int32_t notches, uint16_t axis, uint32_t modifiers) {
   return StandinPostWheel(globalPoint(window, local), axis, notches, carbonModifiers(modifiers));
 }

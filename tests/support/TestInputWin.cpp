@@ -231,6 +231,10 @@ OSStatus TestMouseUp(WindowRef window, Point local, uint32_t modifiers) {
   return postMouse(window, local, modifiers, false, true);
 }
 
+OSStatus TestMoveMouse(WindowRef window, Point local, uint32_t modifiers) {
+  return postMouse(window, local, modifiers, false, false);
+}
+
 OSStatus TestWheel(WindowRef window, Point local, int32_t notches, uint16_t axis, uint32_t modifiers) {
   POINT screen;
   HWND target;

@@ -169,6 +169,15 @@ ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventMod
           VDRCallControlAction(c, VDRNativeControlPart(c), inAction);
         }
         VDRPumpMessages(); // the release the native button reports
+        // A release that only the event queue saw (the program's own posted
+        // input) never reached the control, which still holds the mouse:
+        // it is given the release where the mouse is now.
+        if (GetCapture() == c->hwnd) {
+          POINT now;
+          GetCursorPos(&now);
+          ScreenToClient(c->hwnd, &now);
+          SendMessageA(c->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(now.x, now.y));
+        }
       }
     }
     part = gTracking.result;
