@@ -726,6 +726,30 @@ VXWindow *VXCreateDocumentWindow(uint32_t creationFlags, const Rect *clientRect,
                         clientRect, title, reserved, userData, handler);
 }
 
+VXTopLevelFrame VXCalcTopLevelFrame(uint8_t windowClass, uint8_t style, uint32_t creationFlags,
+                                    const Rect &clientRect) {
+  VXTopLevelFrame frame = {};
+  frame.style = ValidateWindowStyle(windowClass, style);
+  GetWindowClassAndAttributes(windowClass, frame.style, creationFlags, &frame.carbonClass, &frame.attributes);
+  CalcDecorationWidths(windowClass, frame.style, creationFlags, &frame.strips);
+  frame.content = clientRect;
+  frame.content.bottom = int16_t(frame.content.bottom + frame.strips.v);
+  frame.content.right = int16_t(frame.content.right + frame.strips.h);
+  if (windowClass == kVXClassPlain)
+    frame.cxFlags |= kCXWindowFrameworkPlain;
+  if (creationFlags & kVXCreateQuartz)
+    frame.cxFlags |= kCXWindowQuartz;
+  return frame;
+}
+
+void VXPlaceNewWindow(WindowRef carbonWindow, VXWindow *behind, const char *title) {
+  if (behind && behind != reinterpret_cast<VXWindow *>(-1) && behind->type == kVXWindowOnScreen)
+    SendBehind(carbonWindow, VXGetTopParent(behind)->cxWindow->window);
+  Str255 ptitle;
+  VXCopyWindowTitle(title, ptitle);
+  SetWTitle(carbonWindow, ptitle);
+}
+
 VXWindow *VXMakeTopLevelWindow(CXWindow *cx, Pool pool, uint8_t windowClass, uint8_t style,
                                uint32_t creationFlags, uint32_t panelFlags, uint32_t windowFlags,
                                void *userData, VXEventHandler handler) {

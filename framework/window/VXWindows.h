@@ -186,6 +186,23 @@ uint8_t ValidateWindowStyle(uint8_t windowClass, uint8_t style);
 /// them into its own window kinds).
 void GetWindowClassAndAttributes(uint8_t windowClass, uint8_t style, uint32_t creationFlags,
                                  WindowClass *outClass, WindowAttributes *outAttributes);
+/// The platform window a top-level creation asks for: the Carbon class and
+/// attributes, the content rectangle (the client rectangle grown by the
+/// decoration strips), the strips and the CX flags.
+struct VXTopLevelFrame {
+  uint8_t style;              // the style the class accepts
+  WindowClass carbonClass;
+  WindowAttributes attributes;
+  Rect content;
+  Point strips;
+  uint32_t cxFlags;
+};
+/// The first half of a top-level creation, shared by both programs.
+VXTopLevelFrame VXCalcTopLevelFrame(uint8_t windowClass, uint8_t style, uint32_t creationFlags,
+                                    const Rect &clientRect);
+/// Places a new top-level window behind another (null or -1: in front) and
+/// gives it its title.
+void VXPlaceNewWindow(WindowRef carbonWindow, VXWindow *behind, const char *title);
 /// A title as a Pascal string, cut at 255 characters (null: empty).
 void VXCopyWindowTitle(const char *text, Str255 out);
 /// The second half of a top-level creation, after the platform made the CX

@@ -32,23 +32,9 @@ VXWindow *VXCreateWindow(Pool pool, uint8_t windowClass, uint8_t style, uint32_t
   _vx.oneShotPanelFlags = 0;
   if (!clientRect)
     return nullptr;
-  style = ValidateWindowStyle(windowClass, style);
-  WindowClass carbonClass = 0;
-  WindowAttributes carbonAttributes = 0;
-  GetWindowClassAndAttributes(windowClass, style, creationFlags, &carbonClass, &carbonAttributes);
-  Point strips = {0, 0};
-  CalcDecorationWidths(windowClass, style, creationFlags, &strips);
-  Rect content = *clientRect;
-  content.bottom = int16_t(content.bottom + strips.v);
-  content.right = int16_t(content.right + strips.h);
-
-  uint32_t cxFlags = 0;
-  if (windowClass == kVXClassPlain)
-    cxFlags |= kCXWindowFrameworkPlain;
-  if (creationFlags & kVXCreateQuartz)
-    cxFlags |= kCXWindowQuartz;
+  const VXTopLevelFrame frame = VXCalcTopLevelFrame(windowClass, style, creationFlags, *clientRect);
   CXWindow *cx = nullptr;
-  if (CXCreateNewWindow(carbonClass, carbonAttributes, &content, nullptr, cxFlags,
+  if (CXCreateNewWindow(frame.carbonClass, frame.attributes, &frame.content, nullptr, frame.cxFlags,
                         VXCoreWindowMsgProc, &cx) != noErr)
     return nullptr;
   WindowRef carbonWindow = cx->window;
@@ -56,18 +42,14 @@ VXWindow *VXCreateWindow(Pool pool, uint8_t windowClass, uint8_t style, uint32_t
     (void)SetWindowActivationScope(carbonWindow, kWindowActivationScopeNone);
     (void)SetWindowGroup(carbonWindow, GetWindowGroupOfClass(kHelpWindowClass));
   }
-  if (behind && behind != reinterpret_cast<VXWindow *>(-1) && behind->type == kVXWindowOnScreen)
-    SendBehind(carbonWindow, VXGetTopParent(behind)->cxWindow->window);
-  Str255 ptitle;
-  VXCopyWindowTitle(title, ptitle);
-  SetWTitle(carbonWindow, ptitle);
+  VXPlaceNewWindow(carbonWindow, behind, title);
 
   Rect largest;
-  VXCalcMaxWindowRect(windowClass, style, creationFlags, nullptr, &largest);
-  cx->idealWidth = int16_t(largest.right - largest.left + strips.h);
-  cx->idealHeight = int16_t(largest.bottom - largest.top + strips.v);
+  VXCalcMaxWindowRect(windowClass, frame.style, creationFlags, nullptr, &largest);
+  cx->idealWidth = int16_t(largest.right - largest.left + frame.strips.h);
+  cx->idealHeight = int16_t(largest.bottom - largest.top + frame.strips.v);
 
-  return VXMakeTopLevelWindow(cx, pool, windowClass, style, creationFlags, oneShotFlags, windowFlags,
+  return VXMakeTopLevelWindow(cx, pool, windowClass, frame.style, creationFlags, oneShotFlags, windowFlags,
                               userData, handler);
 }
 

@@ -52,35 +52,15 @@ VXWindow *VXCreateWindow(Pool pool, uint8_t windowClass, uint8_t style, uint32_t
   _vx.oneShotPanelFlags = 0;
   if (!clientRect)
     return nullptr;
-  style = ValidateWindowStyle(windowClass, style);
-  WindowClass carbonClass = 0;
-  WindowAttributes carbonAttributes = 0;
-  GetWindowClassAndAttributes(windowClass, style, creationFlags, &carbonClass, &carbonAttributes);
-  Point strips = {0, 0};
-  CalcDecorationWidths(windowClass, style, creationFlags, &strips);
-  Rect content = *clientRect;
-  content.bottom = int16_t(content.bottom + strips.v);
-  content.right = int16_t(content.right + strips.h);
-
-  uint32_t cxFlags = 0;
-  if (windowClass == kVXClassPlain)
-    cxFlags |= kCXWindowFrameworkPlain;
-  if (creationFlags & kVXCreateQuartz)
-    cxFlags |= kCXWindowQuartz;
+  const VXTopLevelFrame frame = VXCalcTopLevelFrame(windowClass, style, creationFlags, *clientRect);
   if (reserved > 0 && windowClass == kVXClassDocument)
     VDRSetNextWindowIcon(int16_t(reserved)); // the document window's icon resource
   CXWindow *cx = nullptr;
-  if (CXCreateNewWindow(carbonClass, carbonAttributes, &content, nullptr, cxFlags,
+  if (CXCreateNewWindow(frame.carbonClass, frame.attributes, &frame.content, nullptr, frame.cxFlags,
                         VXCoreWindowMsgProc, &cx) != noErr)
     return nullptr;
-  WindowRef carbonWindow = cx->window;
-  if (behind && behind != reinterpret_cast<VXWindow *>(-1) && behind->type == kVXWindowOnScreen)
-    SendBehind(carbonWindow, VXGetTopParent(behind)->cxWindow->window);
-  Str255 ptitle;
-  VXCopyWindowTitle(title, ptitle);
-  SetWTitle(carbonWindow, ptitle);
-
-  return VXMakeTopLevelWindow(cx, pool, windowClass, style, creationFlags, oneShotFlags, windowFlags,
+  VXPlaceNewWindow(cx->window, behind, title);
+  return VXMakeTopLevelWindow(cx, pool, windowClass, frame.style, creationFlags, oneShotFlags, windowFlags,
                               userData, handler);
 }
 
