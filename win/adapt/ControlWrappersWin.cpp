@@ -11,6 +11,8 @@
 
 #include "framework/window/Panels.h"
 
+#include "foundation/PlatformHelpers.h"
+
 #include "win/carbon/CarbonPrivate.h"
 
 namespace {
@@ -62,22 +64,10 @@ void AttachStandardControlToPlatform(ControlWrapper wrapper) {
 }
 
 // The layer makes a custom control with no initial values (it has no
-// collections); they are set once it exists, before it is ever shown.
+// collections); NewCustomControl sets them once it exists, before it is shown.
 ControlRef NewPlatformCustomControl(WindowRef window, const Rect *rect, ConstStr255Param title, int16_t value,
                                     int16_t minimum, int16_t maximum, SRefCon reference, ControlDefUPP definition) {
-  ControlDefSpec spec = {};
-  spec.defType = kControlDefProcPtr;
-  spec.u.defProc = definition;
-  ControlRef control = nullptr;
-  if (CreateCustomControl(window, rect, &spec, nullptr, &control) != noErr || !control)
-    return nullptr;
-  if (title)
-    SetControlTitle(control, title);
-  SetControl32BitMaximum(control, maximum);
-  SetControl32BitMinimum(control, minimum);
-  SetControl32BitValue(control, value);
-  SetControlReference(control, reference);
-  return control;
+  return NewCustomControl(window, rect, title, false, value, minimum, maximum, reference, definition);
 }
 
 // MXGetControlHWND: null for the layer's custom kind.
