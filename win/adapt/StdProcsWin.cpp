@@ -14,8 +14,10 @@
 #include "framework/draw/PixelImages.h"
 #include "framework/draw/Scaling.h"
 
+#include "framework/window/Focus.h"
 #include "framework/window/Framework.h"
 #include "framework/window/VXWindows.h"
+#include "framework/window/WindowLookup.h"
 
 #include "foundation/Memory.h"
 
@@ -44,6 +46,14 @@ bool scaling(const VXWindow *w) {
 
 int16_t clamp16(int32_t x) { return int16_t(std::clamp<int32_t>(x, -32768, 32767)); }
 
+// The layer's standard procedures draw straight into the port, past the
+// lazy pane preparation of its procedure table: the port is made ready for
+// the current pane first (its origin and clip), as the table would.
+void preparePane() {
+  if (CXWindow *window = GetCXWindowFromPort(GetQDGlobalsThePort()))
+    CXPortSetup(window);
+}
+
 // Applies the pen rule for one stroke and restores the pen at scope exit.
 class ScaledPen {
 public:
@@ -68,6 +78,7 @@ private:
 template <typename Draw> void drawShape(const Rect *rect, VXVerb verb, Draw draw) {
   if (CBEmptyRect(rect))
     return;
+  preparePane();
   Rect r = *rect;
   RectToNoEmptyScale(current(), &r);
   if (verb == kVXVerbFrame) {
@@ -159,6 +170,7 @@ void VXStdPoly(const Point *points, int16_t count, VXVerb verb) {
   poly->polySize = int16_t(size);
   std::memcpy(poly->polyPoints, points, size_t(count) * sizeof(Point));
   PointsToScale(current(), poly->polyPoints, count);
+  preparePane();
   if (verb != kVXVerbFrame) {
     StdPoly(GrafVerb(verb), gPoly);
     return;
@@ -241,6 +253,7 @@ void VXStdPixels(VXPixelImageRecord *image, const Rect *source, const Rect *dest
   Rect dst = *destination;
   RectToNoEmptyScale(w, &dst);
   const Rect src = source ? *source : Rect{0, 0, image->height, image->width};
+  preparePane();
   VDRDrawBits(static_cast<HBITMAP>(image->bitmap), &src, &dst, mode, nullptr);
 }
 
@@ -273,6 +286,7 @@ void VXStdRoundLine(int16_t h, int16_t v, uint8_t) {
   const int32_t d = pen.v;
   const int32_t back = d > 1 ? d / 2 - o : -o;
   MoveTo(clamp16(ends[0].h - back), clamp16(ends[0].v - back));
+  preparePane();
   VDRStdRoundLine(Point{clamp16(ends[1].v - back), clamp16(ends[1].h - back)});
   rule.reset();
   MoveTo(h, v);
@@ -285,6 +299,7 @@ namespace {
 template <typename Draw> void drawShape32(const Rect32 *rect, VXVerb verb, Draw draw) {
   if (EmptyRect32(rect))
     return;
+  preparePane();
   Rect32 r = *rect;
   LRectToNoEmptyScale(current(), &r);
   std::optional<ScaledPen> pen;
@@ -334,6 +349,7 @@ void VXLStdPoly(const Point32 *points, const int32_t *, int16_t count, VXVerb ve
     use = scaled;
   }
   PtrGuard keep(block);
+  preparePane();
   if (verb != kVXVerbFrame) {
     VDRStdPoly32(GrafVerb(verb), use, count);
     return;
@@ -356,6 +372,7 @@ void VXStdRenderRect(const Point32 *centre, const Point32 *size, int32_t cornerS
   std::optional<ScaledPen> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
+  preparePane();
   VDRStdRotatedRect(GrafVerb(verb), geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v, cornerSize,
                     rotation); // tenths of a degree, as the layer takes them
 }
@@ -368,6 +385,7 @@ void VXStdRenderEllipse(const Point32 *centre, const Point32 *size, int32_t star
   std::optional<ScaledPen> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
+  preparePane();
   VDRStdRotatedOval(GrafVerb(verb), geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v,
                     startAngle, arcAngle, rotation);
 }
