@@ -15,8 +15,9 @@
 #include "framework/draw/VXControls.h"
 #include "framework/window/Framework.h"
 #include "framework/window/VXWindows.h"
-#include "server/DirPaths.h"
 #include "framework/window/Views.h"
+#include "server/DirPaths.h"
+#include "tests/app/ServerProgramWin.h"
 #include "tests/carbon/WinPng.h"
 #include "tests/support/TestInput.h"
 #include "win/carbon/CarbonPrivate.h"
@@ -212,13 +213,8 @@ TEST(StartupWinTest, ShowsTheFrameWithTheServerWindowMaximisedInsideAndQuits) {
   DeleteFileA(settings.c_str());
   Session session;
   gSession = &session;
-  UINT_PTR timer = SetTimer(nullptr, 0, kWatchMilliseconds, watch);
-  ASSERT_NE(timer, 0u);
-  EXPECT_EQ(TolvaneServerMain(), 0);
-  KillTimer(nullptr, timer);
+  EXPECT_EQ(RunServerProgramWatched(kWatchMilliseconds, watch), 0);
   gSession = nullptr;
-  if (HWND frame = VDRGetFrameWindow())
-    DestroyWindow(frame);
 
   ASSERT_TRUE(session.serverZoomed) << "the server window was never shown maximised";
   EXPECT_NE(GetFileAttributesA(settings.c_str()), INVALID_FILE_ATTRIBUTES) << "the settings were not written";
