@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -146,6 +147,28 @@ bool WinPicture::writePng(const fs::path &path) const {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   return cairo_surface_write_to_png(surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+// A tree view takes the letters typed within half a second as one name to
+// look for; a pause of more than that starts a new name.
+constexpr int kTreeTypeAheadPauseMs = 1200;
+
+// The title Wine's folder and save dialogs are shown with.
+constexpr char kFolderDialogName[] = "^Browse for Folder$";
+constexpr char kSaveDialogName[] = "^Save Printer Output$";
+constexpr char kComPortDialogName[] = "^Select Serial COM Port$";
+// The COM-port dialog's number field (template 1002, item 4), in the
+// dialog's client area, and the strip's COM button (template 1000, item 6)
+// in the frame's, below the menu bar.
+constexpr int kComNumberFieldX = 80, kComNumberFieldY = 147;
+constexpr int kComButtonX = 167, kComButtonY = 40;
+
+// A host path as a Windows program names it: the host's "/" is drive Z:.
+std::string drivePath(const fs::path &path) {
+  std::string text = "Z:" + fs::absolute(path).lexically_normal().string();
+  for (char &c : text)
+    if (c == '/') c = '\\';
+  return text;
 }
 
 // --- The driver ---------------------------------------------------------------------------------
@@ -413,14 +436,72 @@ std::optional<std::string> WinServerAppDriver::clipboardText() {
   std::error_code ec;
   fs::remove(file, ec);
   std::string output;
-  // The tool takes a Windows path: the host's "/" is drive Z:.
-  std::string windowsPath = "Z:" + fs::absolute(file).string();
-  for (char &c : windowsPath)
-    if (c == '/') c = '\\';
-  if (int status = run("wine", {tools().peek, "clipboard", windowsPath}, &output, kToolLimitMs); status != 0) {
+  if (int status = run("wine", {tools().peek, "clipboard", drivePath(file)}, &output, kToolLimitMs); status != 0) {
     error_ = "win-peek read no clipboard text (" + std::to_string(status) + "): " + output;
     return std::nullopt;
   }
   std::ifstream in(file, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// --- Dialogs ------------------------------------------------------------------------------------
+
+bool WinServerAppDriver::typeTreeItem(const std::string &dialog, const std::string &text) {
+  std::optional<WinPicture> before = picture("tree-before", dialog);
+  if (!before || !type(text)) return false;
+  // The selection moves to the item: the dialog changes.
+  if (!pictureWhen("tree-after", [&](const WinPicture &p) {
+        if (p.width() != before->width() || p.height() != before->height()) return true;
+        for (int y = 0; y < p.height(); ++y)
+          for (int x = 0; x < p.width(); ++x)
+            if (p.pixel(x, y) != before->pixel(x, y)) return true;
+        return false;
+      }, dialog))
+    return fail("typing \"" + text + "\" selected nothing in the folder tree");
+  std::this_thread::sleep_for(std::chrono::milliseconds(kTreeTypeAheadPauseMs));
+  return true;
+}
+
+bool WinServerAppDriver::chooseFolder(const fs::path &folder) {
+  std::optional<std::string> dialog = waitForXWindow(kFolderDialogName);
+  if (!dialog) return fail("the folder dialog was not shown");
+  std::error_code ec;
+  fs::path real = fs::canonical(folder, ec);
+  if (ec) return fail("no folder " + folder.string());
+  // The dialog starts with the drive of the program's folder selected and
+  // opened: Z:, the host's "/". Each name typed selects the first item
+  // below the selection that it begins, so the names of the path lead down
+  // to the folder (a drive's name begins with a blank, which a tree does
+  // not take as typed text).
+  for (const fs::path &name : real.relative_path()) {
+    // Right opens the selected folder, or goes to its first item when it
+    // is open already: its items follow it either way.
+    if (!key("Right") || !typeTreeItem(*dialog, name.string())) return false;
+  }
+  (void)picture("win-app-folder-dialog", *dialog);
+  if (!key("Return")) return false;
+  if (!waitForNoXWindow(kFolderDialogName)) return fail("the folder dialog stayed open");
+  return true;
+}
+
+bool WinServerAppDriver::saveAs(const fs::path &file) {
+  std::optional<std::string> dialog = waitForXWindow(kSaveDialogName);
+  if (!dialog) return fail("the save dialog was not shown");
+  (void)picture("win-app-save-dialog", *dialog);
+  // The name field has the focus, with the name the program proposes.
+  if (!key("End") || !key("shift+Home") || !type(drivePath(file)) || !key("Return")) return false;
+  if (!waitForNoXWindow(kSaveDialogName)) return fail("the save dialog stayed open");
+  return true;
+}
+
+bool WinServerAppDriver::chooseComPort(int number, const std::string &pictureName) {
+  if (!click(kComButtonX, kComButtonY)) return false;
+  std::optional<std::string> dialog = waitForXWindow(kComPortDialogName);
+  if (!dialog) return fail("the COM-port dialog was not shown");
+  if (!pictureName.empty()) (void)picture(pictureName, *dialog);
+  if (!click(kComNumberFieldX, kComNumberFieldY, *dialog) || !key("End") || !key("shift+Home") ||
+      !type(std::to_string(number)) || !key("Return"))
+    return false;
+  if (!waitForNoXWindow(kComPortDialogName)) return fail("the COM-port dialog stayed open");
+  return true;
 }

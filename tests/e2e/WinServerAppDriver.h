@@ -137,6 +137,19 @@ public:
   /// True once no X window's name matches the pattern.
   bool waitForNoXWindow(const std::string &namePattern, int limitMs = kWinActionLimitMs);
 
+  // --- The dialogs, as a user answers them ----------------------------------
+  /// In the folder dialog (Add Directory): walks its tree from the top to
+  /// the folder with the keys, typing each folder's name, and chooses it
+  /// with Return; waits until the dialog is gone.
+  bool chooseFolder(const std::filesystem::path &folder);
+  /// In the save dialog: types the file's whole path as its name and saves
+  /// with Return; waits until the dialog is gone.
+  bool saveAs(const std::filesystem::path &file);
+  /// Opens the COM-port dialog with the strip's button, types the number
+  /// into its field (0: no connection) and answers OK; waits until the
+  /// dialog is gone. The dialog's own picture is kept as pictureName.
+  bool chooseComPort(int number, const std::string &pictureName = {});
+
   // --- What is shown -------------------------------------------------------
   /// A picture of the X window (the frame by default), kept as name.png
   /// in the pictures folder.
@@ -163,6 +176,10 @@ public:
 
 private:
   bool fail(const std::string &why);
+  /// Typed into a tree view, text selects the first item it begins; the
+  /// tree takes the keys of one pause as one name, so the driver waits
+  /// until the selection is shown and then pauses as a user does.
+  bool typeTreeItem(const std::string &dialog, const std::string &text);
   std::string xdotool(const std::vector<std::string> &arguments, bool *ok);
 
   std::filesystem::path scratch_;

@@ -61,6 +61,19 @@ TEST_F(WinServerApp, StartsWithNoConnectionShownAndQuitsThroughTheFileMenu) {
   EXPECT_TRUE(app->waitForNoXWindow(std::string("^") + kWinFrameTitle + "$"));
 }
 
+TEST_F(WinServerApp, ServesTheFoldersSetUpInItsWindow) {
+  fs::create_directory(root.hostPath("games"));
+  fs::create_directory(root.hostPath("vault"));
+  startProgram();
+  ASSERT_TRUE(app->click(20, 40)) << app->error(); // Add Directory
+  ASSERT_TRUE(app->chooseFolder(root.hostPath("games"))) << app->error();
+  picture("win-app-added");
+  ASSERT_TRUE(app->chooseComPort(WinServerAppDriver::kComPort, "win-app-com-port-dialog")) << app->error();
+  EXPECT_TRUE(app->waitForStatus("COM161 Connected")) << app->error();
+  picture("win-app-connected");
+  quit();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
