@@ -72,6 +72,15 @@ int32_t recordOffset(const VDRMenu *m, int n) {
   return offset;
 }
 
+// The menu's family, size and face become the layer's default font's.
+void takeDefaultFont(VDRMenu *m) {
+  SInt16 family = 0, size = 0, face = 0;
+  VDRGetDefaultFont(&family, &size, &face);
+  m->fontFamily = family;
+  m->fontSize = size;
+  m->face = UInt8(face);
+}
+
 } // namespace
 
 // Record n (0 the title, 1..count the items); valid until the block changes.
@@ -458,11 +467,7 @@ VDRMenu *buildMenu(HMENU source, MenuID id, SInt16 resourceID, const char *title
   m->resourceID = resourceID;
   m->hmenu = own;
   m->flags = kVDRMenuEnabled;
-  SInt16 family = 0, size = 0, face = 0;
-  VDRGetDefaultFont(&family, &size, &face);
-  m->fontFamily = family;
-  m->fontSize = size;
-  m->face = UInt8(face);
+  takeDefaultFont(m);
   VDRApplyNotifyByPosition(own);
   VDRInitEventTarget(&m->target, kVDRTargetMenu, m, nullptr);
   m->next = gVDRMenus.all;
@@ -1228,11 +1233,7 @@ void VDRSetMenuFont(MenuRef menu, SInt16 family, SInt16 size, Style face, SInt16
     m->fontSize = size;
     m->face = face;
   } else {
-    SInt16 defaultFamily = 0, defaultSize = 0, defaultFace = 0;
-    VDRGetDefaultFont(&defaultFamily, &defaultSize, &defaultFace);
-    m->fontFamily = defaultFamily;
-    m->fontSize = defaultSize;
-    m->face = UInt8(defaultFace);
+    takeDefaultFont(m);
   }
   measureFont(m);
   refresh(m);
