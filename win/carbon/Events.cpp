@@ -59,9 +59,6 @@ bool postsOnKeyDown(WPARAM vk) {
          vk == VK_HELP || (vk >= VK_F1 && vk <= VK_F24);
 }
 
-// The control record of a native control window, and whether it is native.
-void *controlOf(HWND hwnd) { return GetPropA(hwnd, kVDRPropControl); }
-
 } // namespace
 
 void VDRSetAcceleratorTable(const ACCEL *entries, int count) {
@@ -135,10 +132,10 @@ void VDRPumpMessages() {
         gCtrlHeld = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
       else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
         gCtrlHeld = false;
-      // FIXME: the control-flag test (non-native controls) reads the
-      // Control Manager's record once it is built; until then every key
-      // with Ctrl held goes to the control's window.
-      if (controlOf(msg.hwnd) && gCtrlHeld)
+      // A control window passes keys with Ctrl held, and every key of a
+      // control the layer does not run natively, to its window, whose
+      // procedure posts the key event.
+      if (VDRControl *c = VDRGetControlFromHWND(msg.hwnd); c && (gCtrlHeld || !VDRIsNativeControl(c)))
         if (HWND owner = GetAncestor(msg.hwnd, GA_PARENT))
           msg.hwnd = owner;
     }
