@@ -158,6 +158,8 @@ TEST_F(WinTextEngine, TheCaretBlinksAsThreeXorStrokes) {
   for (int blink = 0; blink < 2; ++blink) {
     SCOPED_TRACE(blink);
     ASSERT_TRUE(TestPumpUntil([&] { return (*te)->caretShown; }));
+    // The next blink is due one system caret time after this one.
+    EXPECT_LE(int32_t(uint32_t((*te)->nextBlink) - TickCount()), int32_t(GetCaretTime()));
     EXPECT_EQ(column(caret.h), (*te)->ascent);
     EXPECT_EQ(column(caret.h + 1), 0);
     EXPECT_EQ(column(caret.h + 2), 0);
