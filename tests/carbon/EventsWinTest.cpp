@@ -405,4 +405,15 @@ TEST_F(EventsWin, DelayWaitsItsTicks) {
   EXPECT_GT(GetCaretTime(), 0u);
 }
 
+TEST_F(EventsWin, DoubleClickAndCaretTimesAreTheUsersInTicks) {
+  const UINT dbl = GetDoubleClickTime(), caret = GetCaretBlinkTime();
+  ASSERT_TRUE(SetDoubleClickTime(600));
+  ASSERT_TRUE(SetCaretBlinkTime(250));
+  EXPECT_EQ(GetDblTime(), 36u);
+  EXPECT_EQ(GetCaretTime(), 15u);
+  (void)SetDoubleClickTime(dbl);
+  (void)SetCaretBlinkTime(caret);
+  EXPECT_EQ(GetCaretTime(), UInt32(MulDiv(int(caret), 6, 100)));
+}
+
 } // namespace

@@ -254,9 +254,9 @@ void VXLStdAngleArc(const Rect32 *rect, int32_t startAngle, int32_t arcAngle, VX
   });
 }
 
-// VXLStdPoly: the layer's polygons have straight corners, so the radii
-// only scale with the points and are not drawn.
-// FIXME: rounded corners need a path call in the Windows Carbon layer.
+// VXLStdPoly: drawn by the layer's 32-bit polygon call, whose corners are
+// straight: the Windows program draws no corner radii (the Mac program
+// rounds them only on its Quartz ports, which Windows windows do not have).
 void VXLStdPoly(const Point32 *points, const int32_t *, int16_t count, VXVerb verb) {
   if (count <= 0)
     return;

@@ -274,4 +274,21 @@ void Delay(UInt32 numTicks, UInt32 *finalTicks) {
     *finalTicks = TickCount();
 }
 
+namespace {
+
+// Ticks of a system time in milliseconds. A caret set not to blink
+// (INFINITE) blinks once a day, so that sums with the clock stay ahead of it.
+constexpr UInt32 kNoBlinkTicks = 24 * 60 * 60 * 60;
+
+UInt32 ticksOfMilliseconds(UINT ms) {
+  return ms == INFINITE ? kNoBlinkTicks : UInt32(MulDiv(int(std::min<UINT>(ms, 0x7FFFFFFF)), 6, 100));
+}
+
+} // namespace
+
+// GetDblTime, GetCaretTime: the user's double-click and caret blink times.
+UInt32 GetDblTime() { return ticksOfMilliseconds(GetDoubleClickTime()); }
+
+UInt32 GetCaretTime() { return ticksOfMilliseconds(GetCaretBlinkTime()); }
+
 Boolean VDRIsKeyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
