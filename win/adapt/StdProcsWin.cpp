@@ -14,8 +14,10 @@
 #include "framework/draw/PixelImages.h"
 #include "framework/draw/Scaling.h"
 
+#include "framework/window/Focus.h"
 #include "framework/window/Framework.h"
 #include "framework/window/VXWindows.h"
+#include "framework/window/WindowLookup.h"
 
 #include "foundation/Memory.h"
 
@@ -43,6 +45,14 @@ bool scaling(const VXWindow *w) {
 }
 
 int16_t clamp16(int32_t x) { return int16_t(std::clamp<int32_t>(x, -32768, 32767)); }
+
+// The layer's standard procedures draw straight into the port, past the
+// lazy pane preparation of its procedure table: the port is made ready for
+// the current pane first (its origin and clip), as the table would.
+void preparePane() {
+  if (CXWindow *window = GetCXWindowFromPort(GetQDGlobalsThePort()))
+    CXPortSetup(window);
+}
 
 } // namespace
 
@@ -83,13 +93,13 @@ bool ScalePenSize(QZPort *, const VXWindow *window, Point *savedPenSize, int32_t
 void VXStdRect(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordRect(rect, verb);
-  VXDrawScaledShape(rect, verb, [](const Rect *r, VXVerb v) { StdRect(GrafVerb(v), r); });
+  VXDrawScaledShape(rect, verb, [](const Rect *r, VXVerb v) { preparePane(); StdRect(GrafVerb(v), r); });
 }
 
 void VXStdOval(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordOval(rect, verb);
-  VXDrawScaledShape(rect, verb, [](const Rect *r, VXVerb v) { StdOval(GrafVerb(v), r); });
+  VXDrawScaledShape(rect, verb, [](const Rect *r, VXVerb v) { preparePane(); StdOval(GrafVerb(v), r); });
 }
 
 void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb verb) {
@@ -97,13 +107,17 @@ void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb 
     return DLRecordRRect(rect, ovalWidth, ovalHeight, verb);
   Point oval = {ovalHeight, ovalWidth}; // height by the vertical factor, width by the horizontal
   PointsToScale(current(), &oval, 1);
-  VXDrawScaledShape(rect, verb, [&](const Rect *r, VXVerb v) { StdRRect(GrafVerb(v), r, oval.h, oval.v); });
+  VXDrawScaledShape(rect, verb, [&](const Rect *r, VXVerb v) {
+    preparePane();
+    StdRRect(GrafVerb(v), r, oval.h, oval.v); });
 }
 
 void VXStdAngleArc(const Rect *rect, int16_t startAngle, int16_t arcAngle, VXVerb verb) {
   if (DLRecording())
     return DLRecordArc(rect, startAngle, arcAngle, verb);
-  VXDrawScaledShape(rect, verb, [&](const Rect *r, VXVerb v) { StdArc(GrafVerb(v), r, startAngle, arcAngle); });
+  VXDrawScaledShape(rect, verb, [&](const Rect *r, VXVerb v) {
+    preparePane();
+    StdArc(GrafVerb(v), r, startAngle, arcAngle); });
 }
 
 // --- Polygons and regions ------------------------------------------------------------------
@@ -125,6 +139,7 @@ void VXStdPoly(const Point *points, int16_t count, VXVerb verb) {
   poly->polySize = int16_t(size);
   std::memcpy(poly->polyPoints, points, size_t(count) * sizeof(Point));
   PointsToScale(current(), poly->polyPoints, count);
+  preparePane();
   if (verb != kVXVerbFrame) {
     StdPoly(GrafVerb(verb), gPoly);
     return;
@@ -184,6 +199,7 @@ void VXStdPixels(VXPixelImageRecord *image, const Rect *source, const Rect *dest
   Rect dst = *destination;
   RectToNoEmptyScale(w, &dst);
   const Rect src = source ? *source : Rect{0, 0, image->height, image->width};
+  preparePane();
   VDRDrawBits(static_cast<HBITMAP>(image->bitmap), &src, &dst, mode, nullptr);
 }
 
@@ -216,6 +232,7 @@ void VXStdRoundLine(int16_t h, int16_t v, uint8_t) {
   const int32_t d = pen.v;
   const int32_t back = d > 1 ? d / 2 - o : -o;
   MoveTo(clamp16(ends[0].h - back), clamp16(ends[0].v - back));
+  preparePane();
   VDRStdRoundLine(Point{clamp16(ends[1].v - back), clamp16(ends[1].h - back)});
   rule.reset();
   MoveTo(h, v);
@@ -228,6 +245,7 @@ namespace {
 template <typename Draw> void drawShape32(const Rect32 *rect, VXVerb verb, Draw draw) {
   if (EmptyRect32(rect))
     return;
+  preparePane();
   Rect32 r = *rect;
   LRectToNoEmptyScale(current(), &r);
   std::optional<PenRuleGuard> pen;
@@ -277,6 +295,7 @@ void VXLStdPoly(const Point32 *points, const int32_t *, int16_t count, VXVerb ve
     use = scaled;
   }
   PtrGuard keep(block);
+  preparePane();
   if (verb != kVXVerbFrame) {
     VDRStdPoly32(GrafVerb(verb), use, count);
     return;
@@ -299,6 +318,7 @@ void VXStdRenderRect(const Point32 *centre, const Point32 *size, int32_t cornerS
   std::optional<PenRuleGuard> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
+  preparePane();
   VDRStdRotatedRect(GrafVerb(verb), geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v, cornerSize,
                     rotation); // tenths of a degree, as the layer takes them
 }
@@ -311,6 +331,7 @@ void VXStdRenderEllipse(const Point32 *centre, const Point32 *size, int32_t star
   std::optional<PenRuleGuard> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
+  preparePane();
   VDRStdRotatedOval(GrafVerb(verb), geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v,
                     startAngle, arcAngle, rotation);
 }

@@ -333,6 +333,12 @@ void VDRSetScrollInfo(VDRControl *c, UINT mask, VDRScrollValues v, bool redraw) 
     v.position = now.position;
   bool empty = v.minimum >= v.maximum; // the Win32 range holds no more than one page
   bool wasDisabled = (c->flags & kVDRControlScrollDisabled) != 0;
+  // Values the bar has already change nothing it shows: it is not drawn
+  // again (under Wine one drawing of a scroll bar costs milliseconds, and a
+  // text view sets its bar for every line it appends).
+  if (c->hwnd && empty == wasDisabled && v.minimum == now.minimum && v.maximum == now.maximum &&
+      v.page == now.page && v.position == now.position)
+    return;
   bool recreated = false;
   if (empty) {
     if (wasDisabled)
@@ -359,7 +365,7 @@ void VDRSetScrollInfo(VDRControl *c, UINT mask, VDRScrollValues v, bool redraw) 
   si.nMax = v.maximum + v.page;
   si.nPage = v.page ? UINT(v.page + 1) : 0;
   si.nPos = v.position;
-  SetScrollInfo(c->hwnd, SB_CTL, &si, drawing);
+  SetScrollInfo(c->hwnd, SB_CTL, &si, FALSE); // drawn once, below
   if (empty) {
     EnableScrollBar(c->hwnd, SB_CTL, ESB_DISABLE_BOTH);
     drawing = drawing || (redraw && (c->flags & kVDRControlVisible));
