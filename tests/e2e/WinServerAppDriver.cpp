@@ -309,8 +309,11 @@ bool WinServerAppDriver::click(int x, int y, const std::string &window, int clic
 }
 
 bool WinServerAppDriver::key(const std::string &keys) {
+  std::vector<std::string> arguments = {"key", "--delay", "60"};
+  std::istringstream names(keys);
+  for (std::string name; names >> name;) arguments.push_back(name);
   bool ok = false;
-  xdotool({"key", "--delay", "60", keys}, &ok);
+  xdotool(arguments, &ok);
   return ok;
 }
 
@@ -498,10 +501,12 @@ bool WinServerAppDriver::chooseComPort(int number, const std::string &pictureNam
   if (!click(kComButtonX, kComButtonY)) return false;
   std::optional<std::string> dialog = waitForXWindow(kComPortDialogName);
   if (!dialog) return fail("the COM-port dialog was not shown");
-  if (!pictureName.empty()) (void)picture(pictureName, *dialog);
-  if (!click(kComNumberFieldX, kComNumberFieldY, *dialog) || !key("End") || !key("shift+Home") ||
-      !type(std::to_string(number)) || !key("Return"))
+  // The field holds at most three digits: they are deleted from its end.
+  if (!click(kComNumberFieldX, kComNumberFieldY, *dialog) || !key("End") ||
+      !key("BackSpace BackSpace BackSpace BackSpace") || !type(std::to_string(number)))
     return false;
+  (void)picture(pictureName.empty() ? "win-app-com-port-typed" : pictureName, *dialog);
+  if (!key("Return")) return false;
   if (!waitForNoXWindow(kComPortDialogName)) return fail("the COM-port dialog stayed open");
   return true;
 }

@@ -120,7 +120,8 @@ public:
   /// The X window of the frame: its client area with the menu bar.
   const std::string &frame() const { return frame_; }
   bool click(int x, int y, const std::string &window = {}, int clicks = 1);
-  /// Keys as xdotool names them ("Return", "alt+f", "Tab").
+  /// Keys as xdotool names them ("Return", "alt+f", "Tab"), one after the
+  /// other when separated by blanks.
   bool key(const std::string &keys);
   /// Text typed character by character.
   bool type(const std::string &text);
