@@ -44,6 +44,17 @@ bool scaling(const VXWindow *w) {
 
 int16_t clamp16(int32_t x) { return int16_t(std::clamp<int32_t>(x, -32768, 32767)); }
 
+// The current port's procedure of a slot, else the layer's standard one.
+// The port's table is where the focus layer prepares the current pane on
+// the first drawing after a change of focus, so every shape goes through
+// it, as text and lines do: a shape drawn straight with the standard
+// procedure would land at the origin the port had before.
+template <typename Proc> Proc portProc(Proc VDRGrafProcs::*slot, Proc standard) {
+  const VDRPort *port = VDRCurrentPort();
+  const VDRGrafProcs *procs = port ? port->procs : nullptr;
+  return procs && procs->*slot ? procs->*slot : standard;
+}
+
 // Applies the pen rule for one stroke and restores the pen at scope exit.
 class ScaledPen {
 public:
@@ -117,13 +128,13 @@ bool ScalePenSize(QZPort *, const VXWindow *window, Point *savedPenSize, int32_t
 void VXStdRect(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordRect(rect, verb);
-  drawShape(rect, verb, [](const Rect *r, GrafVerb v) { StdRect(v, r); });
+  drawShape(rect, verb, [](const Rect *r, GrafVerb v) { portProc(&VDRGrafProcs::rect, StdRect)(v, r); });
 }
 
 void VXStdOval(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordOval(rect, verb);
-  drawShape(rect, verb, [](const Rect *r, GrafVerb v) { StdOval(v, r); });
+  drawShape(rect, verb, [](const Rect *r, GrafVerb v) { portProc(&VDRGrafProcs::oval, StdOval)(v, r); });
 }
 
 void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb verb) {
@@ -131,13 +142,17 @@ void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb 
     return DLRecordRRect(rect, ovalWidth, ovalHeight, verb);
   Point oval = {ovalHeight, ovalWidth}; // height by the vertical factor, width by the horizontal
   PointsToScale(current(), &oval, 1);
-  drawShape(rect, verb, [&](const Rect *r, GrafVerb v) { StdRRect(v, r, oval.h, oval.v); });
+  drawShape(rect, verb, [&](const Rect *r, GrafVerb v) {
+    portProc(&VDRGrafProcs::rrect, StdRRect)(v, r, oval.h, oval.v);
+  });
 }
 
 void VXStdAngleArc(const Rect *rect, int16_t startAngle, int16_t arcAngle, VXVerb verb) {
   if (DLRecording())
     return DLRecordArc(rect, startAngle, arcAngle, verb);
-  drawShape(rect, verb, [&](const Rect *r, GrafVerb v) { StdArc(v, r, startAngle, arcAngle); });
+  drawShape(rect, verb, [&](const Rect *r, GrafVerb v) {
+    portProc(&VDRGrafProcs::arc, StdArc)(v, r, startAngle, arcAngle);
+  });
 }
 
 // --- Polygons and regions ------------------------------------------------------------------
@@ -160,12 +175,12 @@ void VXStdPoly(const Point *points, int16_t count, VXVerb verb) {
   std::memcpy(poly->polyPoints, points, size_t(count) * sizeof(Point));
   PointsToScale(current(), poly->polyPoints, count);
   if (verb != kVXVerbFrame) {
-    StdPoly(GrafVerb(verb), gPoly);
+    portProc(&VDRGrafProcs::poly, StdPoly)(GrafVerb(verb), gPoly);
     return;
   }
   {
     ScaledPen pen;
-    StdPoly(GrafVerb(verb), gPoly);
+    portProc(&VDRGrafProcs::poly, StdPoly)(GrafVerb(verb), gPoly);
   }
   MoveTo(points[count - 1].h, points[count - 1].v);
 }
@@ -302,12 +317,12 @@ void VXLStdRect(const Rect32 *rect, VXVerb verb) {
 }
 
 void VXLStdOval(const Rect32 *rect, VXVerb verb) {
-  drawShape32(rect, verb, [](const Rect32 *r, GrafVerb v) { VDRStdOval32(v, r); });
+  drawShape32(rect, verb, [](const Rect32 *r, GrafVerb v) { portProc(&VDRGrafProcs::oval32, VDRStdOval32)(v, r); });
 }
 
 void VXLStdAngleArc(const Rect32 *rect, int32_t startAngle, int32_t arcAngle, VXVerb verb) {
   drawShape32(rect, verb, [&](const Rect32 *r, GrafVerb v) {
-    VDRStdArc32(v, r, angle16(startAngle), angle16(arcAngle));
+    portProc(&VDRGrafProcs::arc32, VDRStdArc32)(v, r, angle16(startAngle), angle16(arcAngle));
   });
 }
 
@@ -335,12 +350,12 @@ void VXLStdPoly(const Point32 *points, const int32_t *, int16_t count, VXVerb ve
   }
   PtrGuard keep(block);
   if (verb != kVXVerbFrame) {
-    VDRStdPoly32(GrafVerb(verb), use, count);
+    portProc(&VDRGrafProcs::poly32, VDRStdPoly32)(GrafVerb(verb), use, count);
     return;
   }
   {
     ScaledPen pen;
-    VDRStdPoly32(GrafVerb(verb), use, count);
+    portProc(&VDRGrafProcs::poly32, VDRStdPoly32)(GrafVerb(verb), use, count);
   }
   VXMoveTo(points[count - 1].h, points[count - 1].v);
 }
