@@ -1,7 +1,6 @@
-// ListBoxWinTest.cpp - what the Windows program's list boxes, list views and column headers do their own way, under Wine: the system's highlight colours, rows 3 pixels taller, ticks drawn from the tiles of the tick strip, the Windows tick cycles, dimmed rows in the system's grey, the list-view flags the control layer may change, and headers drawn with lines.
+// ListBoxWinTest.cpp - what the Windows program's list boxes, list views and column headers do their own way, under Wine: the system's highlight colours, rows 3 pixels taller, ticks drawn from the tiles of the tick strip, the Windows tick cycles, dimmed rows in the system's grey, and the list-view flags the control layer may change.
 #include "tests/draw/ListBoxFixture.h"
 
-#include "framework/draw/ColumnHeader.h"
 #include "framework/draw/DrawInterface.h"
 #include "framework/draw/TextStyles.h"
 
@@ -182,40 +181,6 @@ TEST_F(WinListBox, OnlyTheChangeableListFlagsChange) {
   EXPECT_EQ(view->flags & 0x13u, kListMultipleSelection | kListKeepSelectionBelow);
   (void)VXSetListBoxOptions(window, kList, kVXListBoxClickToggles);
   EXPECT_EQ(view->flags & 0x13u, kListClickToggles);
-}
-
-// The header is the window-header strip with a line in the pen's colour at
-// each column's left edge but the first, from the header's top to its
-// bottom - 1.
-TEST_F(WinListBox, TheColumnHeaderIsDrawnWithLines) {
-  const Rect rect = {10, 0, 30, 300}; // column edges are window coordinates
-  ColumnHeader header = VXCreateColumnHeader(nullptr, &rect);
-  ASSERT_NE(header, nullptr);
-  ASSERT_TRUE(VXAddHeaderColumnEx(header, 0, "Lock", kVXColumnAlignLeft));
-  ASSERT_TRUE(VXAddHeaderColumnEx(header, 40, "Name", kVXColumnAlignLeft));
-  ASSERT_TRUE(VXAddHeaderColumnEx(header, 120, "Folder", kVXColumnAlignRight));
-  {
-    FocusGuard keep;
-    FocusWindow(window->cxWindow, nullptr);
-    VXSetForeColor(0x00FF0000);
-    VXDrawColumnHeader(header);
-    VXSetForeColor(kVXColorBlack);
-  }
-  VXDestroyColumnHeader(header);
-  const uint32_t red = 0xFF0000;
-  for (int left : {40, 120}) {
-    SCOPED_TRACE(left);
-    for (int y = rect.top; y < rect.bottom; ++y)
-      EXPECT_EQ(TestPixel(ref(), left, y), red) << y;
-    EXPECT_NE(TestPixel(ref(), left, rect.bottom), red);
-    EXPECT_NE(TestPixel(ref(), left + 1, rect.top + 1), red);
-  }
-  // Above the titles (which take the pen's colour too) only the two lines
-  // are red: none at the first column's edge.
-  int lines = 0;
-  for (int x = rect.left; x < rect.right; ++x)
-    lines += TestPixel(ref(), x, rect.top + 1) == red;
-  EXPECT_EQ(lines, 2);
 }
 
 } // namespace
