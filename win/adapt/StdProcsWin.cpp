@@ -46,12 +46,23 @@ bool scaling(const VXWindow *w) {
 
 int16_t clamp16(int32_t x) { return int16_t(std::clamp<int32_t>(x, -32768, 32767)); }
 
-// The layer's standard procedures draw straight into the port, past the
-// lazy pane preparation of its procedure table: the port is made ready for
-// the current pane first (its origin and clip), as the table would.
+// The layer's calls that have no slot in the port's procedure table draw
+// straight into the port, past its lazy pane preparation: the port is made
+// ready for the current pane first (its origin and clip), as the table would.
 void preparePane() {
   if (CXWindow *window = GetCXWindowFromPort(GetQDGlobalsThePort()))
     CXPortSetup(window);
+}
+
+// The current port's procedure of a slot, else the layer's standard one.
+// The port's table is where the focus layer prepares the current pane on
+// the first drawing after a change of focus, so every shape goes through
+// it, as text and lines do: a shape drawn straight with the standard
+// procedure would land at the origin the port had before.
+template <typename Proc> Proc portProc(Proc VDRGrafProcs::*slot, Proc standard) {
+  const VDRPort *port = VDRCurrentPort();
+  const VDRGrafProcs *procs = port ? port->procs : nullptr;
+  return procs && procs->*slot ? procs->*slot : standard;
 }
 
 } // namespace
@@ -93,13 +104,15 @@ bool ScalePenSize(QZPort *, const VXWindow *window, Point *savedPenSize, int32_t
 void VXStdRect(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordRect(rect, verb);
-  VXDrawScaledShape(rect, verb, [](const Rect *r, VXVerb v) { preparePane(); StdRect(GrafVerb(v), r); });
+  VXDrawScaledShape(rect, verb,
+                    [](const Rect *r, VXVerb v) { portProc(&VDRGrafProcs::rect, StdRect)(GrafVerb(v), r); });
 }
 
 void VXStdOval(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordOval(rect, verb);
-  VXDrawScaledShape(rect, verb, [](const Rect *r, VXVerb v) { preparePane(); StdOval(GrafVerb(v), r); });
+  VXDrawScaledShape(rect, verb,
+                    [](const Rect *r, VXVerb v) { portProc(&VDRGrafProcs::oval, StdOval)(GrafVerb(v), r); });
 }
 
 void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb verb) {
@@ -108,16 +121,16 @@ void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb 
   Point oval = {ovalHeight, ovalWidth}; // height by the vertical factor, width by the horizontal
   PointsToScale(current(), &oval, 1);
   VXDrawScaledShape(rect, verb, [&](const Rect *r, VXVerb v) {
-    preparePane();
-    StdRRect(GrafVerb(v), r, oval.h, oval.v); });
+    portProc(&VDRGrafProcs::rrect, StdRRect)(GrafVerb(v), r, oval.h, oval.v);
+  });
 }
 
 void VXStdAngleArc(const Rect *rect, int16_t startAngle, int16_t arcAngle, VXVerb verb) {
   if (DLRecording())
     return DLRecordArc(rect, startAngle, arcAngle, verb);
   VXDrawScaledShape(rect, verb, [&](const Rect *r, VXVerb v) {
-    preparePane();
-    StdArc(GrafVerb(v), r, startAngle, arcAngle); });
+    portProc(&VDRGrafProcs::arc, StdArc)(GrafVerb(v), r, startAngle, arcAngle);
+  });
 }
 
 // --- Polygons and regions ------------------------------------------------------------------
@@ -139,14 +152,13 @@ void VXStdPoly(const Point *points, int16_t count, VXVerb verb) {
   poly->polySize = int16_t(size);
   std::memcpy(poly->polyPoints, points, size_t(count) * sizeof(Point));
   PointsToScale(current(), poly->polyPoints, count);
-  preparePane();
   if (verb != kVXVerbFrame) {
-    StdPoly(GrafVerb(verb), gPoly);
+    portProc(&VDRGrafProcs::poly, StdPoly)(GrafVerb(verb), gPoly);
     return;
   }
   {
     PenRuleGuard pen;
-    StdPoly(GrafVerb(verb), gPoly);
+    portProc(&VDRGrafProcs::poly, StdPoly)(GrafVerb(verb), gPoly);
   }
   MoveTo(points[count - 1].h, points[count - 1].v);
 }
@@ -263,12 +275,13 @@ void VXLStdRect(const Rect32 *rect, VXVerb verb) {
 }
 
 void VXLStdOval(const Rect32 *rect, VXVerb verb) {
-  drawShape32(rect, verb, [](const Rect32 *r, GrafVerb v) { VDRStdOval32(v, r); });
+  drawShape32(rect, verb,
+              [](const Rect32 *r, GrafVerb v) { portProc(&VDRGrafProcs::oval32, VDRStdOval32)(v, r); });
 }
 
 void VXLStdAngleArc(const Rect32 *rect, int32_t startAngle, int32_t arcAngle, VXVerb verb) {
   drawShape32(rect, verb, [&](const Rect32 *r, GrafVerb v) {
-    VDRStdArc32(v, r, angle16(startAngle), angle16(arcAngle));
+    portProc(&VDRGrafProcs::arc32, VDRStdArc32)(v, r, angle16(startAngle), angle16(arcAngle));
   });
 }
 
@@ -295,14 +308,13 @@ void VXLStdPoly(const Point32 *points, const int32_t *, int16_t count, VXVerb ve
     use = scaled;
   }
   PtrGuard keep(block);
-  preparePane();
   if (verb != kVXVerbFrame) {
-    VDRStdPoly32(GrafVerb(verb), use, count);
+    portProc(&VDRGrafProcs::poly32, VDRStdPoly32)(GrafVerb(verb), use, count);
     return;
   }
   {
     PenRuleGuard pen;
-    VDRStdPoly32(GrafVerb(verb), use, count);
+    portProc(&VDRGrafProcs::poly32, VDRStdPoly32)(GrafVerb(verb), use, count);
   }
   VXMoveTo(points[count - 1].h, points[count - 1].v);
 }

@@ -238,10 +238,16 @@ void drawBox(VDRPort *p, GrafVerb verb, const Rect32 &r, SInt32 ovalW, SInt32 ov
   auto draw = [&](HDC dc) {
     int left = r.left + gPenShift, top = r.top + gPenShift;
     int right = r.right - gPenInset, bottom = r.bottom - gPenInset;
-    if (round)
+    if (round) {
       RoundRect(dc, left, top, right, bottom, ovalW, ovalH);
-    else
+    } else if (right - left == 1 && bottom - top == 1) {
+      // Rectangle draws nothing of a one-pixel box; the pen, which has the
+      // box's colour and mode, draws its pixel.
+      MoveToEx(dc, left, top, nullptr);
+      LineTo(dc, left + 1, top);
+    } else {
       Rectangle(dc, left, top, right, bottom);
+    }
   };
   bool second = gSecondPass;
   draw(hdc);
