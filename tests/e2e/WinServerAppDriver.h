@@ -153,13 +153,14 @@ public:
 
   // --- What is shown -------------------------------------------------------
   /// A picture of the X window (the frame by default), kept as name.png
-  /// in the pictures folder.
-  std::optional<WinPicture> picture(const std::string &name, const std::string &window = {});
+  /// in the pictures folder unless keep is false.
+  std::optional<WinPicture> picture(const std::string &name, const std::string &window = {}, bool keep = true);
   /// Takes pictures until one shows what shows() looks for (the window is
   /// drawn a while after its input); that picture, or nothing.
   std::optional<WinPicture> pictureWhen(const std::string &name,
                                         const std::function<bool(const WinPicture &)> &shows,
-                                        const std::string &window = {}, int limitMs = kWinActionLimitMs);
+                                        const std::string &window = {}, int limitMs = kWinActionLimitMs,
+                                        bool keep = true);
   /// The windows of the desktop; empty (with error()) when win-peek failed.
   std::vector<WinWindow> windows();
   /// The text of the strip's status line (the frame's static text that
