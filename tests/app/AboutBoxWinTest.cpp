@@ -4,7 +4,7 @@
 #include "app/AboutBox.h"
 #include "framework/draw/VXControls.h"
 #include "framework/window/Geometry.h"
-#include "tests/draw/WinDrawFixture.h"
+#include "tests/draw/DrawFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ void CALLBACK watch(HWND, UINT, UINT_PTR, DWORD) {
   s->clickPosted = TestClick(ref, Point{100, 300}) == noErr;
 }
 
-class AboutBox : public WinDrawTest {};
+class AboutBox : public DrawTest {};
 
 TEST_F(AboutBox, ShowsThePictureWithTheTextAndCloses) {
   Seen seen;
