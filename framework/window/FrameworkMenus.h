@@ -83,6 +83,9 @@ Handle VXGetMenuCommands(int16_t menuId);
 /// Inserts the menus of menu bar mbarId into the current menu bar (a
 /// missing menu bar: none).
 void VXInsertMenuBarMenus(int16_t mbarId);
+/// The platform's step of VXSetMenuItemText: gives the item at position
+/// (1 or more) the text.
+void VXSetWrappedItemText(MenuRef menu, MenuItemIndex position, Str255 text);
 
 /// An empty menu bar list, or null when none can be made.
 MenuBarList VXNewMenuBarList();

@@ -70,19 +70,7 @@ void AddCustomAppleCommand(const char *, uint16_t) {}
 // --- Items ------------------------------------------------------------------------------------------------
 
 // The text is set as it is: a "-" shows a hyphen, never a separator.
-void VXSetMenuItemText(MenuWrapper wrapper, uint8_t byIndex, int16_t item, const char *text) {
-  int16_t position = VXMenuItemPosition(wrapper, byIndex, item);
-  if (position < 0 || !text)
-    return;
-  Str255 ptext;
-  StrCpyC2P(ptext, text);
-  if (position == 0) {
-    if (byIndex == 1)
-      (void)SetMenuTitle((*wrapper)->menu, ptext);
-    return;
-  }
-  SetMenuItemText((*wrapper)->menu, MenuItemIndex(position), ptext);
-}
+void VXSetWrappedItemText(MenuRef menu, MenuItemIndex position, Str255 text) { SetMenuItemText(menu, position, text); }
 
 int16_t VXGetFontFamilyIdFromMenu(MenuWrapper wrapper, int16_t position) {
   if (!wrapper)
