@@ -254,6 +254,16 @@ void VXSetMenuItemText(MenuWrapper wrapper, uint8_t byIndex, int16_t item, const
   VXSetWrappedItemText((*wrapper)->menu, MenuItemIndex(position), ptext);
 }
 
+uint16_t VXWrappedItemCommand(MenuRef menu, int16_t position, int16_t *fontFamily) {
+  MenuWrapper wrapper = VXGetMenuHandleFromNative(menu);
+  if (!wrapper)
+    return 0;
+  uint16_t command = VXGetMenuItemId(wrapper, position);
+  if (command == kVXCmdFontItem && fontFamily)
+    *fontFamily = VXGetFontFamilyIdFromMenu(wrapper, position);
+  return command;
+}
+
 int16_t VXMenuItemPosition(MenuWrapper wrapper, uint8_t byIndex, int16_t item) {
   return resolveItem(wrapper, byIndex, item, true);
 }

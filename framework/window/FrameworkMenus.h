@@ -130,6 +130,10 @@ int16_t VXGetFontFamilyIdFromMenu(MenuWrapper wrapper, int16_t position);
 
 /// The command of a selection (menu -1: the application menu); 0 for none.
 uint16_t TranslateMenuSelection(MenuRef menu, int16_t position, int16_t *fontFamily);
+/// TranslateMenuSelection's shared step: the command of item position (1
+/// or more) of a framework menu, 0 for a menu the framework did not wrap;
+/// for the font item *fontFamily (when given) gets the family it names.
+uint16_t VXWrappedItemCommand(MenuRef menu, int16_t position, int16_t *fontFamily);
 void VXInstallDefaultMenuSystem();
 
 typedef void (*CXMenuPreparer)(uint8_t mode);

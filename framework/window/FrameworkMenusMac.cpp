@@ -162,11 +162,5 @@ uint16_t TranslateMenuSelection(MenuRef menu, int16_t position, int16_t *fontFam
   int16_t help = VXGetMacHelpMenuId();
   if (help && GetMenuID(menu) == help)
     return 0;
-  MenuWrapper wrapper = VXGetMenuHandleFromNative(menu);
-  if (!wrapper)
-    return 0;
-  uint16_t command = VXGetMenuItemId(wrapper, position);
-  if (command == kVXCmdFontItem && fontFamily)
-    *fontFamily = VXGetFontFamilyIdFromMenu(wrapper, position);
-  return command;
+  return VXWrappedItemCommand(menu, position, fontFamily);
 }

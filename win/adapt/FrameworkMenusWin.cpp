@@ -90,11 +90,5 @@ uint16_t TranslateMenuSelection(MenuRef menu, int16_t position, int16_t *fontFam
     return uint16_t(position);
   if (!menu || position < 1)
     return 0;
-  MenuWrapper wrapper = VXGetMenuHandleFromNative(menu);
-  if (!wrapper)
-    return 0;
-  uint16_t command = VXGetMenuItemId(wrapper, position);
-  if (command == kVXCmdFontItem && fontFamily)
-    *fontFamily = VXGetFontFamilyIdFromMenu(wrapper, position);
-  return command;
+  return VXWrappedItemCommand(menu, position, fontFamily);
 }
