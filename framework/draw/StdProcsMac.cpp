@@ -589,6 +589,24 @@ void VXLStdPoly(const Point32 *points, const int32_t *radii, int16_t count, VXVe
 
 // --- Render procedures ---------------------------------------------------------------------
 
+namespace {
+
+// What a render procedure draws with: the window's QZ port (null: nothing
+// is drawn, for a window without one or a verb that draws nothing), the
+// verb's Quartz code, and the pen rule while it strokes.
+struct RenderTarget {
+  explicit RenderTarget(VXVerb verb) : code(verb < 5 ? gQZRenderCodeMap[verb] : 0) {
+    qz = code ? currentQZ() : nullptr;
+    if (qz && code == kQZCodeStroke)
+      pen.emplace(qz);
+  }
+  int16_t code;                 // the Quartz drawing code
+  QZPort *qz = nullptr;         // the port drawn into, or null
+  std::optional<ScaledPen> pen; // the pen rule, for strokes
+};
+
+} // namespace
+
 void VXStdRenderRect(const Point32 *centre, const Point32 *size, int32_t cornerSize,
                      int16_t rotation, VXVerb verb) {
   Point32 corners[2];
@@ -597,18 +615,15 @@ void VXStdRenderRect(const Point32 *centre, const Point32 *size, int32_t cornerS
   VXWindow *w = current();
   LPointsToScale(w, corners, 2);
   LDimensionsToScale(w, &cornerSize, 1, 0);
-  int16_t code = verb < 5 ? gQZRenderCodeMap[verb] : 0;
-  QZPort *qz = currentQZ();
-  if (!qz || code == 0)
+  RenderTarget target(verb);
+  if (!target.qz)
     return;
-  std::optional<ScaledPen> pen;
-  if (code == kQZCodeStroke)
-    pen.emplace(qz);
   if (cornerSize <= 0)
-    QZDrawRectangle(qz, corners[0].h, corners[0].v, corners[1].h, corners[1].v, rotation, code);
+    QZDrawRectangle(target.qz, corners[0].h, corners[0].v, corners[1].h, corners[1].v, rotation,
+                    target.code);
   else
-    QZDrawRoundedRectangle(qz, corners[0].h, corners[0].v, corners[1].h, corners[1].v, cornerSize,
-                           rotation, code);
+    QZDrawRoundedRectangle(target.qz, corners[0].h, corners[0].v, corners[1].h, corners[1].v, cornerSize,
+                           rotation, target.code);
 }
 
 void VXStdRenderEllipse(const Point32 *centre, const Point32 *size, int32_t startAngle,
@@ -616,13 +631,9 @@ void VXStdRenderEllipse(const Point32 *centre, const Point32 *size, int32_t star
   Point32 geometry[2] = {*centre, *size};
   VXWindow *w = current();
   LPointsToScale(w, geometry, 2);
-  int16_t code = verb < 5 ? gQZRenderCodeMap[verb] : 0;
-  QZPort *qz = currentQZ();
-  if (!qz || code == 0)
+  RenderTarget target(verb);
+  if (!target.qz)
     return;
-  std::optional<ScaledPen> pen;
-  if (code == kQZCodeStroke)
-    pen.emplace(qz);
-  QZDrawEllipse(qz, geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v, startAngle,
-                arcAngle, rotation, code);
+  QZDrawEllipse(target.qz, geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v, startAngle,
+                arcAngle, rotation, target.code);
 }

@@ -15,6 +15,7 @@
 
 #include "foundation/Memory.h"
 #include "foundation/PlatformHelpers.h"
+#include "foundation/Strings.h"
 
 #include "carbon/MacErrors.h"
 #include "carbon/MacWindows.h"
@@ -237,6 +238,30 @@ void VXSetMenuItemEnabled(MenuWrapper wrapper, uint8_t byIndex, int16_t item, ui
     EnableMenuItem((*wrapper)->menu, MenuItemIndex(position));
   else
     DisableMenuItem((*wrapper)->menu, MenuItemIndex(position));
+}
+
+void VXSetMenuItemText(MenuWrapper wrapper, uint8_t byIndex, int16_t item, const char *text) {
+  int16_t position = VXMenuItemPosition(wrapper, byIndex, item);
+  if (position < 0 || !text)
+    return;
+  Str255 ptext;
+  StrCpyC2P(ptext, text);
+  if (position == 0) {
+    if (byIndex == 1)
+      (void)SetMenuTitle((*wrapper)->menu, ptext);
+    return;
+  }
+  VXSetWrappedItemText((*wrapper)->menu, MenuItemIndex(position), ptext);
+}
+
+uint16_t VXWrappedItemCommand(MenuRef menu, int16_t position, int16_t *fontFamily) {
+  MenuWrapper wrapper = VXGetMenuHandleFromNative(menu);
+  if (!wrapper)
+    return 0;
+  uint16_t command = VXGetMenuItemId(wrapper, position);
+  if (command == kVXCmdFontItem && fontFamily)
+    *fontFamily = VXGetFontFamilyIdFromMenu(wrapper, position);
+  return command;
 }
 
 int16_t VXMenuItemPosition(MenuWrapper wrapper, uint8_t byIndex, int16_t item) {

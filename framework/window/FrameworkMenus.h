@@ -83,6 +83,9 @@ Handle VXGetMenuCommands(int16_t menuId);
 /// Inserts the menus of menu bar mbarId into the current menu bar (a
 /// missing menu bar: none).
 void VXInsertMenuBarMenus(int16_t mbarId);
+/// The platform's step of VXSetMenuItemText: gives the item at position
+/// (1 or more) the text.
+void VXSetWrappedItemText(MenuRef menu, MenuItemIndex position, Str255 text);
 
 /// An empty menu bar list, or null when none can be made.
 MenuBarList VXNewMenuBarList();
@@ -127,6 +130,10 @@ int16_t VXGetFontFamilyIdFromMenu(MenuWrapper wrapper, int16_t position);
 
 /// The command of a selection (menu -1: the application menu); 0 for none.
 uint16_t TranslateMenuSelection(MenuRef menu, int16_t position, int16_t *fontFamily);
+/// TranslateMenuSelection's shared step: the command of item position (1
+/// or more) of a framework menu, 0 for a menu the framework did not wrap;
+/// for the font item *fontFamily (when given) gets the family it names.
+uint16_t VXWrappedItemCommand(MenuRef menu, int16_t position, int16_t *fontFamily);
 void VXInstallDefaultMenuSystem();
 
 typedef void (*CXMenuPreparer)(uint8_t mode);

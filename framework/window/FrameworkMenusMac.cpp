@@ -20,7 +20,6 @@
 #include "carbon/Resources.h"
 
 #include <cstdio>
-#include <cstring>
 
 MenuRef gAppleMenu = nullptr;
 uint16_t gAppleCommandTable[kVXMaxCustomAppleCommands];
@@ -124,30 +123,20 @@ void AddCustomAppleCommand(const char *text, uint16_t command) {
 
 // --- Items ------------------------------------------------------------------------------------------------
 
-void VXSetMenuItemText(MenuWrapper wrapper, uint8_t byIndex, int16_t item, const char *text) {
-  int16_t position = VXMenuItemPosition(wrapper, byIndex, item);
-  if (position < 0 || !text)
-    return;
-  MenuRef menu = (*wrapper)->menu;
-  Str255 ptext;
-  StrCpyC2P(ptext, text);
-  if (position == 0) {
-    if (byIndex == 1)
-      (void)SetMenuTitle(menu, ptext);
-    return;
-  }
-  if (std::strcmp(text, "-") == 0) {
+// A lone "-" stays a hyphen item (not a separator), with its command.
+void VXSetWrappedItemText(MenuRef menu, MenuItemIndex position, Str255 ptext) {
+  if (ptext[0] == 1 && ptext[1] == '-') {
     MenuCommand command = 0;
-    (void)GetMenuItemCommandID(menu, MenuItemIndex(position), &command);
-    DeleteMenuItem(menu, MenuItemIndex(position));
+    (void)GetMenuItemCommandID(menu, position, &command);
+    DeleteMenuItem(menu, position);
     InsertMenuItem(menu, TempC2P("(-"), MenuItemIndex(position - 1));
-    SetMenuItemText(menu, MenuItemIndex(position), ptext);
-    (void)SetMenuItemCommandID(menu, MenuItemIndex(position), command);
+    SetMenuItemText(menu, position, ptext);
+    (void)SetMenuItemCommandID(menu, position, command);
     return;
   }
   if (ptext[0] > 1 && ptext[1] == '-')
     ptext[1] = kEnDash; // a leading hyphen would make a separator
-  SetMenuItemText(menu, MenuItemIndex(position), ptext);
+  SetMenuItemText(menu, position, ptext);
 }
 
 int16_t VXGetFontFamilyIdFromMenu(MenuWrapper wrapper, int16_t position) {
@@ -173,11 +162,5 @@ uint16_t TranslateMenuSelection(MenuRef menu, int16_t position, int16_t *fontFam
   int16_t help = VXGetMacHelpMenuId();
   if (help && GetMenuID(menu) == help)
     return 0;
-  MenuWrapper wrapper = VXGetMenuHandleFromNative(menu);
-  if (!wrapper)
-    return 0;
-  uint16_t command = VXGetMenuItemId(wrapper, position);
-  if (command == kVXCmdFontItem && fontFamily)
-    *fontFamily = VXGetFontFamilyIdFromMenu(wrapper, position);
-  return command;
+  return VXWrappedItemCommand(menu, position, fontFamily);
 }

@@ -605,6 +605,18 @@ OSStatus RawKeyDownFilter(EventRef event) {
   return ProcessHotKey(&message) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
 }
 
+uint8_t ProcessHotKey(CXMessage *message) {
+  if ((message->kind != kCXMsgKeyDown && message->kind != kCXMsgAutoKey) ||
+      !(message->modifiers & kVXHotKeyCarbonMask) || !gHotKeyRegistry)
+    return 0;
+  uint16_t keyCode = uint16_t((message->message >> 8) & 0xFF);
+  uint32_t held = message->modifiers & kVXHotKeyCarbonMask;
+  for (auto *hotKey = static_cast<HotKey *>(gHotKeyRegistry->head); hotKey; hotKey = hotKey->next)
+    if (hotKey->keyCode == keyCode && (ExtractMacModifiers(hotKey->modifiers) & kVXHotKeyCarbonMask) == held)
+      return VXSendHotKey(hotKey->id);
+  return 0;
+}
+
 uint8_t VXSendHotKey(uint16_t id) {
   VXWindow *focus = nullptr, *controlWindow = nullptr;
   (void)VXGetFocusWindow(nullptr, &focus, &controlWindow);

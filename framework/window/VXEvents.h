@@ -345,6 +345,12 @@ HotKey *FindRegistredHotKey(uint16_t keyCode, uint32_t modifiers);
 /// Sends event 24 for a key message that is a hot key; 1 when a window's
 /// handler took it.
 uint8_t ProcessHotKey(CXMessage *message);
+/// Carbon bits of a key message that make it a hot-key candidate.
+#if VX_WINDOWS
+inline constexpr uint32_t kVXHotKeyCarbonMask = 0x3200; // shift, control, alt
+#else
+inline constexpr uint32_t kVXHotKeyCarbonMask = 0x1B00; // command, shift, option, control
+#endif
 /// Sends event 24 with the hot-key id to the focused control's window, else
 /// the focus window; 1 when its handler took it.
 uint8_t VXSendHotKey(uint16_t id);

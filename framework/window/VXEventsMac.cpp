@@ -22,10 +22,6 @@ constexpr ModifierBit kModifierBits[] = {
     {kVXModifierOption, optionKey},
 };
 
-// Carbon bits of a key message that make it a hot-key candidate: command,
-// shift, option and control.
-constexpr uint32_t kHotKeyCarbonMask = 0x1B00;
-
 } // namespace
 
 uint32_t BuildModifiersField(uint32_t carbonModifiers, uint8_t *outShift, uint8_t *outOption) {
@@ -49,18 +45,6 @@ uint32_t ExtractMacModifiers(uint32_t modifiers) {
 }
 
 void VXHotKeysChanged() {} // the Mac program matches hot keys only as keys arrive
-
-uint8_t ProcessHotKey(CXMessage *message) {
-  if ((message->kind != kCXMsgKeyDown && message->kind != kCXMsgAutoKey) ||
-      !(message->modifiers & kHotKeyCarbonMask) || !gHotKeyRegistry)
-    return 0;
-  uint16_t keyCode = uint16_t((message->message >> 8) & 0xFF);
-  uint32_t held = message->modifiers & kHotKeyCarbonMask;
-  for (auto *hotKey = static_cast<HotKey *>(gHotKeyRegistry->head); hotKey; hotKey = hotKey->next)
-    if (hotKey->keyCode == keyCode && (ExtractMacModifiers(hotKey->modifiers) & kHotKeyCarbonMask) == held)
-      return VXSendHotKey(hotKey->id);
-  return 0;
-}
 
 
 // --- Keys ---------------------------------------------------------------------------------------------

@@ -131,6 +131,23 @@ void moveBar(ScrollBar bar, const Rect &r) {
   SetControlBounds(control, &r);
 }
 
+// What a cut on one axis moves: the start and end edges of the pane and of
+// its pad, the bar the strip keeps (it scrolls only along the cut) and the
+// link to the pane that follows across the cut.
+struct CutAxis {
+  int16_t Rect::*start;       // top or left
+  int16_t Rect::*end;         // bottom or right
+  int32_t Rect32::*padStart;  // the pad's top or left
+  int32_t Rect32::*padEnd;    // the pad's bottom or right
+  ScrollBar PaneRecord::*bar; // hBar or vBar
+  Pane PaneRecord::*next;     // nextBelow or nextRight
+};
+constexpr CutAxis kCutAxes[2] = {
+    {&Rect::left, &Rect::right, &Rect32::left, &Rect32::right, &PaneRecord::vBar, &PaneRecord::nextRight}, // 0
+    {&Rect::top, &Rect::bottom, &Rect32::top, &Rect32::bottom, &PaneRecord::hBar, &PaneRecord::nextBelow}, // 1
+};
+const CutAxis &cutAxis(int16_t axis) { return kCutAxes[axis == 1 ? 1 : 0]; }
+
 // Splits: cut the strip of size pixels off the start of `from` on axis
 // (1: the top, 0: the left) into a new pane of index.
 Pane cutPane(Pane from, int16_t axis, int16_t size, int16_t index) {
@@ -139,25 +156,16 @@ Pane cutPane(Pane from, int16_t axis, int16_t size, int16_t index) {
     return nullptr;
   PaneRecord &f = pane(from);
   PaneRecord &s = pane(strip);
+  const CutAxis &a = cutAxis(axis);
   s.rect = f.rect;
   s.padRect = f.padRect;
-  if (axis == 1) {
-    s.rect.bottom = int16_t(f.rect.top + size);
-    s.padRect.top = 0;
-    s.hBar = f.hBar; // the top strip scrolls only horizontally
-    f.rect.top = s.rect.bottom;
-    f.padRect.top += size;
-    s.nextBelow = f.nextBelow;
-    f.nextBelow = strip;
-  } else {
-    s.rect.right = int16_t(f.rect.left + size);
-    s.padRect.left = 0;
-    s.vBar = f.vBar; // the left strip scrolls only vertically
-    f.rect.left = s.rect.right;
-    f.padRect.left += size;
-    s.nextRight = f.nextRight;
-    f.nextRight = strip;
-  }
+  s.rect.*a.end = int16_t(f.rect.*a.start + size);
+  s.padRect.*a.padStart = 0;
+  s.*a.bar = f.*a.bar;
+  f.rect.*a.start = s.rect.*a.end;
+  f.padRect.*a.padStart += size;
+  s.*a.next = f.*a.next;
+  f.*a.next = strip;
   fitPadToRect(strip);
   fitPadToRect(from);
   setOrigin(strip);
@@ -169,23 +177,14 @@ Pane cutPane(Pane from, int16_t axis, int16_t size, int16_t index) {
 void joinPane(View view, Pane into, Pane strip, int16_t axis) {
   PaneRecord &i = pane(into);
   const PaneRecord &s = pane(strip);
-  if (axis == 1) {
-    i.rect.top = s.rect.top;
-    i.padRect.top = i.padRect.bottom - (i.rect.bottom - i.rect.top);
-    if (i.padRect.top < 0) {
-      i.padRect.top = 0;
-      fitPadToRect(into);
-    }
-    i.nextBelow = s.nextBelow;
-  } else {
-    i.rect.left = s.rect.left;
-    i.padRect.left = i.padRect.right - (i.rect.right - i.rect.left);
-    if (i.padRect.left < 0) {
-      i.padRect.left = 0;
-      fitPadToRect(into);
-    }
-    i.nextRight = s.nextRight;
+  const CutAxis &a = cutAxis(axis);
+  i.rect.*a.start = s.rect.*a.start;
+  i.padRect.*a.padStart = i.padRect.*a.padEnd - (i.rect.*a.end - i.rect.*a.start);
+  if (i.padRect.*a.padStart < 0) {
+    i.padRect.*a.padStart = 0;
+    fitPadToRect(into);
   }
+  i.*a.next = s.*a.next;
   setOrigin(into);
   if (rec(view).hitPane == strip)
     rec(view).hitPane = into;

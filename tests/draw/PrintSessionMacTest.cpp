@@ -1,4 +1,6 @@
 // PrintSessionMacTest.cpp - the print session's depth, print records made live and flat again, and the printable page.
+#include "tests/draw/PrintingReset.h"
+
 #include "framework/draw/PrintSession.h"
 
 #include "carbon/MacMemory.h"
@@ -12,11 +14,7 @@ class PrintSessionTest : public ::testing::Test {
 protected:
   void SetUp() override { StandinResetToolbox(); }
   void TearDown() override {
-    while (VXPrintOpenDepth() > 0)
-      (void)VXClosePrinter();
-    for (Handle h : {record.flatPageFormat, record.flatPrintSettings})
-      if (h)
-        DisposeHandle(h);
+    ResetPrinting(record);
     StandinResetToolbox();
   }
   VXPrintRecord record = {};

@@ -1,5 +1,6 @@
 // WindowPortsMacTest.cpp - the ports of off-screen and printing windows: alive for the focus while the window is, their content rectangles, the teardown that gives back the Quartz port and the image, the print document a printing window ends, and the print font it replaces.
 #include "DrawFixture.h"
+#include "PrintingReset.h"
 
 #include "framework/draw/PrintSession.h"
 #include "framework/draw/TextMeasure.h"
@@ -16,11 +17,7 @@ namespace {
 class WindowPorts : public DrawTest {
 protected:
   void TearDown() override {
-    while (VXPrintOpenDepth() > 0)
-      (void)VXClosePrinter();
-    for (Handle h : {record.flatPageFormat, record.flatPrintSettings})
-      if (h)
-        DisposeHandle(h);
+    ResetPrinting(record);
     DrawTest::TearDown();
   }
   VXWindow *openPrintingWindow() {

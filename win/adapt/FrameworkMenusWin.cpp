@@ -70,19 +70,7 @@ void AddCustomAppleCommand(const char *, uint16_t) {}
 // --- Items ------------------------------------------------------------------------------------------------
 
 // The text is set as it is: a "-" shows a hyphen, never a separator.
-void VXSetMenuItemText(MenuWrapper wrapper, uint8_t byIndex, int16_t item, const char *text) {
-  int16_t position = VXMenuItemPosition(wrapper, byIndex, item);
-  if (position < 0 || !text)
-    return;
-  Str255 ptext;
-  StrCpyC2P(ptext, text);
-  if (position == 0) {
-    if (byIndex == 1)
-      (void)SetMenuTitle((*wrapper)->menu, ptext);
-    return;
-  }
-  SetMenuItemText((*wrapper)->menu, MenuItemIndex(position), ptext);
-}
+void VXSetWrappedItemText(MenuRef menu, MenuItemIndex position, Str255 text) { SetMenuItemText(menu, position, text); }
 
 int16_t VXGetFontFamilyIdFromMenu(MenuWrapper wrapper, int16_t position) {
   if (!wrapper)
@@ -102,11 +90,5 @@ uint16_t TranslateMenuSelection(MenuRef menu, int16_t position, int16_t *fontFam
     return uint16_t(position);
   if (!menu || position < 1)
     return 0;
-  MenuWrapper wrapper = VXGetMenuHandleFromNative(menu);
-  if (!wrapper)
-    return 0;
-  uint16_t command = VXGetMenuItemId(wrapper, position);
-  if (command == kVXCmdFontItem && fontFamily)
-    *fontFamily = VXGetFontFamilyIdFromMenu(wrapper, position);
-  return command;
+  return VXWrappedItemCommand(menu, position, fontFamily);
 }

@@ -27,8 +27,8 @@ constexpr uint32_t kCarbonShift = 0x200;
 constexpr uint32_t kCarbonOption = 0x800;
 constexpr uint32_t kCarbonControl = 0x1000;
 constexpr uint32_t kCarbonAlt = 0x2000;
-// Bits of a key message that make it a hot-key candidate: shift, control, alt.
-constexpr uint32_t kHotKeyCarbonMask = kCarbonShift | kCarbonControl | kCarbonAlt;
+// The hot-key candidates' bits are the layer's shift, control and alt.
+static_assert(kVXHotKeyCarbonMask == (kCarbonShift | kCarbonControl | kCarbonAlt));
 
 constexpr VXKeyMapping kKeyMap[] = {
     {VK_BACK, 8, 0},           {VK_ESCAPE, 27, 0},          {VK_DELETE, 127, 0},
@@ -159,14 +159,3 @@ uint8_t HotKeyAcceleratorProc(uint16_t command) {
 
 uint8_t DispatchHotKeyCommand(uint16_t id) { return VXSendHotKey(id); }
 
-uint8_t ProcessHotKey(CXMessage *message) {
-  if ((message->kind != kCXMsgKeyDown && message->kind != kCXMsgAutoKey) ||
-      !(message->modifiers & kHotKeyCarbonMask) || !gHotKeyRegistry)
-    return 0;
-  uint16_t keyCode = uint16_t((message->message >> 8) & 0xFF);
-  uint32_t held = message->modifiers & kHotKeyCarbonMask;
-  for (HotKey *hotKey = hotKeyAt(0); hotKey; hotKey = hotKey->next)
-    if (hotKey->keyCode == keyCode && (ExtractMacModifiers(hotKey->modifiers) & kHotKeyCarbonMask) == held)
-      return DispatchHotKeyCommand(hotKey->id);
-  return 0;
-}
