@@ -451,18 +451,29 @@ std::optional<std::string> WinServerAppDriver::clipboardText() {
 
 // --- Dialogs ------------------------------------------------------------------------------------
 
+bool WinServerAppDriver::waitForChange(const std::string &window, const WinPicture &before) {
+  return pictureWhen("tree", [&](const WinPicture &p) {
+           if (p.width() != before.width() || p.height() != before.height()) return true;
+           for (int y = 0; y < p.height(); ++y)
+             for (int x = 0; x < p.width(); ++x)
+               if (p.pixel(x, y) != before.pixel(x, y)) return true;
+           return false;
+         }, window, kWinActionLimitMs, false)
+      .has_value();
+}
+
 bool WinServerAppDriver::typeTreeItem(const std::string &dialog, const std::string &text) {
+  // From the tree's top, so that the name always moves the selection: the
+  // first item shown below the top that the name begins is selected.
   std::optional<WinPicture> before = picture("tree", dialog, false);
-  if (!before || !type(text)) return false;
-  // The selection moves to the item: the dialog changes.
-  if (!pictureWhen("tree", [&](const WinPicture &p) {
-        if (p.width() != before->width() || p.height() != before->height()) return true;
-        for (int y = 0; y < p.height(); ++y)
-          for (int x = 0; x < p.width(); ++x)
-            if (p.pixel(x, y) != before->pixel(x, y)) return true;
-        return false;
-      }, dialog, kWinActionLimitMs, false))
+  if (!before || !key("Home")) return false;
+  if (!waitForChange(dialog, *before)) return fail("Home did not select the folder tree's top");
+  std::optional<WinPicture> top = picture("tree", dialog, false);
+  if (!top || !type(text)) return false;
+  if (!waitForChange(dialog, *top)) {
+    (void)picture("win-app-folder-dialog-failed", dialog);
     return fail("typing \"" + text + "\" selected nothing in the folder tree");
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(kTreeTypeAheadPauseMs));
   return true;
 }
@@ -474,14 +485,18 @@ bool WinServerAppDriver::chooseFolder(const fs::path &folder) {
   fs::path real = fs::canonical(folder, ec);
   if (ec) return fail("no folder " + folder.string());
   // The dialog starts with the drive of the program's folder selected and
-  // opened: Z:, the host's "/". Each name typed selects the first item
-  // below the selection that it begins, so the names of the path lead down
-  // to the folder (a drive's name begins with a blank, which a tree does
-  // not take as typed text).
-  for (const fs::path &name : real.relative_path()) {
-    // Right opens the selected folder, or goes to its first item when it
-    // is open already: its items follow it either way.
-    if (!key("Right") || !typeTreeItem(*dialog, name.string())) return false;
+  // opened: Z:, the host's "/". Each name of the path, typed from the top,
+  // selects the folder of that name shown first, and Right opens it, so
+  // that its items are shown next (a drive's name begins with a blank,
+  // which a tree does not take as typed text). Folders the path does not
+  // pass through stay closed, so their items are not shown.
+  std::vector<std::string> names;
+  for (const fs::path &name : real.relative_path()) names.push_back(name.string());
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!typeTreeItem(*dialog, names[i])) return false;
+    // Right opens a closed folder; an open one stays open (Right then goes
+    // to its first item, which the next name's Home leaves again).
+    if (i + 1 < names.size() && !key("Right")) return false;
   }
   (void)picture("win-app-folder-dialog", *dialog);
   if (!key("Return")) return false;

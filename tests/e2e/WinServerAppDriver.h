@@ -182,6 +182,8 @@ private:
   /// tree takes the keys of one pause as one name, so the driver waits
   /// until the selection is shown and then pauses as a user does.
   bool typeTreeItem(const std::string &dialog, const std::string &text);
+  /// Waits until the window's picture differs from before.
+  bool waitForChange(const std::string &window, const WinPicture &before);
   std::string xdotool(const std::vector<std::string> &arguments, bool *ok);
 
   std::filesystem::path scratch_;
