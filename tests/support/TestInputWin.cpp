@@ -2,7 +2,7 @@
 //
 // Input goes where Windows sends it: mouse messages to the window under
 // the point (a native control's own window included), with the cursor
-// moved there first; key messages to the window with the keyboard focus,
+// moved there first, and none to a disabled window; key messages to the window with the keyboard focus,
 // a character key as its WM_KEYDOWN so that the pump's TranslateMessage
 // makes the character as for a typed key. Held modifiers are the thread's
 // keys, pressed through SendInput (the layer reads the asynchronous key
@@ -138,11 +138,23 @@ bool pointAt(WindowRef window, Point local, POINT *screen, HWND *target) {
   return true;
 }
 
+// Whether the mouse reaches a window: Windows gives no mouse input to a
+// disabled window, nor to the windows inside one (the MDI children of a
+// disabled frame), so a person's click there does nothing.
+bool takesMouse(HWND target) {
+  for (HWND w = target; w && w != GetDesktopWindow(); w = GetAncestor(w, GA_PARENT))
+    if (!IsWindowEnabled(w))
+      return false;
+  return true;
+}
+
 OSStatus postMouse(WindowRef window, Point local, uint32_t modifiers, bool down, bool up) {
   POINT screen;
   HWND target;
   if (!pointAt(window, local, &screen, &target))
     return errInvalidWindowRef;
+  if (!takesMouse(target))
+    return noErr;
   POINT client = screen;
   ScreenToClient(target, &client);
   LPARAM at = MAKELPARAM(client.x, client.y);
@@ -240,6 +252,8 @@ OSStatus TestWheel(WindowRef window, Point local, int32_t notches, uint16_t axis
   HWND target;
   if (!pointAt(window, local, &screen, &target))
     return errInvalidWindowRef;
+  if (!takesMouse(target))
+    return noErr;
   HeldKeys held(modifiers, false);
   UINT message = axis == 0 ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
   PostMessageA(target, message,
