@@ -105,6 +105,27 @@ bool textColor(ThemeTextColor color, RGBColor *out) {
   }
 }
 
+// A theme colour found by find into *out (when given): noErr, or unknown
+// for a key the theme does not have (*out untouched).
+template <typename Key>
+OSStatus themeColor(bool (*find)(Key, RGBColor *), Key key, OSStatus unknown, RGBColor *out) {
+  RGBColor color;
+  if (!find(key, &color))
+    return unknown;
+  if (out)
+    *out = color;
+  return 0;
+}
+
+// The port's foreground from a theme colour: what themeColor answers.
+template <typename Key> OSStatus setForeColor(bool (*find)(Key, RGBColor *), Key key, OSStatus unknown) {
+  RGBColor color;
+  OSStatus err = themeColor(find, key, unknown, &color);
+  if (err == 0)
+    CurrentPort().fore = color;
+  return err;
+}
+
 void logRect(const char *name, const Rect *r, std::vector<int32_t> more) {
   std::vector<int32_t> args;
   if (r)
@@ -214,21 +235,13 @@ OSStatus SetThemeBackground(ThemeBrush inBrush, SInt16 inDepth, Boolean inIsColo
 OSStatus SetThemePen(ThemeBrush inBrush, SInt16 inDepth, Boolean inIsColorDevice) {
   (void)inDepth;
   (void)inIsColorDevice;
-  RGBColor color;
-  if (!brushColor(inBrush, &color))
-    return appearanceBadBrushIndexErr;
-  CurrentPort().fore = color;
-  return 0;
+  return setForeColor(brushColor, inBrush, appearanceBadBrushIndexErr);
 }
 
 OSStatus SetThemeTextColor(ThemeTextColor inColor, SInt16 inDepth, Boolean inIsColorDevice) {
   (void)inDepth;
   (void)inIsColorDevice;
-  RGBColor color;
-  if (!textColor(inColor, &color))
-    return appearanceBadTextColorIndexErr;
-  CurrentPort().fore = color;
-  return 0;
+  return setForeColor(textColor, inColor, appearanceBadTextColorIndexErr);
 }
 
 OSStatus ApplyThemeBackground(ThemeBackgroundKind inKind, const Rect *bounds,
@@ -261,24 +274,14 @@ OSStatus GetThemeBrushAsColor(ThemeBrush inBrush, SInt16 inDepth, Boolean inColo
                               RGBColor *outColor) {
   (void)inDepth;
   (void)inColorDev;
-  RGBColor color;
-  if (!brushColor(inBrush, &color))
-    return appearanceBadBrushIndexErr;
-  if (outColor)
-    *outColor = color;
-  return 0;
+  return themeColor(brushColor, inBrush, appearanceBadBrushIndexErr, outColor);
 }
 
 OSStatus GetThemeTextColor(ThemeTextColor inColor, SInt16 inDepth, Boolean inColorDev,
                            RGBColor *outColor) {
   (void)inDepth;
   (void)inColorDev;
-  RGBColor color;
-  if (!textColor(inColor, &color))
-    return appearanceBadTextColorIndexErr;
-  if (outColor)
-    *outColor = color;
-  return 0;
+  return themeColor(textColor, inColor, appearanceBadTextColorIndexErr, outColor);
 }
 
 OSStatus GetThemeDrawingState(ThemeDrawingState *outState) {

@@ -832,14 +832,22 @@ SInt32 GetControl32BitMinimum(ControlRef theControl) {
   return lookup(theControl) ? theControl->minimum : 0;
 }
 
+namespace {
+
+// Gives a control its range, keeps its value within it and redraws it.
+void setRange(ControlRef c, SInt32 minimum, SInt32 maximum) {
+  c->minimum = minimum;
+  c->maximum = maximum;
+  clampValue(c);
+  redraw(c);
+}
+
+} // namespace
+
+// A new bound pulls the other one along where they would cross.
 void SetControl32BitMinimum(ControlRef theControl, SInt32 newMinimum) {
-  if (!lookup(theControl))
-    return;
-  theControl->minimum = newMinimum;
-  if (theControl->maximum < newMinimum)
-    theControl->maximum = newMinimum;
-  clampValue(theControl);
-  redraw(theControl);
+  if (lookup(theControl))
+    setRange(theControl, newMinimum, std::max(theControl->maximum, newMinimum));
 }
 
 SInt32 GetControl32BitMaximum(ControlRef theControl) {
@@ -847,13 +855,8 @@ SInt32 GetControl32BitMaximum(ControlRef theControl) {
 }
 
 void SetControl32BitMaximum(ControlRef theControl, SInt32 newMaximum) {
-  if (!lookup(theControl))
-    return;
-  theControl->maximum = newMaximum;
-  if (theControl->minimum > newMaximum)
-    theControl->minimum = newMaximum;
-  clampValue(theControl);
-  redraw(theControl);
+  if (lookup(theControl))
+    setRange(theControl, std::min(theControl->minimum, newMaximum), newMaximum);
 }
 
 namespace {

@@ -634,10 +634,7 @@ void CopyBits(const BitMap *srcBits, const BitMap *dstBits, const Rect *srcRect,
       dstBits == reinterpret_cast<const BitMap *>(*current.pixMap))
     dstPort = &current;
   if (dstPort == &current) {
-    if (current.procs && current.procs->bitsProc)
-      current.procs->bitsProc(srcBits, srcRect, dstRect, mode, maskRgn);
-    else
-      StdBits(srcBits, srcRect, dstRect, mode, maskRgn);
+    CallPortProc<&CQDProcs::bitsProc, StdBits>(srcBits, srcRect, dstRect, mode, maskRgn);
     return;
   }
   if (dstPort) {

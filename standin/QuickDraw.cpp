@@ -391,12 +391,7 @@ void Move(SInt16 dh, SInt16 dv) {
 }
 
 void LineTo(SInt16 h, SInt16 v) {
-  OpaqueGrafPtr &port = CurrentPort();
-  Point to{v, h};
-  if (port.procs && port.procs->lineProc)
-    port.procs->lineProc(to);
-  else
-    StdLine(to);
+  CallPortProc<&CQDProcs::lineProc, StdLine>(Point{v, h});
 }
 
 void Line(SInt16 dh, SInt16 dv) {
@@ -558,6 +553,15 @@ Shape boundsShape(ShapeKind kind, const Rect &r, SInt16 first = 0, SInt16 second
   return Shape{kind, r, first, second, nullptr, nullptr};
 }
 
+// A round rect or an arc: the shape within r with its two numbers (the
+// oval's size or the angles), logged after the rect.
+void drawNumberedShape(GrafVerb verb, ShapeKind kind, const Rect &r, const char *const names[5],
+                       SInt16 first, SInt16 second) {
+  std::vector<int32_t> args = rectArgs(r);
+  args.insert(args.end(), {first, second});
+  drawShape(verb, boundsShape(kind, r, first, second), names, std::move(args));
+}
+
 // A polygon's points, read only as far as its handle holds them: a size
 // word that is below the header or claims more points than the handle
 // holds is refused (false).
@@ -603,12 +607,8 @@ void StdRect(GrafVerb verb, const Rect *r) {
 }
 
 void StdRRect(GrafVerb verb, const Rect *r, SInt16 ovalWidth, SInt16 ovalHeight) {
-  if (!r)
-    return;
-  std::vector<int32_t> args = rectArgs(*r);
-  args.insert(args.end(), {ovalWidth, ovalHeight});
-  drawShape(verb, boundsShape(ShapeKind::roundRect, *r, ovalWidth, ovalHeight), kRRectNames,
-            std::move(args));
+  if (r)
+    drawNumberedShape(verb, ShapeKind::roundRect, *r, kRRectNames, ovalWidth, ovalHeight);
 }
 
 void StdOval(GrafVerb verb, const Rect *r) {
@@ -617,12 +617,8 @@ void StdOval(GrafVerb verb, const Rect *r) {
 }
 
 void StdArc(GrafVerb verb, const Rect *r, SInt16 startAngle, SInt16 arcAngle) {
-  if (!r)
-    return;
-  std::vector<int32_t> args = rectArgs(*r);
-  args.insert(args.end(), {startAngle, arcAngle});
-  drawShape(verb, boundsShape(ShapeKind::arc, *r, startAngle, arcAngle), kArcNames,
-            std::move(args));
+  if (r)
+    drawNumberedShape(verb, ShapeKind::arc, *r, kArcNames, startAngle, arcAngle);
 }
 
 void StdPoly(GrafVerb verb, PolyHandle poly) {
@@ -679,53 +675,12 @@ CQDProcsPtr GetPortGrafProcs(CGrafPtr port) {
 
 namespace {
 
-void rectCall(GrafVerb verb, const Rect *r) {
-  OpaqueGrafPtr &port = CurrentPort();
-  if (port.procs && port.procs->rectProc)
-    port.procs->rectProc(verb, r);
-  else
-    StdRect(verb, r);
-}
-
-void ovalCall(GrafVerb verb, const Rect *r) {
-  OpaqueGrafPtr &port = CurrentPort();
-  if (port.procs && port.procs->ovalProc)
-    port.procs->ovalProc(verb, r);
-  else
-    StdOval(verb, r);
-}
-
-void rrectCall(GrafVerb verb, const Rect *r, SInt16 w, SInt16 h) {
-  OpaqueGrafPtr &port = CurrentPort();
-  if (port.procs && port.procs->rRectProc)
-    port.procs->rRectProc(verb, r, w, h);
-  else
-    StdRRect(verb, r, w, h);
-}
-
-void arcCall(GrafVerb verb, const Rect *r, SInt16 start, SInt16 arc) {
-  OpaqueGrafPtr &port = CurrentPort();
-  if (port.procs && port.procs->arcProc)
-    port.procs->arcProc(verb, r, start, arc);
-  else
-    StdArc(verb, r, start, arc);
-}
-
-void polyCall(GrafVerb verb, PolyHandle poly) {
-  OpaqueGrafPtr &port = CurrentPort();
-  if (port.procs && port.procs->polyProc)
-    port.procs->polyProc(verb, poly);
-  else
-    StdPoly(verb, poly);
-}
-
-void rgnCall(GrafVerb verb, RgnHandle rgn) {
-  OpaqueGrafPtr &port = CurrentPort();
-  if (port.procs && port.procs->rgnProc)
-    port.procs->rgnProc(verb, rgn);
-  else
-    StdRgn(verb, rgn);
-}
+constexpr auto rectCall = CallPortProc<&CQDProcs::rectProc, StdRect, GrafVerb, const Rect *>;
+constexpr auto ovalCall = CallPortProc<&CQDProcs::ovalProc, StdOval, GrafVerb, const Rect *>;
+constexpr auto rrectCall = CallPortProc<&CQDProcs::rRectProc, StdRRect, GrafVerb, const Rect *, SInt16, SInt16>;
+constexpr auto arcCall = CallPortProc<&CQDProcs::arcProc, StdArc, GrafVerb, const Rect *, SInt16, SInt16>;
+constexpr auto polyCall = CallPortProc<&CQDProcs::polyProc, StdPoly, GrafVerb, PolyHandle>;
+constexpr auto rgnCall = CallPortProc<&CQDProcs::rgnProc, StdRgn, GrafVerb, RgnHandle>;
 
 void setFill(const Pattern *pat) { CurrentPort().fillPat = pat ? *pat : kBlackPat; }
 
@@ -965,11 +920,7 @@ Boolean IsPortPictureBeingDefined(CGrafPtr port) {
 }
 
 void PicComment(SInt16 kind, SInt16 dataSize, Handle dataHandle) {
-  OpaqueGrafPtr &port = CurrentPort();
-  if (port.procs && port.procs->commentProc)
-    port.procs->commentProc(kind, dataSize, dataHandle);
-  else
-    StdComment(kind, dataSize, dataHandle);
+  CallPortProc<&CQDProcs::commentProc, StdComment>(kind, dataSize, dataHandle);
 }
 
 Boolean QDIsPortBuffered(CGrafPtr port) {

@@ -99,19 +99,12 @@ int32_t scaled(int32_t width, Point numer, Point denom) {
 }
 
 void textCall(const void *text, SInt16 count, Point numer, Point denom) {
-  OpaqueGrafPtr &port = CurrentPort();
-  if (port.procs && port.procs->textProc)
-    port.procs->textProc(count, text, numer, denom);
-  else
-    StdText(count, text, numer, denom);
+  CallPortProc<&CQDProcs::textProc, StdText>(count, text, numer, denom);
 }
 
 SInt16 measureCall(const void *text, SInt16 count, Point numer, Point denom) {
-  OpaqueGrafPtr &port = CurrentPort();
   FontInfo info;
-  if (port.procs && port.procs->txMeasProc)
-    return port.procs->txMeasProc(count, text, &numer, &denom, &info);
-  return StdTxMeas(count, text, &numer, &denom, &info);
+  return CallPortProc<&CQDProcs::txMeasProc, StdTxMeas>(count, text, &numer, &denom, &info);
 }
 
 constexpr Point kOne = {1, 1};

@@ -132,6 +132,14 @@ namespace standin {
 OpaqueGrafPtr *PortRecord(CGrafPtr port);
 /// The current port (never null: the screen port at start).
 OpaqueGrafPtr &CurrentPort();
+/// Calls the current port's procedure of a slot (a member of CQDProcs), or
+/// the standard procedure when the port has none; answers what it answers.
+template <auto slot, auto standard, typename... Args> auto CallPortProc(Args... args) {
+  OpaqueGrafPtr &port = CurrentPort();
+  if (port.procs && port.procs->*slot)
+    return (port.procs->*slot)(args...);
+  return standard(args...);
+}
 /// A window's port: bounds {0, 0, height, width}, empty visible region.
 CGrafPtr NewWindowPort(WindowRef window, const Rect &contentGlobal);
 void DisposePortRecord(CGrafPtr port);

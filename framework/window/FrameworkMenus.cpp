@@ -1,8 +1,10 @@
-// FrameworkMenus.cpp - the framework's menus shared by both programs: the menu bar list, item queries, traversal, and the Carbon-level enabling pass and standard commands.
+// FrameworkMenus.cpp - the framework's menus shared by both programs: loading, the menu bar list, item queries, traversal, and the Carbon-level enabling pass and standard commands.
 //
-// Loading menus and menu bars, the Apple menu, item texts and selections
-// are each program's own (FrameworkMenusMac.cpp). Divisions: the menu bar
-// list; items; traversal; the Carbon-level handlers; standard commands.
+// What loading reads (the resources of menus and menu bars), the Apple
+// menu, item texts and selections are each program's own
+// (FrameworkMenusMac.cpp, FrameworkMenusWin.cpp). Divisions: loading; the
+// menu bar list; items; traversal; the Carbon-level handlers; standard
+// commands.
 #include "framework/window/FrameworkMenus.h"
 
 #include "framework/window/CXWindows.h"
@@ -13,6 +15,7 @@
 
 #include "foundation/Memory.h"
 #include "foundation/PlatformHelpers.h"
+#include "foundation/Strings.h"
 
 #include "carbon/MacErrors.h"
 #include "carbon/MacWindows.h"
@@ -21,6 +24,40 @@ LinkedList *gMenus = nullptr;
 MenuBarList gCurrMenuList = nullptr;
 CXMenuPreparer gCXMenuPreparer = nullptr;
 CXCommandProcessor gCXCommandProcessor = nullptr;
+
+// --- Loading ---------------------------------------------------------------------------------------------
+
+void VXInitMenus() {
+  if (gMenus)
+    return;
+  gMenus = LLCreate(gGenPool, sizeof(MenuWrapperRec), kLLHandleItems);
+  if (!gCurrMenuList)
+    gCurrMenuList = VXNewMenuBarList();
+  gAppleCommandCount = 0;
+  VXMakeAppleMenu();
+  VXInstallDefaultMenuSystem();
+}
+
+MenuWrapper VXLoadMenu(int16_t menuId) {
+  if (menuId == 0)
+    return nullptr;
+  if (MenuWrapper loaded = VXFindLoadedMenu(menuId))
+    return loaded;
+  MenuRef menu = GetMenu(menuId);
+  return menu ? MakeMenuWrapper(menu, VXGetMenuCommands(menuId), menuId) : nullptr;
+}
+
+MenuBarList VXLoadMenuBar(int16_t mbarId) {
+  MenuBarList saved = VXGetCurrentMenuBar();
+  MenuBarList empty = VXNewMenuBarList();
+  VXSetCurrentMenuBar(empty);
+  VXDestroyMenuBar(empty);
+  VXInsertMenuBarMenus(mbarId);
+  MenuBarList loaded = VXGetCurrentMenuBar();
+  VXSetCurrentMenuBar(saved);
+  VXDestroyMenuBar(saved);
+  return loaded;
+}
 
 // --- The menu bar list ----------------------------------------------------------------------------
 
@@ -201,6 +238,20 @@ void VXSetMenuItemEnabled(MenuWrapper wrapper, uint8_t byIndex, int16_t item, ui
     EnableMenuItem((*wrapper)->menu, MenuItemIndex(position));
   else
     DisableMenuItem((*wrapper)->menu, MenuItemIndex(position));
+}
+
+void VXSetMenuItemText(MenuWrapper wrapper, uint8_t byIndex, int16_t item, const char *text) {
+  int16_t position = VXMenuItemPosition(wrapper, byIndex, item);
+  if (position < 0 || !text)
+    return;
+  Str255 ptext;
+  StrCpyC2P(ptext, text);
+  if (position == 0) {
+    if (byIndex == 1)
+      (void)SetMenuTitle((*wrapper)->menu, ptext);
+    return;
+  }
+  VXSetWrappedItemText((*wrapper)->menu, MenuItemIndex(position), ptext);
 }
 
 int16_t VXMenuItemPosition(MenuWrapper wrapper, uint8_t byIndex, int16_t item) {

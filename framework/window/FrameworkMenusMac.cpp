@@ -20,7 +20,6 @@
 #include "carbon/Resources.h"
 
 #include <cstdio>
-#include <cstring>
 
 MenuRef gAppleMenu = nullptr;
 uint16_t gAppleCommandTable[kVXMaxCustomAppleCommands];
@@ -56,42 +55,24 @@ void applyXMnu(MenuWrapper wrapper, Handle xmnu) {
   }
 }
 
-MenuBarList emptyList() { return VXNewMenuBarList(); }
-
 } // namespace
 
 // --- Loading ---------------------------------------------------------------------------------------------
 
-void VXInitMenus() {
-  if (gMenus)
-    return;
-  gMenus = LLCreate(gGenPool, sizeof(MenuWrapperRec), kLLHandleItems);
-  if (!gCurrMenuList)
-    gCurrMenuList = emptyList();
+void VXMakeAppleMenu() {
   Str255 title = {1, kAppleTitle};
   gAppleMenu = NewMenu(kVXAppleMenuId, title);
-  gAppleCommandCount = 0;
-  if (gAppleMenu) {
-    AppendMenu(gAppleMenu, TempC2P("-("));
-    UInt32 own = 1;
-    (void)SetMenuItemProperty(gAppleMenu, 0, kVXOwnMenuCreator, kVXOwnMenuTag, sizeof own, &own);
-    char about[80];
-    std::snprintf(about, sizeof about, "About %s\xC9", _vx.appName[0] ? _vx.appName : kVXDefaultAppName);
-    AddCustomAppleCommand(about, kVXCmdAbout);
-  }
-  VXInstallDefaultMenuSystem();
+  if (!gAppleMenu)
+    return;
+  AppendMenu(gAppleMenu, TempC2P("-("));
+  UInt32 own = 1;
+  (void)SetMenuItemProperty(gAppleMenu, 0, kVXOwnMenuCreator, kVXOwnMenuTag, sizeof own, &own);
+  char about[80];
+  std::snprintf(about, sizeof about, "About %s\xC9", _vx.appName[0] ? _vx.appName : kVXDefaultAppName);
+  AddCustomAppleCommand(about, kVXCmdAbout);
 }
 
-MenuWrapper VXLoadMenu(int16_t menuId) {
-  if (menuId == 0)
-    return nullptr;
-  if (MenuWrapper loaded = VXFindLoadedMenu(menuId))
-    return loaded;
-  MenuRef menu = GetMenu(menuId);
-  if (!menu)
-    return nullptr;
-  return MakeMenuWrapper(menu, GetResource(kXMnuType, menuId), menuId);
-}
+Handle VXGetMenuCommands(int16_t menuId) { return GetResource(kXMnuType, menuId); }
 
 MenuWrapper MakeMenuWrapper(MenuRef menu, Handle xmnu, int16_t resourceId) {
   MenuWrapper wrapper = VXNewMenuWrapper(menu, resourceId);
@@ -102,27 +83,20 @@ MenuWrapper MakeMenuWrapper(MenuRef menu, Handle xmnu, int16_t resourceId) {
   return wrapper;
 }
 
-MenuBarList VXLoadMenuBar(int16_t mbarId) {
-  MenuBarList saved = VXGetCurrentMenuBar();
-  MenuBarList empty = emptyList();
-  VXSetCurrentMenuBar(empty);
-  VXDestroyMenuBar(empty);
-  if (Handle mbar = GetResource(kMBarType, mbarId)) {
-    Size bytes = GetHandleSize(mbar);
-    const auto *data = reinterpret_cast<const uint8_t *>(*mbar);
-    int32_t count = bytes >= 2 ? ReadBE16(data) : 0;
-    if (count > (bytes - 2) / 2)
-      count = int32_t((bytes - 2) / 2);
-    if (count > kVXMaxBarMenus)
-      count = kVXMaxBarMenus;
-    for (int32_t k = 0; k < count; ++k)
-      VXInsertMenu(VXLoadMenu(int16_t(ReadBE16(data + 2 + 2 * k))), 0);
-    ReleaseResource(mbar);
-  }
-  MenuBarList loaded = VXGetCurrentMenuBar();
-  VXSetCurrentMenuBar(saved);
-  VXDestroyMenuBar(saved);
-  return loaded;
+void VXInsertMenuBarMenus(int16_t mbarId) {
+  Handle mbar = GetResource(kMBarType, mbarId);
+  if (!mbar)
+    return;
+  Size bytes = GetHandleSize(mbar);
+  const auto *data = reinterpret_cast<const uint8_t *>(*mbar);
+  int32_t count = bytes >= 2 ? ReadBE16(data) : 0;
+  if (count > (bytes - 2) / 2)
+    count = int32_t((bytes - 2) / 2);
+  if (count > kVXMaxBarMenus)
+    count = kVXMaxBarMenus;
+  for (int32_t k = 0; k < count; ++k)
+    VXInsertMenu(VXLoadMenu(int16_t(ReadBE16(data + 2 + 2 * k))), 0);
+  ReleaseResource(mbar);
 }
 
 // --- Menu bar ------------------------------------------------------------------------------------------
@@ -149,30 +123,20 @@ void AddCustomAppleCommand(const char *text, uint16_t command) {
 
 // --- Items ------------------------------------------------------------------------------------------------
 
-void VXSetMenuItemText(MenuWrapper wrapper, uint8_t byIndex, int16_t item, const char *text) {
-  int16_t position = VXMenuItemPosition(wrapper, byIndex, item);
-  if (position < 0 || !text)
-    return;
-  MenuRef menu = (*wrapper)->menu;
-  Str255 ptext;
-  StrCpyC2P(ptext, text);
-  if (position == 0) {
-    if (byIndex == 1)
-      (void)SetMenuTitle(menu, ptext);
-    return;
-  }
-  if (std::strcmp(text, "-") == 0) {
+// A lone "-" stays a hyphen item (not a separator), with its command.
+void VXSetWrappedItemText(MenuRef menu, MenuItemIndex position, Str255 ptext) {
+  if (ptext[0] == 1 && ptext[1] == '-') {
     MenuCommand command = 0;
-    (void)GetMenuItemCommandID(menu, MenuItemIndex(position), &command);
-    DeleteMenuItem(menu, MenuItemIndex(position));
+    (void)GetMenuItemCommandID(menu, position, &command);
+    DeleteMenuItem(menu, position);
     InsertMenuItem(menu, TempC2P("(-"), MenuItemIndex(position - 1));
-    SetMenuItemText(menu, MenuItemIndex(position), ptext);
-    (void)SetMenuItemCommandID(menu, MenuItemIndex(position), command);
+    SetMenuItemText(menu, position, ptext);
+    (void)SetMenuItemCommandID(menu, position, command);
     return;
   }
   if (ptext[0] > 1 && ptext[1] == '-')
     ptext[1] = kEnDash; // a leading hyphen would make a separator
-  SetMenuItemText(menu, MenuItemIndex(position), ptext);
+  SetMenuItemText(menu, position, ptext);
 }
 
 int16_t VXGetFontFamilyIdFromMenu(MenuWrapper wrapper, int16_t position) {

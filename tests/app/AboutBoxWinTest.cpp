@@ -4,7 +4,7 @@
 #include "app/AboutBox.h"
 #include "framework/draw/VXControls.h"
 #include "framework/window/Geometry.h"
-#include "tests/draw/WinDrawFixture.h"
+#include "tests/draw/DrawFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ void CALLBACK watch(HWND, UINT, UINT_PTR, DWORD) {
   s->clicked = VXSendGoAway(box) != 0 || true;
 }
 
-class AboutBox : public WinDrawTest {};
+class AboutBox : public DrawTest {};
 
 TEST_F(AboutBox, ShowsThePictureWithTheTextAndCloses) {
   Seen seen;

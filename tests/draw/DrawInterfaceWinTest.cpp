@@ -1,5 +1,5 @@
 // DrawInterfaceWinTest.cpp - the Windows drawing layer: shapes, lines, regions, pixels and text through the Windows Carbon layer into off-screen images and windows, read back at chosen pixels; colours, backgrounds and the end of a print job.
-#include "WinDrawFixture.h"
+#include "DrawFixture.h"
 
 #include "framework/draw/PrintSession.h"
 #include "framework/draw/Scaling.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-using WindowsDrawing = WinDrawTest;
+using WindowsDrawing = DrawTest;
 
 // --- Colours -------------------------------------------------------------------------------
 

@@ -44,40 +44,6 @@ bool scaling(const VXWindow *w) {
 
 int16_t clamp16(int32_t x) { return int16_t(std::clamp<int32_t>(x, -32768, 32767)); }
 
-// Applies the pen rule for one stroke and restores the pen at scope exit.
-class ScaledPen {
-public:
-  ScaledPen() { changed_ = ScalePenSize(nullptr, current(), &pen_, &size_); }
-  ScaledPen(const ScaledPen &) = delete;
-  ScaledPen &operator=(const ScaledPen &) = delete;
-  ~ScaledPen() {
-    if (changed_)
-      PenSize(pen_.h, pen_.v);
-  }
-  int32_t savedSize() const { return size_; }
-
-private:
-  Point pen_ = {0, 0};
-  int32_t size_ = 0;
-  bool changed_ = false;
-};
-
-// The common path of the 16-bit shapes: empty rects draw nothing; the rect
-// is scaled without vanishing; framing goes through the pen rule; the
-// layer's procedure gets the verb.
-template <typename Draw> void drawShape(const Rect *rect, VXVerb verb, Draw draw) {
-  if (CBEmptyRect(rect))
-    return;
-  Rect r = *rect;
-  RectToNoEmptyScale(current(), &r);
-  if (verb == kVXVerbFrame) {
-    ScaledPen pen;
-    draw(&r, GrafVerb(verb));
-  } else {
-    draw(&r, GrafVerb(verb));
-  }
-}
-
 } // namespace
 
 void InitStdProcsState() {
@@ -117,13 +83,13 @@ bool ScalePenSize(QZPort *, const VXWindow *window, Point *savedPenSize, int32_t
 void VXStdRect(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordRect(rect, verb);
-  drawShape(rect, verb, [](const Rect *r, GrafVerb v) { StdRect(v, r); });
+  VXDrawScaledShape(rect, verb, [](const Rect *r, VXVerb v) { StdRect(GrafVerb(v), r); });
 }
 
 void VXStdOval(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordOval(rect, verb);
-  drawShape(rect, verb, [](const Rect *r, GrafVerb v) { StdOval(v, r); });
+  VXDrawScaledShape(rect, verb, [](const Rect *r, VXVerb v) { StdOval(GrafVerb(v), r); });
 }
 
 void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb verb) {
@@ -131,13 +97,13 @@ void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb 
     return DLRecordRRect(rect, ovalWidth, ovalHeight, verb);
   Point oval = {ovalHeight, ovalWidth}; // height by the vertical factor, width by the horizontal
   PointsToScale(current(), &oval, 1);
-  drawShape(rect, verb, [&](const Rect *r, GrafVerb v) { StdRRect(v, r, oval.h, oval.v); });
+  VXDrawScaledShape(rect, verb, [&](const Rect *r, VXVerb v) { StdRRect(GrafVerb(v), r, oval.h, oval.v); });
 }
 
 void VXStdAngleArc(const Rect *rect, int16_t startAngle, int16_t arcAngle, VXVerb verb) {
   if (DLRecording())
     return DLRecordArc(rect, startAngle, arcAngle, verb);
-  drawShape(rect, verb, [&](const Rect *r, GrafVerb v) { StdArc(v, r, startAngle, arcAngle); });
+  VXDrawScaledShape(rect, verb, [&](const Rect *r, VXVerb v) { StdArc(GrafVerb(v), r, startAngle, arcAngle); });
 }
 
 // --- Polygons and regions ------------------------------------------------------------------
@@ -164,7 +130,7 @@ void VXStdPoly(const Point *points, int16_t count, VXVerb verb) {
     return;
   }
   {
-    ScaledPen pen;
+    PenRuleGuard pen;
     StdPoly(GrafVerb(verb), gPoly);
   }
   MoveTo(points[count - 1].h, points[count - 1].v);
@@ -173,12 +139,8 @@ void VXStdPoly(const Point *points, int16_t count, VXVerb verb) {
 void VXStdRgn(RgnHandle region, VXVerb verb) {
   if (DLRecording())
     return DLRecordRgn();
-  RgnHandle use = region;
-  if (scaling(current()) && gScaledDrawRgn) {
-    CopyRgn(region, gScaledDrawRgn);
-    use = VXScaleRgn(current(), gScaledDrawRgn, true);
-  }
-  std::optional<ScaledPen> pen;
+  RgnHandle use = VXScaleDrawRgn(region);
+  std::optional<PenRuleGuard> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
   VDRRgnVerb(GrafVerb(verb), use);
@@ -186,28 +148,9 @@ void VXStdRgn(RgnHandle region, VXVerb verb) {
 
 // --- Lines ---------------------------------------------------------------------------------
 
-// VXStdLine: the caret line is drawn with the halved pen, where it is
-// drawn (no shift along the line).
-void VXStdLine(int16_t h, int16_t v) {
-  if (DLRecording())
-    return DLRecordLine(h, v, 0, false);
-  VXWindow *w = current();
-  if (!scaling(w)) {
-    LineTo(h, v);
-    return;
-  }
-  Point ends[2];
-  GetPen(&ends[0]);
-  ends[1] = {v, h};
-  PointsToScale(w, ends, 2);
-  {
-    ScaledPen pen;
-    gDrawingCaretLine = 0;
-    MoveTo(ends[0].h, ends[0].v);
-    LineTo(ends[1].h, ends[1].v);
-  }
-  MoveTo(h, v);
-}
+// The caret line is drawn with the halved pen where it is drawn (no shift
+// along the line).
+int16_t VXCaretLineShift(int32_t) { return 0; }
 
 void VXLStdLine(int32_t h, int32_t v) {
   VXWindow *w = current();
@@ -217,7 +160,7 @@ void VXLStdLine(int32_t h, int32_t v) {
     ends[1] = {v, h};
     LPointsToScale(w, ends, 2);
     {
-      ScaledPen pen;
+      PenRuleGuard pen;
       VXMoveTo(ends[0].h, ends[0].v);
       VDRLineTo32(ends[1].h, ends[1].v);
     }
@@ -261,7 +204,7 @@ void VXStdRoundLine(int16_t h, int16_t v, uint8_t) {
   Point penBefore;
   GetPortPenSize(port, &penBefore);
   int32_t o = 0;
-  std::optional<ScaledPen> rule;
+  std::optional<PenRuleGuard> rule;
   if (scaling(w)) {
     PointsToScale(w, ends, 2);
     rule.emplace();
@@ -287,7 +230,7 @@ template <typename Draw> void drawShape32(const Rect32 *rect, VXVerb verb, Draw 
     return;
   Rect32 r = *rect;
   LRectToNoEmptyScale(current(), &r);
-  std::optional<ScaledPen> pen;
+  std::optional<PenRuleGuard> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
   draw(&r, GrafVerb(verb));
@@ -339,7 +282,7 @@ void VXLStdPoly(const Point32 *points, const int32_t *, int16_t count, VXVerb ve
     return;
   }
   {
-    ScaledPen pen;
+    PenRuleGuard pen;
     VDRStdPoly32(GrafVerb(verb), use, count);
   }
   VXMoveTo(points[count - 1].h, points[count - 1].v);
@@ -353,7 +296,7 @@ void VXStdRenderRect(const Point32 *centre, const Point32 *size, int32_t cornerS
   VXWindow *w = current();
   LPointsToScale(w, geometry, 2);
   LDimensionsToScale(w, &cornerSize, 1, 0);
-  std::optional<ScaledPen> pen;
+  std::optional<PenRuleGuard> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
   VDRStdRotatedRect(GrafVerb(verb), geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v, cornerSize,
@@ -365,7 +308,7 @@ void VXStdRenderEllipse(const Point32 *centre, const Point32 *size, int32_t star
   Point32 geometry[2] = {*centre, *size};
   VXWindow *w = current();
   LPointsToScale(w, geometry, 2);
-  std::optional<ScaledPen> pen;
+  std::optional<PenRuleGuard> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
   VDRStdRotatedOval(GrafVerb(verb), geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v,
