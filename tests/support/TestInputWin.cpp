@@ -261,6 +261,10 @@ void TestInputReset() {
   while (WindowRef window = GetWindowList())
     DisposeWindow(window);
   ClearMenuBar();
+  // The program's frame is in front again, as when the program starts: the
+  // windows just closed may have left the desktop in front.
+  if (HWND frame = VDRGetFrameWindow())
+    (void)SetForegroundWindow(frame);
   takePosted();
   VDRTestResetEvents();
 }
@@ -375,6 +379,12 @@ bool TestWritePicture(WindowRef window, const char *name) {
   std::unique_ptr<wintest::Canvas> canvas = capture(window);
   if (!canvas)
     return false;
-  (void)CreateDirectoryA("pictures", nullptr);
-  return canvas->writePng(std::string("pictures/") + name + ".png");
+  // Beside the test program, whatever folder a file dialog left current.
+  char path[MAX_PATH] = "";
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string folder = length > 0 && length < sizeof path ? std::string(path, length) : std::string();
+  const size_t slash = folder.find_last_of("\\/");
+  folder = (slash == std::string::npos ? std::string(".") : folder.substr(0, slash)) + "\\pictures";
+  (void)CreateDirectoryA(folder.c_str(), nullptr);
+  return canvas->writePng(folder + "\\" + name + ".png");
 }
