@@ -472,29 +472,10 @@ uint16_t firstFocusItem(VXWindow *window) {
   return 0;
 }
 
-// A new top-level dialog's focus item: an edit field gets its text
-// selected, a list box the focus; item 0 is the first that can have it.
-void focusCreatedDialog(VXWindow *window, int16_t item) {
-  if (!isTopLevelDialog(window) || item < 0 || !window->view)
-    return;
-  if (item == 0)
-    item = int16_t(firstFocusItem(window));
-  switch (VXGetControlType(window, uint16_t(item))) {
-  case kVXEditText:
-    VXSelectItemText(window, uint16_t(item), 0, 255);
-    break;
-  case kVXListBox:
-    (void)VXSetFocusItem(window, uint16_t(item));
-    break;
-  default:
-    break;
-  }
-}
-
 uint8_t controlsDefaultEvent(VXWindow *window, VXEvent *event, uint8_t *result) {
   switch (event->kind) {
   case kVXEventCreate:
-    focusCreatedDialog(window, event->create.focusItem);
+    FocusCreatedDialog(window, event->create.focusItem);
     *result = 1;
     return 1;
   case kVXEventKeyboardNavigation:
@@ -627,6 +608,23 @@ void releaseViewControls(View view) {
 }
 
 } // namespace
+
+void FocusCreatedDialog(VXWindow *window, int16_t item) {
+  if (!isTopLevelDialog(window) || item < 0 || !window->view)
+    return;
+  if (item == 0)
+    item = int16_t(firstFocusItem(window));
+  switch (VXGetControlType(window, uint16_t(item))) {
+  case kVXEditText:
+    VXSelectItemText(window, uint16_t(item), 0, 255);
+    break;
+  case kVXListBox:
+    (void)VXSetFocusItem(window, uint16_t(item));
+    break;
+  default:
+    break;
+  }
+}
 
 void VXInstallControlCalls() {
   gVXControlCalls = {.key = controlsTakeKey,

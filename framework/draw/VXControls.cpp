@@ -377,8 +377,13 @@ int16_t VXLoadControls(VXWindow *window, int16_t templateId, int16_t dh, int16_t
       VXSetWindowPosition(window, &position);
     }
   }
-  const int16_t focus = CreateDialogTemplateControls(window, dialog, dh, dv, !(flags & kVXLoadHidden));
+  const bool visible = !(flags & kVXLoadHidden);
+  const int16_t focus = CreateDialogTemplateControls(window, dialog, dh, dv, visible);
   VXDestroyDialogTemplate(dialog);
+  // A dialog made from its template starts with its first field focused,
+  // unless a control already holds the focus.
+  if (visible && !VXGetFocusItem(window, nullptr))
+    FocusCreatedDialog(window, focus);
   return focus;
 }
 

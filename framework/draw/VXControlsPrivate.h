@@ -20,6 +20,10 @@ bool ControlTypeSendsFocusEvent(VXControlType type);
 /// Moves the keyboard focus forwards or backwards through the window's
 /// controls and reports the change; answers whether the focus changed.
 uint8_t MoveKeyboardFocus(VXWindow *window, uint8_t backwards);
+/// A new top-level dialog's focus item takes the focus: an edit field with
+/// its whole text selected, a list box; item 0 is the first that can have
+/// it, and a negative item none. Other windows are left alone.
+void FocusCreatedDialog(VXWindow *window, int16_t item);
 
 // --- Each program's form (VXControlsMac.cpp, VXControlInputMac.cpp, their Windows forms) -----------
 

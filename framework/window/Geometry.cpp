@@ -93,9 +93,9 @@ void VXGetWindowPosition(VXWindow *window, Rect *outRect) {
   r.right = int16_t(r.right - strips.h);
   if (!window->parent) {
     OffsetRect(&r, int16_t(-r.left), int16_t(-r.top));
-    Rect content;
-    if (GetWindowBounds(window->cxWindow->window, kWindowContentRgn, &content) == noErr)
-      OffsetRect(&r, content.left, content.top);
+    Point corner;
+    GetWindowContentCorner(window, &corner);
+    OffsetRect(&r, corner.h, corner.v);
   } else {
     Rect parent;
     VXGetPanelContentRect(window->parent, &parent);
@@ -116,6 +116,7 @@ void VXSetWindowPosition(VXWindow *window, const Rect *rect) {
     return;
   }
   Rect bounds = {rect->top, rect->left, int16_t(rect->top + height), int16_t(rect->left + width)};
+  WindowPositionToGlobal(window, &bounds);
   (void)SetWindowBounds(window->cxWindow->window, kWindowContentRgn, &bounds);
 }
 

@@ -83,9 +83,22 @@ uint8_t VXCheckWindowRect(int16_t windowClass, int16_t style, uint32_t creationF
 /// layer's global (MDI client) coordinates, then by the MDI client's place
 /// on the screen. Nothing happens for n <= 0.
 void VXTranslatePointsToScreen(VXWindow *window, Point *points, int32_t n);
+/// Whether windows of the class and style are placed in screen coordinates
+/// (floating windows and dialogs other than style 1, which are pop-ups);
+/// the others lie in the MDI client area.
+bool VXIsPlacedOnScreen(int16_t windowClass, int16_t style);
+/// A rectangle given where windows of the class and style are placed,
+/// turned into the layer's global (MDI client) coordinates, in place.
+void VXPlacementToGlobal(int16_t windowClass, int16_t style, Rect *rect);
 #endif
 
 // The platform's parts (GeometryMac.cpp in the Mac program).
+/// Where a top-level window's content begins, in the coordinates its
+/// position is given in (VXGetWindowPosition).
+void GetWindowContentCorner(VXWindow *window, Point *out);
+/// A top-level window's content bounds, given as its position is, turned
+/// into the platform's global coordinates, in place.
+void WindowPositionToGlobal(VXWindow *window, Rect *bounds);
 /// A printing window's page, (0, 0, height, width) in points; zero when the
 /// page cannot be had.
 void GetPrintingPageRect(VXWindow *window, Rect *out);

@@ -107,6 +107,15 @@ void GetPrintingPageRect(VXWindow *window, Rect *out) {
   *out = Rect{0, 0, clamp16(metrics.pageHeight), clamp16(metrics.pageWidth)};
 }
 
+// Positions are global coordinates, the screen's.
+void GetWindowContentCorner(VXWindow *window, Point *out) {
+  Rect content = {0, 0, 0, 0};
+  (void)GetWindowBounds(window->cxWindow->window, kWindowContentRgn, &content);
+  *out = Point{content.top, content.left};
+}
+
+void WindowPositionToGlobal(VXWindow *, Rect *) {}
+
 void FlushDirtyPortBuffer(VXWindow *window) {
   if (window && QDIsPortBufferDirty(VXGetWindowPort(window)))
     VXFlushGraphics(window);

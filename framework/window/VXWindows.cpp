@@ -256,6 +256,9 @@ void pickCurrentWindow() {
 
 void destroyOnScreen(VXWindow *window) {
   bool topLevel = !window->parent;
+  // A modal window gives back the windows it disabled before it hides, so
+  // that the activation goes back to them rather than to no window.
+  VXReleaseWindowPorts(window);
   if (topLevel)
     HideWindow(window->cxWindow->window);
   VXWindow *focus = nullptr;
@@ -278,7 +281,6 @@ void destroyOnScreen(VXWindow *window) {
     return;
   if (window->modalLoopId)
     CXKillEventLoop(window->modalLoopId, 0);
-  VXReleaseWindowPorts(window); // a modal window gives back the windows it disabled
   if (gVXControlCalls.releaseWindow)
     gVXControlCalls.releaseWindow(window);
   Panel panel = window->panel;

@@ -39,23 +39,8 @@ protected:
   }
   static StandinControlInfo info(ControlWrapper w) { return StandinControlInfoOf(w->control); }
 
-  // The control events (kind 17) seen, as {item, first data word, second}.
-  struct Notice {
-    uint16_t item;
-    uint16_t a;
-    uint16_t b;
-  };
-  static std::vector<Notice> notices() {
-    std::vector<Notice> out;
-    for (const SeenEvent &e : gSeen)
-      if (e.kind == kVXEventControl) {
-        Notice n{e.event.control.item, 0, 0};
-        std::memcpy(&n.a, e.event.control.data, 2);
-        std::memcpy(&n.b, e.event.control.data + 2, 2);
-        out.push_back(n);
-      }
-    return out;
-  }
+  using Notice = ControlNotice;
+  static std::vector<Notice> notices() { return ControlNotices(); }
 
   // A key message as the window's message procedure hands it on.
   static CXMessage keyMessage(char character, uint8_t keyCode = 0, uint16_t modifiers = 0) {

@@ -1,5 +1,6 @@
 // DialogTemplatesMacTest.cpp - dialog templates: 'XDlg' items, font specs and tab labels; 'DLOG' with 'DITL', 'dftb' and 'DTag'; damaged templates cut at every length in both byte orders; placing dialogs; the default and cancel keys; and a modal dialog from the program's resources driven by keys.
 #include "tests/draw/ControlsFixture.h"
+#include "tests/draw/TemplateDialogFixture.h"
 
 #include "framework/draw/DialogTemplates.h"
 
@@ -234,82 +235,32 @@ TEST_F(DialogTemplates, DialogsArePlacedAThirdOrTwoThirdsDown) {
   EXPECT_EQ(untouched.top, 5);
 }
 
-TEST(VXGetKeyDefaultButton, ReturnAndEnterDefaultEscapeAndCommandPeriodCancel) {
+TEST(VXGetKeyDefaultButton, CommandPeriodCancelsAndAPeriodAloneDoesNothing) {
   struct Case {
-    uint16_t key;
-    uint8_t special;
     uint32_t modifiers;
     int16_t button;
-  } const cases[] = {
-      {13, 0, 0, 1}, {kVXKeyEnter, 1, 0, 1}, {27, 0, 0, 2}, {'.', 0, kVXModifierCommand, 2},
-      {'.', 0, 0, 0}, {'a', 0, 0, 0},        {kVXKeyUp, 1, 0, 0},
-  };
+  } const cases[] = {{kVXModifierCommand, 2}, {0, 0}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.key);
+    SCOPED_TRACE(c.modifiers);
     VXEvent event = {};
     event.kind = kVXEventKey;
-    event.key.key = c.key;
-    event.key.special = c.special;
+    event.key.key = '.';
     event.key.modifiers = c.modifiers;
     EXPECT_EQ(VXGetKeyDefaultButton(&event), c.button);
   }
-  VXEvent mouse = {};
-  mouse.kind = kVXEventMouseDown;
-  EXPECT_EQ(VXGetKeyDefaultButton(&mouse), 0);
 }
 
 // --- A modal dialog from the program's resources ------------------------------------------------------
 
-int16_t gEndedWith = 0; // the item the dialog ended with
-
-// A dialog's handler: it records the events and the item the dialog ended
-// with; keys, clicks, Tab, the tab hot keys and the OK and Cancel buttons
-// take the framework's default way.
-uint8_t dialogHandler(VXWindow *window, VXEvent *event) {
-  gSeen.push_back({window->id, event->kind, *event});
-  if (event->kind == kVXEventEndDialog)
-    gEndedWith = event->endDialog.item;
-  return 0; // the default does the rest, and ends the dialog
-}
-
-class ModalDialog : public DialogTemplates {
+class ModalDialog : public TemplateDialogTest {
 protected:
-  VXWindow *open() {
-    Rect r = {0, 0, 260, 360};
-    VXCalcDialogRect(2, 2, &r);
-    VXWindow *dialog = VXCreateWindow(nullptr, kVXClassDialog, 2, 0x30, 0, 0, nullptr, &r, "Port Settings", 0, nullptr,
-                                       dialogHandler);
-    EXPECT_NE(dialog, nullptr);
-    if (dialog) {
-      focus = VXLoadControls(dialog, 8100, 0, 0, 0);
-      VXShowWindow(dialog);
-      RunEvents();
-      // FIXME: a dialog's creation focuses its first field by itself once the
-      // window layer calls the control layer.
-      (void)VXSetFocusItem(dialog, uint16_t(focus));
-    }
-    return dialog;
-  }
-  int16_t focus = 0;
+  static StandinControlInfo info(ControlWrapper w) { return StandinControlInfoOf(w->control); }
+  using Notice = ControlNotice;
+  static std::vector<Notice> notices() { return ControlNotices(); }
 };
 
-TEST_F(ModalDialog, TheTemplateMakesEveryKindOfControl) {
-  VXWindow *dialog = open();
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(focus, 6); // the edit field
-  struct Expected {
-    uint16_t item;
-    VXControlType type;
-  } const expected[] = {
-      {1, kVXPushButton}, {2, kVXPushButton}, {3, kVXCheckBox},  {4, kVXRadioButton},
-      {5, kVXRadioButton}, {6, kVXEditText},  {7, kVXPopupMenu}, {8, kVXTabs},
-      {9, kVXListBox},    {10, kVXProgressBar}, {11, kVXStaticText}, {12, kVXBevelButton},
-  };
-  for (const Expected &e : expected) {
-    SCOPED_TRACE(e.item);
-    EXPECT_EQ(VXGetControlType(dialog, e.item), e.type);
-  }
-  EXPECT_EQ(VXGetTabCount(dialog, 8), 3);
+TEST_F(ModalDialog, TheTemplatesControlsHoldTheirTextsFontsAndGroups) {
+  ASSERT_NE(open(), nullptr);
   EXPECT_EQ(info(VXGetControl(dialog, 6, nullptr)).text, "COM1");
   EXPECT_EQ(info(VXGetControl(dialog, 10, nullptr)).maximum, 100);
   ControlFontStyleRec font{};
@@ -330,8 +281,7 @@ TEST_F(ModalDialog, TheTemplateMakesEveryKindOfControl) {
 }
 
 TEST_F(ModalDialog, ThePictureShowsTheControlsWithTheirValues) {
-  VXWindow *dialog = open();
-  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(open(), nullptr);
   (void)VXToggleCheckbox(dialog, 3);
   MXSetControlValue(VXGetControl(dialog, 10, nullptr), 50);
   Rect all = {0, 0, 400, 400};
@@ -358,60 +308,38 @@ TEST_F(ModalDialog, ThePictureShowsTheControlsWithTheirValues) {
   (void)VXEndDialog(dialog, 0);
 }
 
-TEST_F(ModalDialog, ReturnAndEscapePressTheirButtonsAndTheCloseBoxCancels) {
-  struct Case {
-    char character;
-    uint32_t keyCode;
-    uint32_t modifiers;
-    int16_t item;
-  } const cases[] = {
-      {13, 36, 0, 1},
-      {27, 53, 0, 2},
-      {'.', 47, cmdKey, 2},
-      {0, 0, 0, 2}, // no key: the close box
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.item);
+// Command-period is the Mac's cancel key; the close box cancels too.
+TEST_F(ModalDialog, CommandPeriodAndTheCloseBoxCancel) {
+  for (bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox);
     gEndedWith = 0;
-    VXWindow *dialog = open();
-    ASSERT_NE(dialog, nullptr);
-    const int32_t id = dialog->id;
-    if (c.keyCode)
-      ASSERT_EQ(StandinPostKey(c.character, c.keyCode, c.modifiers), noErr);
+    ASSERT_NE(open(), nullptr);
+    if (closeBox)
+      ASSERT_EQ(StandinPostWindowEvent(ref(), kEventWindowClose), noErr);
     else
-      ASSERT_EQ(StandinPostWindowEvent(dialog->cxWindow->window, kEventWindowClose), noErr);
+      ASSERT_EQ(StandinPostKey('.', 47, cmdKey), noErr);
     VXRunModalWindow(dialog);
-    EXPECT_EQ(gEndedWith, c.item);
-    EXPECT_EQ(VXGetWindowFromId(id), nullptr);
+    EXPECT_EQ(gEndedWith, 2);
+    EXPECT_TRUE(gone());
     EXPECT_EQ(gModalWindowDepth, 0);
   }
 }
 
 TEST_F(ModalDialog, TabWalksTheFocusAndTheHotKeysTurnThePages) {
-  VXWindow *dialog = open();
-  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(open(), nullptr);
   ASSERT_EQ(VXGetFocusItem(dialog, nullptr), 6);
   VXWindow *focusWindow = nullptr, *controlWindow = nullptr;
   EXPECT_EQ(VXGetFocusWindow(dialog, &focusWindow, &controlWindow), 1); // a control holds the focus
   EXPECT_EQ(controlWindow, dialog);
-  struct Step {
-    char character;
-    uint32_t keyCode;
-    uint32_t modifiers;
-    int16_t focus; // the focus item afterwards
-  } const steps[] = {
-      {'x', 7, 0, 6},         // typed into the field
-      {9, 48, 0, 8},          // Tab: the tab control, which the platform focuses too
-      {9, 48, 0, 9},          // Tab: the list box
-      {9, 48, 0, 6},          // Tab: round to the field
-      {9, 48, shiftKey, 9},   // Shift-Tab: back to the list box
-  };
-  for (const Step &step : steps) {
-    SCOPED_TRACE(step.focus);
-    ASSERT_EQ(StandinPostKey(step.character, step.keyCode, step.modifiers), noErr);
-    RunEvents();
-    EXPECT_EQ(VXGetFocusItem(dialog, nullptr), step.focus);
-  }
+  ASSERT_EQ(TestTypeCharacter('x'), noErr); // typed into the field
+  RunEvents();
+  EXPECT_EQ(VXGetFocusItem(dialog, nullptr), 6);
+  walk({
+      {TestKey::tab, 0, 8},          // the tab control, which the platform focuses too
+      {TestKey::tab, 0, 9},          // the list box
+      {TestKey::tab, 0, 6},          // round to the field
+      {TestKey::tab, kTestShift, 9}, // back to the list box
+  });
   // The field took the focus with its whole text selected, so x replaced it.
   EXPECT_EQ(info(VXGetControl(dialog, 6, nullptr)).text, "x");
 
@@ -437,8 +365,7 @@ TEST_F(ModalDialog, TabWalksTheFocusAndTheHotKeysTurnThePages) {
 std::vector<uint16_t> gFiltered; // the keys the field's own filter saw
 
 TEST_F(ModalDialog, AFieldWithItsOwnKeyFilterKeepsReturnAndEscapeButNotCommandPeriod) {
-  VXWindow *dialog = open();
-  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(open(), nullptr);
   ASSERT_EQ(VXGetFocusItem(dialog, nullptr), 6);
   VXEditKeyFilter filter = [](VXWindow *, uint16_t, VXEvent *key) -> int16_t {
     gFiltered.push_back(key->key.key);
@@ -447,12 +374,11 @@ TEST_F(ModalDialog, AFieldWithItsOwnKeyFilterKeepsReturnAndEscapeButNotCommandPe
   ASSERT_EQ(CXSetControlProperty(VXGetControl(dialog, 6, nullptr), kTagKeyFilter, &filter, sizeof filter), noErr);
   gFiltered.clear();
   gEndedWith = 0;
-  const int32_t id = dialog->id;
   ASSERT_EQ(StandinPostKey(13, 36, 0), noErr);
   ASSERT_EQ(StandinPostKey(27, 53, 0), noErr);
   RunEvents();
   EXPECT_EQ(gFiltered, (std::vector<uint16_t>{13, 27}));
-  EXPECT_EQ(VXGetWindowFromId(id), dialog);
+  EXPECT_FALSE(gone());
   ASSERT_EQ(StandinPostKey('.', 47, cmdKey), noErr);
   VXRunModalWindow(dialog);
   EXPECT_EQ(gEndedWith, 2);
@@ -460,8 +386,7 @@ TEST_F(ModalDialog, AFieldWithItsOwnKeyFilterKeepsReturnAndEscapeButNotCommandPe
 }
 
 TEST_F(ModalDialog, ItsControlsGoInactiveAndActiveAgainWithIt) {
-  VXWindow *dialog = open();
-  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(open(), nullptr);
   ASSERT_TRUE(info(VXGetControl(dialog, 3, nullptr)).active);
   for (uint8_t active : {0, 0, 1, 1}) {
     SCOPED_TRACE(int(active));
@@ -473,54 +398,6 @@ TEST_F(ModalDialog, ItsControlsGoInactiveAndActiveAgainWithIt) {
     EXPECT_EQ(bool(dialog->flags & kVXWindowControlsDeactivated), !active);
   }
   (void)VXEndDialog(dialog, 0);
-}
-
-// The global point in the middle of a control of the dialog.
-Point middleOf(VXWindow *dialog, uint16_t item) {
-  Rect bounds = ControlBoundsOf(VXGetControl(dialog, item, nullptr));
-  Point p = {int16_t((bounds.top + bounds.bottom) / 2), int16_t((bounds.left + bounds.right) / 2)};
-  FocusGuard keep;
-  FocusWindow(dialog->cxWindow, nullptr);
-  CXLocalToGlobal(&p);
-  return p;
-}
-
-TEST_F(ModalDialog, AClickTracksTheControlUnderIt) {
-  VXWindow *dialog = open();
-  ASSERT_NE(dialog, nullptr);
-  struct Click {
-    uint16_t item;
-    uint16_t checked; // the item whose value is 1 afterwards
-  } const clicks[] = {
-      {3, 3}, // the check box is crossed
-      {5, 5}, // the second radio button is selected
-  };
-  for (const Click &c : clicks) {
-    SCOPED_TRACE(c.item);
-    gSeen.clear();
-    VXTestForgetDoubleClick();
-    ASSERT_EQ(StandinClick(middleOf(dialog, c.item), 0), noErr);
-    RunEvents();
-    EXPECT_EQ(info(VXGetControl(dialog, c.checked, nullptr)).value, 1);
-    std::vector<Notice> seen = notices();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].item, c.item);
-  }
-  EXPECT_EQ(info(VXGetControl(dialog, 4, nullptr)).value, 0); // the group's other button
-
-  // A click on the field gives it the keys.
-  ASSERT_EQ(StandinPostKey(9, 48, 0), noErr); // away from the field first
-  RunEvents();
-  ASSERT_NE(VXGetFocusItem(dialog, nullptr), 6);
-  ASSERT_EQ(StandinClick(middleOf(dialog, 6), 0), noErr);
-  RunEvents();
-  EXPECT_EQ(VXGetFocusItem(dialog, nullptr), 6);
-
-  // A click on the cancel button ends the dialog with it.
-  gEndedWith = 0;
-  ASSERT_EQ(StandinClick(middleOf(dialog, 2), 0), noErr);
-  VXRunModalWindow(dialog);
-  EXPECT_EQ(gEndedWith, 2);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // DialogTemplatesWinTest.cpp - the Windows program's dialog templates: its little-endian 'XDLG' resources read within their bytes and scaled to the screen's resolution, native dialogs made from them with their default and cancel keys, and message boxes.
 #include "DrawFixture.h"
 
+#include "tests/draw/TemplateDialogFixture.h"
+
 #include "framework/draw/DialogTemplates.h"
 #include "framework/draw/DialogTemplatesPrivate.h"
 #include "framework/draw/ErrorReport.h"
@@ -14,6 +16,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,28 +166,12 @@ TEST(WindowsDialogTemplates, EveryCutOfATemplateIsRefusedOrReadWithinItsBytes) {
   }
 }
 
-TEST(WindowsDialogTemplates, OnlyReturnEnterAndEscapeAreDefaultAndCancelKeys) {
-  struct Case {
-    uint16_t key;
-    uint8_t special;
-    uint32_t modifiers;
-    int16_t button;
-  } const cases[] = {
-      {13, 0, 0, 1},
-      {kVXKeyEnter, 1, 0, 1},
-      {27, 0, 0, 2},
-      {'.', 0, kVXModifierCommand, 0}, // command-period is the Mac's
-      {'a', 0, 0, 0},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.key);
-    VXEvent event = {};
-    event.kind = kVXEventKey;
-    event.key.key = c.key;
-    event.key.special = c.special;
-    event.key.modifiers = c.modifiers;
-    EXPECT_EQ(VXGetKeyDefaultButton(&event), c.button);
-  }
+TEST(WindowsDialogTemplates, CommandPeriodIsNoCancelKey) {
+  VXEvent event = {};
+  event.kind = kVXEventKey;
+  event.key.key = '.';
+  event.key.modifiers = kVXModifierCommand; // the Mac's cancel key
+  EXPECT_EQ(VXGetKeyDefaultButton(&event), 0);
 }
 
 // --- Native dialogs --------------------------------------------------------------------------
@@ -334,5 +321,132 @@ TEST_F(MessageBoxes, SuccessAndTheCancelledStatusShowNothing) {
   EXPECT_EQ(VXDisplayMessage("too early"), noErr);
   _vx.scratchPort = scratch;
 }
+
+// --- The template dialog's focus walk -------------------------------------------------------------
+
+using WinTemplateDialog = TemplateDialogTest;
+
+// Push buttons, check boxes and the selected radio button take the focus
+// too here, and Tab stops on the selected button of the radio group only.
+TEST_F(WinTemplateDialog, TabWalksFieldsButtonsAndTheSelectedRadioButton) {
+  ASSERT_NE(open(), nullptr);
+  ASSERT_TRUE(TestPumpUntil([&] { return VXGetFocusItem(dialog, nullptr) == 6; }));
+  ASSERT_EQ(VXSelectRadioButton(dialog, 5), 0);
+  walk({
+      {TestKey::tab, 0, 9},          // the list box
+      {TestKey::tab, 0, 1},          // OK
+      {TestKey::tab, 0, 2},          // Cancel
+      {TestKey::tab, 0, 3},          // the check box
+      {TestKey::tab, 0, 5},          // the selected radio button, not the first
+      {TestKey::tab, 0, 6},          // round to the field
+      {TestKey::tab, kTestShift, 5}, // back to the radio button
+      {TestKey::up, 0, 4},           // the arrows move within the group
+  });
+  EXPECT_EQ(value(4), 1);
+  EXPECT_EQ(value(5), 0);
+}
+
+// --- The modal loop --------------------------------------------------------------------------------------
+
+// Runs steps from a modal dialog's idle calls, while its loop runs.
+class WhileModal {
+public:
+  // step(k) is called at the dialog's k-th idle call (from 1) until it
+  // answers false.
+  explicit WhileModal(std::function<bool(VXWindow *, int)> step) : step_(std::move(step)) { gWhile = this; }
+  ~WhileModal() { gWhile = nullptr; }
+  WhileModal(const WhileModal &) = delete;
+  WhileModal &operator=(const WhileModal &) = delete;
+  /// The item the dialog ended with, 0 while it has not.
+  int16_t ended() const { return ended_; }
+
+  static uint8_t handler(VXWindow *window, VXEvent *event) {
+    if (!gWhile)
+      return 0;
+    if (event->kind == kVXEventEndDialog)
+      gWhile->ended_ = event->endDialog.item;
+    if (event->kind == kVXEventIdle && gWhile->running_)
+      gWhile->running_ = gWhile->step_(window, ++gWhile->calls_);
+    return 0;
+  }
+
+private:
+  static inline WhileModal *gWhile = nullptr;
+  std::function<bool(VXWindow *, int)> step_;
+  int16_t ended_ = 0;
+  bool running_ = true;
+  int calls_ = 0;
+};
+
+HWND hwndOf(VXWindow *w) { return VDRHwndOf(VDRLookupWindow(w->cxWindow->window)); }
+
+bool mouseDownSeenBy(int32_t id) {
+  for (const SeenEvent &e : gSeen)
+    if (e.window == id && e.kind == kVXEventMouseDown)
+      return true;
+  return false;
+}
+
+// A document and a floating window, shown, under a modal dialog.
+class ModalLoop : public TemplateDialogTest {
+protected:
+  void SetUp() override {
+    TemplateDialogTest::SetUp();
+    document = OpenDocument();
+    floater = NewWindow(kVXClassFloating, 0, Rect{40, 600, 140, 760});
+    ASSERT_TRUE(document && floater);
+    VXShowWindow(floater);
+    ASSERT_TRUE(TestPumpUntil([&] { return IsWindowVisible(floater->cxWindow->window); }));
+    frame = VDRGetFrameWindow();
+  }
+
+  // Runs the COM-port style confirmation dialog modally; while it runs a
+  // click on the document and one on the floater reach nothing; then it
+  // ends by Escape, or its handler destroys it (an end it did not choose).
+  void runWithClicksElsewhere(bool destroyedByItsHandler) {
+    gSeen.clear();
+    bool disabledMeanwhile = false;
+    bool clickReachedNothing = false;
+    WhileModal steps([&](VXWindow *modal, int call) {
+      if (call == 1) {
+        disabledMeanwhile = !IsWindowEnabled(frame) && !IsWindowEnabled(hwndOf(floater)) &&
+                            IsWindowEnabled(hwndOf(modal));
+        EXPECT_EQ(TestClick(document->cxWindow->window, Point{60, 60}), noErr);
+        EXPECT_EQ(TestClick(floater->cxWindow->window, Point{20, 20}), noErr);
+        return true;
+      }
+      if (call < 4)
+        return true; // the loop takes what the clicks left
+      clickReachedNothing = !mouseDownSeenBy(document->id) && !mouseDownSeenBy(floater->id);
+      if (destroyedByItsHandler)
+        VXDestroyWindow(modal);
+      else
+        EXPECT_EQ(TestPressKey(TestKey::escape), noErr);
+      return false;
+    });
+    VXDoModalDialog(8002, 2, WhileModal::handler, nullptr);
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_TRUE(clickReachedNothing);
+    EXPECT_EQ(steps.ended(), destroyedByItsHandler ? 0 : 2);
+    EXPECT_EQ(gModalWindowDepth, 0);
+    // Every window is enabled again, and a click reaches the document.
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    EXPECT_TRUE(IsWindowEnabled(hwndOf(floater)));
+    SelectWindow(document->cxWindow->window);
+    gSeen.clear();
+    ASSERT_EQ(TestClick(document->cxWindow->window, Point{60, 60}), noErr);
+    EXPECT_TRUE(TestPumpUntil([&] { return mouseDownSeenBy(document->id); }));
+  }
+
+  VXWindow *document = nullptr;
+  VXWindow *floater = nullptr;
+  HWND frame = nullptr;
+};
+
+TEST_F(ModalLoop, AClickElsewhereDoesNothingWhileItRunsAndEveryWindowIsEnabledAfterEscape) {
+  runWithClicksElsewhere(false);
+}
+
+TEST_F(ModalLoop, EveryWindowIsEnabledAgainWhenItsHandlerDestroysIt) { runWithClicksElsewhere(true); }
 
 } // namespace

@@ -388,6 +388,59 @@ TEST_F(FrameworkWin, ALocalPointOnTheScreenIsTheWindowsPlaceMovedByTheClientArea
   EXPECT_EQ(untouched.h, 5);
 }
 
+// Pop-up windows (floating windows and dialogs other than style 1) are
+// placed in screen coordinates, document windows in the MDI client area.
+TEST_F(FrameworkWin, PopUpWindowsArePlacedOnTheScreenAndDocumentsInTheClientArea) {
+  POINT client = {0, 0};
+  ClientToScreen(VDRGetMDIClient(), &client);
+  ASSERT_GT(client.y, 0) << "the frame's caption and menu bar lie above the client area";
+  static const struct {
+    const char *name;
+    uint8_t windowClass, style;
+    bool onTheScreen;
+  } kCases[] = {
+      {"floating window", kVXClassFloating, 0, true},
+      {"modal dialog", kVXClassDialog, 3, true},
+      {"movable modal dialog", kVXClassDialog, 2, true},
+      {"plain movable dialog", kVXClassDialog, 1, false},
+      {"document", kVXClassDocument, 0, false},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Rect created = {120, 200, 220, 360};
+    VXWindow *w = NewWindow(c.windowClass, c.style, created);
+    ASSERT_NE(w, nullptr);
+    VXShowWindow(w);
+    TestPumpEvents();
+    // Where the content lies on the screen, and in the layer's global
+    // (MDI client) coordinates.
+    auto contentOnScreen = [&] {
+      POINT p = {0, 0};
+      ClientToScreen(hwndOf(w), &p);
+      return p;
+    };
+    const POINT shift = c.onTheScreen ? POINT{0, 0} : client;
+    POINT at = contentOnScreen();
+    EXPECT_EQ(at.x, created.left + shift.x);
+    EXPECT_EQ(at.y, created.top + shift.y);
+
+    const Rect moved = {150, 320, 230, 480};
+    VXSetWindowPosition(w, &moved);
+    at = contentOnScreen();
+    EXPECT_EQ(at.x, moved.left + shift.x);
+    EXPECT_EQ(at.y, moved.top + shift.y);
+    Rect position;
+    VXGetWindowPosition(w, &position);
+    EXPECT_TRUE(EqualRect(&position, &moved));
+    // A local point lands where the window is placed, moved by the point.
+    Point local = {10, 20};
+    VXTranslatePointsToScreen(w, &local, 1);
+    EXPECT_EQ(local.h, moved.left + shift.x + 20);
+    EXPECT_EQ(local.v, moved.top + shift.y + 10);
+    VXDestroyWindow(w);
+  }
+}
+
 // --- Menus ---------------------------------------------------------------------------------------------
 
 TEST_F(FrameworkWin, MenusKeepTheirCommandsSubmenusAndTexts) {

@@ -2,7 +2,7 @@
 //
 // Input goes where Windows sends it: mouse messages to the window under
 // the point (a native control's own window included), with the cursor
-// moved there first; key messages to the window with the keyboard focus,
+// moved there first, and none to a disabled window; key messages to the window with the keyboard focus,
 // a character key as its WM_KEYDOWN so that the pump's TranslateMessage
 // makes the character as for a typed key. Held modifiers are the thread's
 // keys, pressed through SendInput (the layer reads the asynchronous key
@@ -172,11 +172,23 @@ bool pointAt(WindowRef window, Point local, POINT *screen, HWND *target) {
   return true;
 }
 
+// Whether the mouse reaches a window: Windows gives no mouse input to a
+// disabled window, nor to the windows inside one (the MDI children of a
+// disabled frame), so a person's click there does nothing.
+bool takesMouse(HWND target) {
+  for (HWND w = target; w && w != GetDesktopWindow(); w = GetAncestor(w, GA_PARENT))
+    if (!IsWindowEnabled(w))
+      return false;
+  return true;
+}
+
 OSStatus postMouse(WindowRef window, Point local, uint32_t modifiers, bool down, bool up) {
   POINT screen;
   HWND target;
   if (!pointAt(window, local, &screen, &target))
     return errInvalidWindowRef;
+  if (!takesMouse(target))
+    return noErr;
   POINT client = screen;
   ScreenToClient(target, &client);
   LPARAM at = MAKELPARAM(client.x, client.y);
@@ -249,6 +261,10 @@ void TestInputReset() {
   while (WindowRef window = GetWindowList())
     DisposeWindow(window);
   ClearMenuBar();
+  // The program's frame is in front again, as when the program starts: the
+  // windows just closed may have left the desktop in front.
+  if (HWND frame = VDRGetFrameWindow())
+    (void)SetForegroundWindow(frame);
   takePosted();
   VDRTestResetEvents();
 }
@@ -274,6 +290,8 @@ OSStatus TestWheel(WindowRef window, Point local, int32_t notches, uint16_t axis
   HWND target;
   if (!pointAt(window, local, &screen, &target))
     return errInvalidWindowRef;
+  if (!takesMouse(target))
+    return noErr;
   HeldKeys held(modifiers, false);
   UINT message = axis == 0 ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
   PostMessageA(target, message,
@@ -362,16 +380,14 @@ bool TestWritePicture(WindowRef window, const char *name) {
   return canvas && canvas->writePng(TestPicturePath(name));
 }
 
-// The folder the test program started in (the build folder), read before
-// any test runs: a file dialog changes the current folder.
-static const std::string gStartFolder = [] {
-  char path[MAX_PATH];
-  DWORD n = GetCurrentDirectoryA(MAX_PATH, path);
-  return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string(".");
-}();
-
+// Beside the test program (in the build folder), whatever folder a file
+// dialog left current.
 std::string TestPicturePath(const char *name) {
-  const std::string folder = gStartFolder + "\\pictures";
+  char path[MAX_PATH] = "";
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string folder = length > 0 && length < sizeof path ? std::string(path, length) : std::string();
+  const size_t slash = folder.find_last_of("\/");
+  folder = (slash == std::string::npos ? std::string(".") : folder.substr(0, slash)) + "\pictures";
   (void)CreateDirectoryA(folder.c_str(), nullptr);
-  return folder + "\\" + name + ".png";
+  return folder + "\" + name + ".png";
 }

@@ -28,9 +28,15 @@ bool hasTitleBar(int16_t windowClass, int16_t style) {
          (windowClass == kVXClassDialog && (style == 1 || style == 3));
 }
 
-// Floating windows and dialogs other than style 1 lie on the screen.
-bool onTheScreen(int16_t windowClass, int16_t style) {
-  return windowClass == kVXClassFloating || (windowClass == kVXClassDialog && style != 1);
+bool onTheScreen(int16_t windowClass, int16_t style) { return VXIsPlacedOnScreen(windowClass, style); }
+
+// Where the MDI client area (the origin of global coordinates) lies on the
+// screen.
+POINT clientCorner() {
+  POINT corner = {0, 0};
+  if (HWND client = VDRGetMDIClient())
+    ClientToScreen(client, &corner);
+  return corner;
 }
 
 FrameWidths frameWidths(int16_t windowClass, int16_t style, uint32_t creationFlags) {
@@ -151,13 +157,41 @@ void VXTranslatePointsToScreen(VXWindow *window, Point *points, int32_t n) {
   if (n <= 0)
     return;
   VXTranslatePoints(window, nullptr, points, n); // into global (MDI client) coordinates
-  POINT corner = {0, 0};
-  if (HWND client = VDRGetMDIClient())
-    ClientToScreen(client, &corner);
+  const POINT corner = clientCorner();
   for (int32_t k = 0; k < n; ++k) {
     points[k].h = int16_t(points[k].h + corner.x);
     points[k].v = int16_t(points[k].v + corner.y);
   }
+}
+
+// Floating windows and dialogs other than style 1 lie on the screen.
+bool VXIsPlacedOnScreen(int16_t windowClass, int16_t style) {
+  return windowClass == kVXClassFloating || (windowClass == kVXClassDialog && style != 1);
+}
+
+void VXPlacementToGlobal(int16_t windowClass, int16_t style, Rect *rect) {
+  if (!VXIsPlacedOnScreen(windowClass, style))
+    return;
+  const POINT corner = clientCorner();
+  OffsetRect(rect, int16_t(-corner.x), int16_t(-corner.y));
+}
+
+// The positions of pop-up windows are screen coordinates: their content's
+// corner is their local origin on the screen. The others keep the layer's
+// global coordinates.
+void GetWindowContentCorner(VXWindow *window, Point *out) {
+  *out = Point{0, 0};
+  if (VXIsPlacedOnScreen(window->windowClass, window->style)) {
+    VXTranslatePointsToScreen(window, out, 1);
+    return;
+  }
+  Rect content = {0, 0, 0, 0};
+  (void)GetWindowBounds(window->cxWindow->window, kWindowContentRgn, &content);
+  *out = Point{content.top, content.left};
+}
+
+void WindowPositionToGlobal(VXWindow *window, Rect *bounds) {
+  VXPlacementToGlobal(window->windowClass, window->style, bounds);
 }
 
 // FIXME: a printing window would get its page from the Windows printing

@@ -52,7 +52,8 @@ VXWindow *VXCreateWindow(Pool pool, uint8_t windowClass, uint8_t style, uint32_t
   _vx.oneShotPanelFlags = 0;
   if (!clientRect)
     return nullptr;
-  const VXTopLevelFrame frame = VXCalcTopLevelFrame(windowClass, style, creationFlags, *clientRect);
+  VXTopLevelFrame frame = VXCalcTopLevelFrame(windowClass, style, creationFlags, *clientRect);
+  VXPlacementToGlobal(windowClass, frame.style, &frame.content); // pop-ups are placed on the screen
   if (reserved > 0 && windowClass == kVXClassDocument)
     VDRSetNextWindowIcon(int16_t(reserved)); // the document window's icon resource
   CXWindow *cx = nullptr;
