@@ -16,6 +16,7 @@
 #include "carbon/MacErrors.h"
 #include "carbon/core/CarbonTest.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -50,8 +51,21 @@ constexpr ModifierKey kModifierKeys[] = {
     {kTestOption, VK_MENU, VK_LMENU},
 };
 
+// Whether the asynchronous key state shows each modifier key of modifiers
+// pressed (down) or released.
+bool modifierKeysAre(uint32_t modifiers, bool down) {
+  for (const ModifierKey &m : kModifierKeys)
+    if ((modifiers & m.modifier) && ((GetAsyncKeyState(m.virtualKey) & 0x8000) != 0) != down)
+      return false;
+  return true;
+}
+
 // Presses (or releases) the modifier keys through the system's input, so
 // that the asynchronous key state that the layer reads sees them held.
+// Wine brings that state up to date a little later, and drops keys sent
+// while no window of the program is in the foreground yet: the keys are
+// sent again until the state shows them, so that the input posted next is
+// read with the modifiers it was meant to carry.
 void sendModifierKeys(uint32_t modifiers, bool down) {
   INPUT inputs[std::size(kModifierKeys)] = {};
   UINT count = 0;
@@ -63,8 +77,17 @@ void sendModifierKeys(uint32_t modifiers, bool down) {
     inputs[count].ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
     ++count;
   }
-  if (count)
-    (void)SendInput(count, inputs, sizeof(INPUT));
+  if (!count)
+    return;
+  constexpr int kRoundsPerSend = 20;
+  for (int k = 0; k < kPumpRounds; ++k) {
+    if (k % kRoundsPerSend == 0)
+      (void)SendInput(count, inputs, sizeof(INPUT));
+    VDRPumpMessages();
+    if (modifierKeysAre(modifiers, down))
+      return;
+    Sleep(10);
+  }
 }
 
 // Holds the modifiers (and optionally the primary button) for its lifetime:
@@ -240,9 +263,12 @@ OSStatus TestWheel(WindowRef window, Point local, int32_t notches, uint16_t axis
   HWND target;
   if (!pointAt(window, local, &screen, &target))
     return errInvalidWindowRef;
+  // The program turns the wheel sideways while shift is held: that is how
+  // a person scrolls across in it (it reads no tilt-wheel messages).
+  if (axis == 0)
+    modifiers |= kTestShift;
   HeldKeys held(modifiers, false);
-  UINT message = axis == 0 ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
-  PostMessageA(target, message,
+  PostMessageA(target, WM_MOUSEWHEEL,
                MAKEWPARAM(WORD(mouseKeys(modifiers)), WORD(SHORT(notches * WHEEL_DELTA))),
                MAKELPARAM(screen.x, screen.y));
   takePosted();
@@ -321,6 +347,19 @@ uint32_t TestPixel(WindowRef window, int x, int y) {
     return 0xFFFFFFFFu;
   COLORREF c = canvas->at(x, y);
   return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+int TestCountInk(WindowRef window, const Rect &local, uint32_t background) {
+  std::unique_ptr<wintest::Canvas> canvas = capture(window);
+  if (!canvas)
+    return 0;
+  int n = 0;
+  for (int y = std::max<int>(local.top, 0); y < std::min<int>(local.bottom, canvas->height()); ++y)
+    for (int x = std::max<int>(local.left, 0); x < std::min<int>(local.right, canvas->width()); ++x) {
+      COLORREF c = canvas->at(x, y);
+      n += (uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c)) != background;
+    }
+  return n;
 }
 
 bool TestWritePicture(WindowRef window, const char *name) {
