@@ -55,3 +55,48 @@ bool ScalePenSize(QZPort *qz, const VXWindow *window, Point *savedPenSize, int32
 
 /// Makes the polygon handle (VXInitGraf).
 void InitStdProcsState();
+
+// --- Steps both programs' procedures share --------------------------------------------------
+
+/// Applies the pen rule to the port's pen (ScalePenSize without a Quartz
+/// port) for one stroke, and restores the pen at scope exit.
+class PenRuleGuard {
+public:
+  PenRuleGuard();
+  PenRuleGuard(const PenRuleGuard &) = delete;
+  PenRuleGuard &operator=(const PenRuleGuard &) = delete;
+  ~PenRuleGuard();
+  /// The pen's vertical size before the rule.
+  int32_t savedSize() const { return size_; }
+
+private:
+  Point pen_ = {0, 0}; // the port's pen size before the rule
+  int32_t size_ = 0;   // its vertical size, as ScalePenSize saved it
+  bool changed_ = false;
+};
+
+/// The rectangle a 16-bit shape is drawn in: false for an empty one (which
+/// draws nothing), else *scaled holds it at the current window's scale,
+/// never vanishing.
+bool VXScaleShapeRect(const Rect *rect, Rect *scaled);
+
+/// The common path of the 16-bit shapes: an empty rectangle draws nothing;
+/// the rectangle is scaled without vanishing, and draw(&scaled, verb) is
+/// called, under the pen rule when it frames.
+template <typename Draw> void VXDrawScaledShape(const Rect *rect, VXVerb verb, Draw draw) {
+  Rect r;
+  if (!VXScaleShapeRect(rect, &r))
+    return;
+  if (verb != kVXVerbFrame)
+    return draw(&r, verb);
+  PenRuleGuard pen;
+  draw(&r, verb);
+}
+
+/// The platform's step of VXStdLine: how far a caret line drawn with a
+/// pen of penSize (before the pen rule) moves along h.
+int16_t VXCaretLineShift(int32_t penSize);
+
+/// The region a 16-bit region call draws: region itself, or its copy at
+/// the current window's scale in the scratch region of scaled drawing.
+RgnHandle VXScaleDrawRgn(RgnHandle region);

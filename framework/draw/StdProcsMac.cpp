@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 PolyHandle gPoly = nullptr;
 int32_t gPolySize = 0;
@@ -50,7 +51,8 @@ QZPort *currentQZ() { return current() ? VXGetWindowQZPort(current()) : nullptr;
 
 int16_t clamp16(int32_t x) { return int16_t(x < -32768 ? -32768 : x > 32767 ? 32767 : x); }
 
-// Applies the pen rule for one stroke and restores the pens at scope exit.
+// Applies the pen rule to the port's and the QZ port's pens for one stroke
+// and restores both at scope exit (PenRuleGuard for the port's alone).
 class ScaledPen {
 public:
   explicit ScaledPen(QZPort *qz) : qz_(qz) { changed_ = ScalePenSize(qz, current(), &pen_, &size_); }
@@ -63,8 +65,6 @@ public:
     if (qz_)
       QZSetPenSize(qz_, size_);
   }
-  int32_t savedSize() const { return size_; }
-  Point savedPen() const { return pen_; }
 
 private:
   QZPort *qz_;
@@ -73,87 +73,34 @@ private:
   bool changed_ = false;
 };
 
-// The QuickDraw calls of one shape kind, by verb (null: not drawn).
-struct ShapeCalls {
-  void (*frame)(const Rect *r, const void *extra);
-  void (*paint)(const Rect *r, const void *extra);
-  void (*erase)(const Rect *r, const void *extra);
-  void (*invert)(const Rect *r, const void *extra);
+// The QuickDraw calls of one shape kind, by verb (null: not drawn), with
+// the shape's own arguments after the rect.
+template <typename... Args> struct ShapeCalls {
+  void (*frame)(const Rect *r, Args...);
+  void (*paint)(const Rect *r, Args...);
+  void (*erase)(const Rect *r, Args...);
+  void (*invert)(const Rect *r, Args...);
 };
 
-struct RRectExtra {
-  int16_t width, height;
-};
-struct ArcExtra {
-  int16_t start, arc;
-};
+const ShapeCalls<> kRectCalls = {FrameRect, PaintRect, EraseRect, InvertRect};
+const ShapeCalls<> kOvalCalls = {FrameOval, PaintOval, EraseOval, nullptr};
+const ShapeCalls<SInt16, SInt16> kRRectCalls = {FrameRoundRect, PaintRoundRect, EraseRoundRect, nullptr};
+const ShapeCalls<SInt16, SInt16> kArcCalls = {FrameArc, PaintArc, EraseArc, nullptr};
 
-// The common path of the 16-bit shapes: recording is done by the caller;
-// empty rects draw nothing; the rect is scaled without vanishing; framing
-// goes through the pen rule.
-void drawShape(const ShapeCalls &calls, const Rect *rect, VXVerb verb, const void *extra) {
-  if (CBEmptyRect(rect))
-    return;
-  Rect r = *rect;
-  RectToNoEmptyScale(current(), &r);
-  switch (verb) {
-  case kVXVerbFrame: {
-    ScaledPen pen(nullptr);
-    calls.frame(&r, extra);
-    break;
-  }
-  case kVXVerbPaint: calls.paint(&r, extra); break;
-  case kVXVerbErase: calls.erase(&r, extra); break;
-  case kVXVerbInvert:
-    if (calls.invert)
-      calls.invert(&r, extra);
-    break;
-  default: break;
-  }
+// The common path of the 16-bit shapes (recording is done by the caller)
+// with the QuickDraw call of the verb; other verbs draw nothing.
+template <typename... Args>
+void drawShape(const ShapeCalls<Args...> &calls, const Rect *rect, VXVerb verb, std::type_identity_t<Args>... args) {
+  VXDrawScaledShape(rect, verb, [&](const Rect *r, VXVerb v) {
+    void (*call)(const Rect *, Args...) = v == kVXVerbFrame    ? calls.frame
+                                          : v == kVXVerbPaint  ? calls.paint
+                                          : v == kVXVerbErase  ? calls.erase
+                                          : v == kVXVerbInvert ? calls.invert
+                                                               : nullptr;
+    if (call)
+      call(r, args...);
+  });
 }
-
-const ShapeCalls kRectCalls = {
-    [](const Rect *r, const void *) { FrameRect(r); },
-    [](const Rect *r, const void *) { PaintRect(r); },
-    [](const Rect *r, const void *) { EraseRect(r); },
-    [](const Rect *r, const void *) { InvertRect(r); },
-};
-const ShapeCalls kOvalCalls = {
-    [](const Rect *r, const void *) { FrameOval(r); },
-    [](const Rect *r, const void *) { PaintOval(r); },
-    [](const Rect *r, const void *) { EraseOval(r); },
-    nullptr,
-};
-const ShapeCalls kRRectCalls = {
-    [](const Rect *r, const void *e) {
-      auto *o = static_cast<const RRectExtra *>(e);
-      FrameRoundRect(r, o->width, o->height);
-    },
-    [](const Rect *r, const void *e) {
-      auto *o = static_cast<const RRectExtra *>(e);
-      PaintRoundRect(r, o->width, o->height);
-    },
-    [](const Rect *r, const void *e) {
-      auto *o = static_cast<const RRectExtra *>(e);
-      EraseRoundRect(r, o->width, o->height);
-    },
-    nullptr,
-};
-const ShapeCalls kArcCalls = {
-    [](const Rect *r, const void *e) {
-      auto *a = static_cast<const ArcExtra *>(e);
-      FrameArc(r, a->start, a->arc);
-    },
-    [](const Rect *r, const void *e) {
-      auto *a = static_cast<const ArcExtra *>(e);
-      PaintArc(r, a->start, a->arc);
-    },
-    [](const Rect *r, const void *e) {
-      auto *a = static_cast<const ArcExtra *>(e);
-      EraseArc(r, a->start, a->arc);
-    },
-    nullptr,
-};
 
 } // namespace
 
@@ -207,13 +154,13 @@ bool ScalePenSize(QZPort *qz, const VXWindow *window, Point *savedPenSize, int32
 void VXStdRect(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordRect(rect, verb);
-  drawShape(kRectCalls, rect, verb, nullptr);
+  drawShape(kRectCalls, rect, verb);
 }
 
 void VXStdOval(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordOval(rect, verb);
-  drawShape(kOvalCalls, rect, verb, nullptr);
+  drawShape(kOvalCalls, rect, verb);
 }
 
 void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb verb) {
@@ -221,21 +168,18 @@ void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb 
     return DLRecordRRect(rect, ovalWidth, ovalHeight, verb);
   Point oval = {ovalHeight, ovalWidth}; // height by the vertical factor, width by the horizontal
   PointsToScale(current(), &oval, 1);
-  RRectExtra extra = {oval.h, oval.v};
-  drawShape(kRRectCalls, rect, verb, &extra);
+  drawShape(kRRectCalls, rect, verb, oval.h, oval.v);
 }
 
 void VXStdAngleArc(const Rect *rect, int16_t startAngle, int16_t arcAngle, VXVerb verb) {
   if (DLRecording())
     return DLRecordArc(rect, startAngle, arcAngle, verb);
   if (arcAngle == 180 && _vx.systemVersion >= kFirstSplitArcSystem) {
-    ArcExtra first = {startAngle, 90}, second = {int16_t(startAngle + 90), 90};
-    drawShape(kArcCalls, rect, verb, &first);
-    drawShape(kArcCalls, rect, verb, &second);
+    drawShape(kArcCalls, rect, verb, startAngle, 90);
+    drawShape(kArcCalls, rect, verb, int16_t(startAngle + 90), 90);
     return;
   }
-  ArcExtra extra = {startAngle, arcAngle};
-  drawShape(kArcCalls, rect, verb, &extra);
+  drawShape(kArcCalls, rect, verb, startAngle, arcAngle);
 }
 
 // --- Polygons and regions ------------------------------------------------------------------
@@ -264,7 +208,7 @@ void VXStdPoly(const Point *points, int16_t count, VXVerb verb) {
   case kVXVerbErase: ErasePoly(gPoly); break;
   case kVXVerbFrame: {
     {
-      ScaledPen pen(nullptr);
+      PenRuleGuard pen;
       FramePoly(gPoly);
     }
     MoveTo(points[count - 1].h, points[count - 1].v);
@@ -277,14 +221,10 @@ void VXStdPoly(const Point *points, int16_t count, VXVerb verb) {
 void VXStdRgn(RgnHandle region, VXVerb verb) {
   if (DLRecording())
     return DLRecordRgn();
-  RgnHandle use = region;
-  if (scaling(current()) && gScaledDrawRgn) {
-    CopyRgn(region, gScaledDrawRgn);
-    use = VXScaleRgn(current(), gScaledDrawRgn, true);
-  }
+  RgnHandle use = VXScaleDrawRgn(region);
   switch (verb) {
   case kVXVerbFrame: {
-    ScaledPen pen(nullptr);
+    PenRuleGuard pen;
     FrameRgn(use);
     break;
   }
@@ -297,30 +237,8 @@ void VXStdRgn(RgnHandle region, VXVerb verb) {
 
 // --- Lines ---------------------------------------------------------------------------------
 
-void VXStdLine(int16_t h, int16_t v) {
-  if (DLRecording())
-    return DLRecordLine(h, v, 0, false);
-  VXWindow *w = current();
-  if (!scaling(w)) {
-    LineTo(h, v);
-    return;
-  }
-  Point ends[2];
-  GetPen(&ends[0]);
-  ends[1] = {v, h};
-  PointsToScale(w, ends, 2);
-  {
-    ScaledPen pen(nullptr);
-    if (gDrawingCaretLine) {
-      gDrawingCaretLine = 0;
-      int16_t shift = int16_t(MulDiv32(pen.savedSize(), w->vScale, 0x1C00000)); // size x scale / 1.75
-      ends[0].h = int16_t(ends[0].h + shift);
-      ends[1].h = int16_t(ends[1].h + shift);
-    }
-    MoveTo(ends[0].h, ends[0].v);
-    LineTo(ends[1].h, ends[1].v);
-  }
-  MoveTo(h, v);
+int16_t VXCaretLineShift(int32_t penSize) {
+  return int16_t(MulDiv32(penSize, current()->vScale, 0x1C00000)); // size x scale / 1.75
 }
 
 void VXLStdLine(int32_t h, int32_t v) {
@@ -435,10 +353,10 @@ void VXStdRoundLine(int16_t h, int16_t v, uint8_t flags) {
   GetPortPenSize(port, &penBefore);
   int32_t o = 0;
   bool scaled = scaling(w);
-  std::optional<ScaledPen> rule;
+  std::optional<PenRuleGuard> rule;
   if (scaled) {
     PointsToScale(w, ends, 2);
-    rule.emplace(nullptr);
+    rule.emplace();
     if (w->vScale > kVXScaleOne && (penBefore.v & 1))
       o = MulShift24(1, w->vScale) / 2;
   }
@@ -683,18 +601,14 @@ void VXStdRenderRect(const Point32 *centre, const Point32 *size, int32_t cornerS
   QZPort *qz = currentQZ();
   if (!qz || code == 0)
     return;
-  Point savedPen;
-  int32_t savedSize = 0;
-  bool changed = code == kQZCodeStroke && ScalePenSize(qz, w, &savedPen, &savedSize);
+  std::optional<ScaledPen> pen;
+  if (code == kQZCodeStroke)
+    pen.emplace(qz);
   if (cornerSize <= 0)
     QZDrawRectangle(qz, corners[0].h, corners[0].v, corners[1].h, corners[1].v, rotation, code);
   else
     QZDrawRoundedRectangle(qz, corners[0].h, corners[0].v, corners[1].h, corners[1].v, cornerSize,
                            rotation, code);
-  if (changed) {
-    PenSize(savedPen.h, savedPen.v);
-    QZSetPenSize(qz, savedSize);
-  }
 }
 
 void VXStdRenderEllipse(const Point32 *centre, const Point32 *size, int32_t startAngle,
@@ -706,13 +620,9 @@ void VXStdRenderEllipse(const Point32 *centre, const Point32 *size, int32_t star
   QZPort *qz = currentQZ();
   if (!qz || code == 0)
     return;
-  Point savedPen;
-  int32_t savedSize = 0;
-  bool changed = code == kQZCodeStroke && ScalePenSize(qz, w, &savedPen, &savedSize);
+  std::optional<ScaledPen> pen;
+  if (code == kQZCodeStroke)
+    pen.emplace(qz);
   QZDrawEllipse(qz, geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v, startAngle,
                 arcAngle, rotation, code);
-  if (changed) {
-    PenSize(savedPen.h, savedPen.v);
-    QZSetPenSize(qz, savedSize);
-  }
 }

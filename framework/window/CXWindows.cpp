@@ -435,6 +435,31 @@ OSStatus CXCreateWindowRecord(WindowClass windowClass, WindowAttributes attribut
   return noErr;
 }
 
+OSStatus CXCreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect *bounds,
+                           VXWindow *vxWindow, uint32_t cxFlags, CXMessageProc messageProc,
+                           CXWindow **outCXWindow) {
+  if (outCXWindow)
+    *outCXWindow = nullptr;
+  CXWindow *cx = nullptr;
+  OSStatus err = CXCreateWindowRecord(windowClass, attributes, bounds, cxFlags, messageProc, &cx);
+  if (err != noErr)
+    return err;
+  WindowRef window = cx->window;
+  if ((err = CXInstallWindowEventHandler(cx)) != noErr) {
+    CXDestroyWindow(cx);
+    return err;
+  }
+  CXAdaptNewWindow(cx, cxFlags);
+  ControlRef root = nullptr;
+  if (!(cxFlags & kCXWindowTooltipLike) && GetRootControl(window, &root) != noErr)
+    (void)CreateRootControl(window, &root);
+  SetPort(cx->port);
+  cx->vxWindow = vxWindow;
+  if (outCXWindow)
+    *outCXWindow = cx;
+  return noErr;
+}
+
 void CXDestroyWindow(CXWindow *cxWindow) {
   if (!cxWindow || !CXIsLiveWindow(cxWindow))
     return;

@@ -148,6 +148,12 @@ void CXInitNewWindow(CXWindow *cxWindow, WindowRef window, uint32_t cxFlags, CXM
 /// noErr with *out set, or the error with nothing left behind.
 OSStatus CXCreateWindowRecord(WindowClass windowClass, WindowAttributes attributes, const Rect *bounds,
                              uint32_t cxFlags, CXMessageProc messageProc, CXWindow **out);
+/// The platform's step of CXCreateNewWindow, once the window's handler is
+/// installed: the Mac program gives a Quartz window its QZ port, a
+/// tooltip-like window no shadow and the record the window's ideal size;
+/// the Windows program clears the class cursor of every other window and
+/// takes files dropped on it.
+void CXAdaptNewWindow(CXWindow *cxWindow, uint32_t cxFlags);
 /// The platform's step of CXDestroyWindow: the Mac program frees the
 /// window's Quartz port.
 void CXReleaseWindowPorts(CXWindow *cxWindow);

@@ -33,39 +33,18 @@ bool onOSX() { return _mx.systemVersion > 0x0FFF; }
 
 } // namespace
 
-OSStatus CXCreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect *bounds,
-                           VXWindow *vxWindow, uint32_t cxFlags, CXMessageProc messageProc,
-                           CXWindow **outCXWindow) {
-  if (outCXWindow)
-    *outCXWindow = nullptr;
-  CXWindow *cx = nullptr;
-  OSStatus err = CXCreateWindowRecord(windowClass, attributes, bounds, cxFlags, messageProc, &cx);
-  if (err != noErr)
-    return err;
+void CXAdaptNewWindow(CXWindow *cx, uint32_t cxFlags) {
   WindowRef window = cx->window;
   if ((cxFlags & kCXWindowQuartz) && _mx.quartzAllowed)
     if ((cx->quartzPort = QZPortAlloc(cx->port)))
       cx->quartzPort->hook = CXQuartzContextHook; // fits each context to the pane being drawn
   if ((cxFlags & kCXWindowTooltipLike) && onOSX())
     (void)ChangeWindowAttributes(window, kWindowNoShadowAttribute, 0);
-  err = CXInstallWindowEventHandler(cx);
-  if (err != noErr) {
-    CXDestroyWindow(cx);
-    return err;
-  }
   Rect ideal = {0, 0, 0, 0};
   if (GetWindowIdealUserState(window, &ideal) == noErr) {
     cx->idealWidth = int16_t(ideal.right - ideal.left);
     cx->idealHeight = int16_t(ideal.bottom - ideal.top);
   }
-  ControlRef root = nullptr;
-  if (!(cxFlags & kCXWindowTooltipLike) && GetRootControl(window, &root) != noErr)
-    (void)CreateRootControl(window, &root);
-  SetPort(cx->port);
-  cx->vxWindow = vxWindow;
-  if (outCXWindow)
-    *outCXWindow = cx;
-  return noErr;
 }
 
 void CXReleaseWindowPorts(CXWindow *cxWindow) {

@@ -392,6 +392,39 @@ void SetupThePort() {
   CXPortSetup(window);
 }
 
+void CXStdText(SInt16 count, const void *textAddr, Point numer, Point denom) {
+  SetupThePort();
+  StdText(count, textAddr, numer, denom);
+}
+void CXStdLine(Point newPt) {
+  SetupThePort();
+  StdLine(newPt);
+}
+void CXStdRect(GrafVerb verb, const Rect *r) {
+  SetupThePort();
+  StdRect(verb, r);
+}
+void CXStdRRect(GrafVerb verb, const Rect *r, SInt16 ovalWidth, SInt16 ovalHeight) {
+  SetupThePort();
+  StdRRect(verb, r, ovalWidth, ovalHeight);
+}
+void CXStdOval(GrafVerb verb, const Rect *r) {
+  SetupThePort();
+  StdOval(verb, r);
+}
+void CXStdArc(GrafVerb verb, const Rect *r, SInt16 startAngle, SInt16 arcAngle) {
+  SetupThePort();
+  StdArc(verb, r, startAngle, arcAngle);
+}
+void CXStdPoly(GrafVerb verb, PolyHandle poly) {
+  SetupThePort();
+  StdPoly(verb, poly);
+}
+void CXStdRgn(GrafVerb verb, RgnHandle rgn) {
+  SetupThePort();
+  StdRgn(verb, rgn);
+}
+
 // --- The focus stack ---------------------------------------------------------------------------
 
 void CXGetFocus(CXFocusState *state) {

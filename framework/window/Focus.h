@@ -169,7 +169,9 @@ void CXPrepareViewsPort(View view);
 void CXPortSetup(CXWindow *window);
 void SetupThePort();
 
-// The intercepting drawing procedures: prepare the port, then draw.
+// The intercepting drawing procedures: prepare the port, then draw. Both
+// programs share them; CXStdBits is the Mac program's (the Windows layer's
+// bits slot takes a bitmap).
 void CXStdText(SInt16 count, const void *textAddr, Point numer, Point denom);
 void CXStdLine(Point newPt);
 void CXStdRect(GrafVerb verb, const Rect *r);

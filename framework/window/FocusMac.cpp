@@ -1,4 +1,4 @@
-// FocusMac.cpp - the Mac program's part of the focus layer: the nine intercepting QuickDraw procedures of lazy pane preparation, the text and pen state field by field with the theme's drawing state, anti-aliased text, and the hook that fits a window's Quartz context to the pane being drawn.
+// FocusMac.cpp - the Mac program's part of the focus layer: the table of intercepting QuickDraw procedures of lazy pane preparation and its bits procedure, the text and pen state field by field with the theme's drawing state, anti-aliased text, and the hook that fits a window's Quartz context to the pane being drawn.
 #include "framework/window/Focus.h"
 
 #include "framework/window/CXWindows.h"
@@ -111,38 +111,6 @@ void CXInstallInterceptProcs(CGrafPtr port) { SetPortGrafProcs(port, &gIntercept
 
 void CXRemoveInterceptProcs(CGrafPtr port) { SetPortGrafProcs(port, nullptr); }
 
-void CXStdText(SInt16 count, const void *textAddr, Point numer, Point denom) {
-  SetupThePort();
-  StdText(count, textAddr, numer, denom);
-}
-void CXStdLine(Point newPt) {
-  SetupThePort();
-  StdLine(newPt);
-}
-void CXStdRect(GrafVerb verb, const Rect *r) {
-  SetupThePort();
-  StdRect(verb, r);
-}
-void CXStdRRect(GrafVerb verb, const Rect *r, SInt16 ovalWidth, SInt16 ovalHeight) {
-  SetupThePort();
-  StdRRect(verb, r, ovalWidth, ovalHeight);
-}
-void CXStdOval(GrafVerb verb, const Rect *r) {
-  SetupThePort();
-  StdOval(verb, r);
-}
-void CXStdArc(GrafVerb verb, const Rect *r, SInt16 startAngle, SInt16 arcAngle) {
-  SetupThePort();
-  StdArc(verb, r, startAngle, arcAngle);
-}
-void CXStdPoly(GrafVerb verb, PolyHandle poly) {
-  SetupThePort();
-  StdPoly(verb, poly);
-}
-void CXStdRgn(GrafVerb verb, RgnHandle rgn) {
-  SetupThePort();
-  StdRgn(verb, rgn);
-}
 void CXStdBits(const BitMap *srcBits, const Rect *srcRect, const Rect *dstRect, SInt16 mode,
                RgnHandle maskRgn) {
   SetupThePort();

@@ -1,8 +1,10 @@
-// FrameworkMenus.cpp - the framework's menus shared by both programs: the menu bar list, item queries, traversal, and the Carbon-level enabling pass and standard commands.
+// FrameworkMenus.cpp - the framework's menus shared by both programs: loading, the menu bar list, item queries, traversal, and the Carbon-level enabling pass and standard commands.
 //
-// Loading menus and menu bars, the Apple menu, item texts and selections
-// are each program's own (FrameworkMenusMac.cpp). Divisions: the menu bar
-// list; items; traversal; the Carbon-level handlers; standard commands.
+// What loading reads (the resources of menus and menu bars), the Apple
+// menu, item texts and selections are each program's own
+// (FrameworkMenusMac.cpp, FrameworkMenusWin.cpp). Divisions: loading; the
+// menu bar list; items; traversal; the Carbon-level handlers; standard
+// commands.
 #include "framework/window/FrameworkMenus.h"
 
 #include "framework/window/CXWindows.h"
@@ -21,6 +23,40 @@ LinkedList *gMenus = nullptr;
 MenuBarList gCurrMenuList = nullptr;
 CXMenuPreparer gCXMenuPreparer = nullptr;
 CXCommandProcessor gCXCommandProcessor = nullptr;
+
+// --- Loading ---------------------------------------------------------------------------------------------
+
+void VXInitMenus() {
+  if (gMenus)
+    return;
+  gMenus = LLCreate(gGenPool, sizeof(MenuWrapperRec), kLLHandleItems);
+  if (!gCurrMenuList)
+    gCurrMenuList = VXNewMenuBarList();
+  gAppleCommandCount = 0;
+  VXMakeAppleMenu();
+  VXInstallDefaultMenuSystem();
+}
+
+MenuWrapper VXLoadMenu(int16_t menuId) {
+  if (menuId == 0)
+    return nullptr;
+  if (MenuWrapper loaded = VXFindLoadedMenu(menuId))
+    return loaded;
+  MenuRef menu = GetMenu(menuId);
+  return menu ? MakeMenuWrapper(menu, VXGetMenuCommands(menuId), menuId) : nullptr;
+}
+
+MenuBarList VXLoadMenuBar(int16_t mbarId) {
+  MenuBarList saved = VXGetCurrentMenuBar();
+  MenuBarList empty = VXNewMenuBarList();
+  VXSetCurrentMenuBar(empty);
+  VXDestroyMenuBar(empty);
+  VXInsertMenuBarMenus(mbarId);
+  MenuBarList loaded = VXGetCurrentMenuBar();
+  VXSetCurrentMenuBar(saved);
+  VXDestroyMenuBar(saved);
+  return loaded;
+}
 
 // --- The menu bar list ----------------------------------------------------------------------------
 
@@ -289,7 +325,7 @@ void CXSetupMenus(uint8_t flag) {
   }
   bool changed = false;
   SInt16 count = CountBarMenus();
-  for (SInt16 k = 1; k <= count; ++k)
+  for (SInt16 k = 0; k < count; ++k) // the bar's menus are indexed from 0
     if (MenuRef menu = GetIndexedMenu(k))
       changed |= setupAMenu(menu, false);
   if (changed)

@@ -73,6 +73,17 @@ MenuWrapper MakeMenuWrapper(MenuRef menu, Handle xmnu, int16_t resourceId);
 /// VXDestroyMenuBar (a missing 'MBAR': an empty list).
 MenuBarList VXLoadMenuBar(int16_t mbarId);
 
+// The platform's steps of loading (each program's own form).
+/// Makes the Apple menu with its About command (the Windows program has
+/// none: gAppleMenu stays null).
+void VXMakeAppleMenu();
+/// The command resource of 'MENU' menuId for MakeMenuWrapper: its 'XMnu',
+/// or null (none; the Windows program's items carry their commands).
+Handle VXGetMenuCommands(int16_t menuId);
+/// Inserts the menus of menu bar mbarId into the current menu bar (a
+/// missing menu bar: none).
+void VXInsertMenuBarMenus(int16_t mbarId);
+
 /// An empty menu bar list, or null when none can be made.
 MenuBarList VXNewMenuBarList();
 /// Inserts a wrapper into a list before position at (-1: at the end).

@@ -56,42 +56,24 @@ void applyXMnu(MenuWrapper wrapper, Handle xmnu) {
   }
 }
 
-MenuBarList emptyList() { return VXNewMenuBarList(); }
-
 } // namespace
 
 // --- Loading ---------------------------------------------------------------------------------------------
 
-void VXInitMenus() {
-  if (gMenus)
-    return;
-  gMenus = LLCreate(gGenPool, sizeof(MenuWrapperRec), kLLHandleItems);
-  if (!gCurrMenuList)
-    gCurrMenuList = emptyList();
+void VXMakeAppleMenu() {
   Str255 title = {1, kAppleTitle};
   gAppleMenu = NewMenu(kVXAppleMenuId, title);
-  gAppleCommandCount = 0;
-  if (gAppleMenu) {
-    AppendMenu(gAppleMenu, TempC2P("-("));
-    UInt32 own = 1;
-    (void)SetMenuItemProperty(gAppleMenu, 0, kVXOwnMenuCreator, kVXOwnMenuTag, sizeof own, &own);
-    char about[80];
-    std::snprintf(about, sizeof about, "About %s\xC9", _vx.appName[0] ? _vx.appName : kVXDefaultAppName);
-    AddCustomAppleCommand(about, kVXCmdAbout);
-  }
-  VXInstallDefaultMenuSystem();
+  if (!gAppleMenu)
+    return;
+  AppendMenu(gAppleMenu, TempC2P("-("));
+  UInt32 own = 1;
+  (void)SetMenuItemProperty(gAppleMenu, 0, kVXOwnMenuCreator, kVXOwnMenuTag, sizeof own, &own);
+  char about[80];
+  std::snprintf(about, sizeof about, "About %s\xC9", _vx.appName[0] ? _vx.appName : kVXDefaultAppName);
+  AddCustomAppleCommand(about, kVXCmdAbout);
 }
 
-MenuWrapper VXLoadMenu(int16_t menuId) {
-  if (menuId == 0)
-    return nullptr;
-  if (MenuWrapper loaded = VXFindLoadedMenu(menuId))
-    return loaded;
-  MenuRef menu = GetMenu(menuId);
-  if (!menu)
-    return nullptr;
-  return MakeMenuWrapper(menu, GetResource(kXMnuType, menuId), menuId);
-}
+Handle VXGetMenuCommands(int16_t menuId) { return GetResource(kXMnuType, menuId); }
 
 MenuWrapper MakeMenuWrapper(MenuRef menu, Handle xmnu, int16_t resourceId) {
   MenuWrapper wrapper = VXNewMenuWrapper(menu, resourceId);
@@ -102,27 +84,20 @@ MenuWrapper MakeMenuWrapper(MenuRef menu, Handle xmnu, int16_t resourceId) {
   return wrapper;
 }
 
-MenuBarList VXLoadMenuBar(int16_t mbarId) {
-  MenuBarList saved = VXGetCurrentMenuBar();
-  MenuBarList empty = emptyList();
-  VXSetCurrentMenuBar(empty);
-  VXDestroyMenuBar(empty);
-  if (Handle mbar = GetResource(kMBarType, mbarId)) {
-    Size bytes = GetHandleSize(mbar);
-    const auto *data = reinterpret_cast<const uint8_t *>(*mbar);
-    int32_t count = bytes >= 2 ? ReadBE16(data) : 0;
-    if (count > (bytes - 2) / 2)
-      count = int32_t((bytes - 2) / 2);
-    if (count > kVXMaxBarMenus)
-      count = kVXMaxBarMenus;
-    for (int32_t k = 0; k < count; ++k)
-      VXInsertMenu(VXLoadMenu(int16_t(ReadBE16(data + 2 + 2 * k))), 0);
-    ReleaseResource(mbar);
-  }
-  MenuBarList loaded = VXGetCurrentMenuBar();
-  VXSetCurrentMenuBar(saved);
-  VXDestroyMenuBar(saved);
-  return loaded;
+void VXInsertMenuBarMenus(int16_t mbarId) {
+  Handle mbar = GetResource(kMBarType, mbarId);
+  if (!mbar)
+    return;
+  Size bytes = GetHandleSize(mbar);
+  const auto *data = reinterpret_cast<const uint8_t *>(*mbar);
+  int32_t count = bytes >= 2 ? ReadBE16(data) : 0;
+  if (count > (bytes - 2) / 2)
+    count = int32_t((bytes - 2) / 2);
+  if (count > kVXMaxBarMenus)
+    count = kVXMaxBarMenus;
+  for (int32_t k = 0; k < count; ++k)
+    VXInsertMenu(VXLoadMenu(int16_t(ReadBE16(data + 2 + 2 * k))), 0);
+  ReleaseResource(mbar);
 }
 
 // --- Menu bar ------------------------------------------------------------------------------------------

@@ -53,6 +53,17 @@ typedef uint8_t (*MXOpenDocHandler)(MXShellItem file, int32_t index, int32_t cou
 typedef uint8_t (*MXPrintDocHandler)(MXShellItem file);
 typedef uint8_t (*MXQuitAppHandler)();
 
+// The handlers MXInitAppleEvents installed (each may be null).
+struct MXShellHandlers {
+  MXOpenAppHandler openApp;
+  MXOpenDocHandler openDoc;
+  MXPrintDocHandler printDoc;
+  MXQuitAppHandler quit;
+};
+extern MXShellHandlers gMXShellHandlers;
+/// _mx.appleEventState bit 1: the required events reach the handlers.
+inline constexpr uint32_t kMXRequiredEventsInstalled = 2;
+
 void MXInitAppleEvents(MXOpenAppHandler openApp, MXOpenDocHandler openDoc,
                        MXPrintDocHandler printDoc, MXQuitAppHandler quit);
 OSErr MXRequiredAEHandler(const AppleEvent *appleEvent, AppleEvent *reply, SRefCon refCon);

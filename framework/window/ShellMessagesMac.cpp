@@ -25,22 +25,8 @@
 #include <cstddef>
 #include <cstring>
 
-ShellMessage *gShellMsgQueueHead = nullptr;
-ShellMessage *gShellMsgQueueTail = nullptr;
-
 namespace {
 
-// The layer's handlers of the queued kinds (kept with the installed bit of
-// _mx.appleEventState).
-struct ShellHandlers {
-  MXOpenAppHandler openApp;
-  MXOpenDocHandler openDoc;
-  MXPrintDocHandler printDoc;
-  MXQuitAppHandler quit;
-};
-ShellHandlers gHandlers = {};
-
-constexpr uint32_t kRequiredEventsInstalled = 2; // _mx.appleEventState bit 1
 bool gAppleEventsInited = false;
 bool gDelivering = false; // a delivery is under way
 
@@ -102,15 +88,15 @@ int32_t countDocuments() {
 
 void MXInitAppleEvents(MXOpenAppHandler openApp, MXOpenDocHandler openDoc,
                        MXPrintDocHandler printDoc, MXQuitAppHandler quit) {
-  if (!(_mx.appleEventState & kRequiredEventsInstalled) &&
+  if (!(_mx.appleEventState & kMXRequiredEventsInstalled) &&
       AEInstallEventHandler(kCoreEventClass, typeWildCard, MXRequiredAEHandler, 0, false) == noErr)
-    _mx.appleEventState |= kRequiredEventsInstalled;
-  gHandlers = {openApp, openDoc, printDoc, quit};
+    _mx.appleEventState |= kMXRequiredEventsInstalled;
+  gMXShellHandlers = {openApp, openDoc, printDoc, quit};
 }
 
 void VXSetShellMessageProcs(VXOpenAppProc openApplication, VXOpenDocProc openDocument,
                             VXOpenDocProc printDocument, VXQuitAppProc quit, VXDropProc drop) {
-  if (!gAppleEventsInited || !(_mx.appleEventState & kRequiredEventsInstalled)) {
+  if (!gAppleEventsInited || !(_mx.appleEventState & kMXRequiredEventsInstalled)) {
     MXInitAppleEvents(MXOpenAppAEHandler, MXOpenDocAEHandler, MXPrintDocAEHandler, MXQuitAppAEHandler);
     gAppleEventsInited = true;
   }
@@ -122,7 +108,7 @@ void VXSetShellMessageProcs(VXOpenAppProc openApplication, VXOpenDocProc openDoc
 }
 
 OSStatus CXProcessHighLevelEvent(EventRef event) {
-  if (!(_mx.appleEventState & kRequiredEventsInstalled))
+  if (!(_mx.appleEventState & kMXRequiredEventsInstalled))
     return eventNotHandledErr;
   EventRecord record = {};
   record.what = kHighLevelEvent;
@@ -189,24 +175,24 @@ void DispatchedQueuedShellMessages() {
   while (ShellMessage *message = takeHead()) {
     switch (message->kind) {
     case kAEOpenApplication:
-      if (gHandlers.openApp)
-        (void)gHandlers.openApp();
+      if (gMXShellHandlers.openApp)
+        (void)gMXShellHandlers.openApp();
       break;
     case kAEOpenDocuments:
-      if (gHandlers.openDoc) {
-        (void)gHandlers.openDoc(&message->file, index, count);
+      if (gMXShellHandlers.openDoc) {
+        (void)gMXShellHandlers.openDoc(&message->file, index, count);
         ++index;
         if (index < count)
           nextDocumentToHead();
       }
       break;
     case kAEPrintDocuments:
-      if (gHandlers.printDoc)
-        (void)gHandlers.printDoc(&message->file);
+      if (gMXShellHandlers.printDoc)
+        (void)gMXShellHandlers.printDoc(&message->file);
       break;
     case kAEQuitApplication:
-      if (gHandlers.quit)
-        (void)gHandlers.quit();
+      if (gMXShellHandlers.quit)
+        (void)gMXShellHandlers.quit();
       break;
     default:
       break;

@@ -742,6 +742,22 @@ VXTopLevelFrame VXCalcTopLevelFrame(uint8_t windowClass, uint8_t style, uint32_t
   return frame;
 }
 
+VXWindow *VXCreateOffScreenWindow(VXPixelImageRecord *image, uint32_t windowFlags, void *userData) {
+  CGrafPtr port = CreateNewPort();
+  if (!port)
+    return nullptr;
+  VXWindow *window = CreateWindowRecord(gGenPool, kVXWindowOffScreen, 0, 0, port);
+  if (!window) {
+    DisposePort(port);
+    return nullptr;
+  }
+  window->flags |= windowFlags;
+  window->userData = userData;
+  VXAttachOffScreenImage(window, image);
+  VXMakeWindowCurrent(window);
+  return window;
+}
+
 void VXPlaceNewWindow(WindowRef carbonWindow, VXWindow *behind, const char *title) {
   if (behind && behind != reinterpret_cast<VXWindow *>(-1) && behind->type == kVXWindowOnScreen)
     SendBehind(carbonWindow, VXGetTopParent(behind)->cxWindow->window);

@@ -211,6 +211,9 @@ void VXCopyWindowTitle(const char *text, Str255 out);
 VXWindow *VXMakeTopLevelWindow(CXWindow *cx, Pool pool, uint8_t windowClass, uint8_t style,
                                uint32_t creationFlags, uint32_t panelFlags, uint32_t windowFlags,
                                void *userData, VXEventHandler handler);
+/// The platform's step of VXCreateOffScreenWindow: the window shows the
+/// image (the Mac program disposes of the port's own pixel map then).
+void VXAttachOffScreenImage(VXWindow *window, VXPixelImageRecord *image);
 /// The platform's step of CreateWindowRecord: the Mac program gives
 /// off-screen and printing windows their Quartz ports; Windows has none.
 void VXInitWindowPorts(VXWindow *window);

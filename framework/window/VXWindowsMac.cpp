@@ -53,23 +53,12 @@ VXWindow *VXCreateWindow(Pool pool, uint8_t windowClass, uint8_t style, uint32_t
                               userData, handler);
 }
 
-VXWindow *VXCreateOffScreenWindow(VXPixelImageRecord *image, uint32_t windowFlags, void *userData) {
-  CGrafPtr port = CreateNewPort();
-  if (!port)
-    return nullptr;
-  VXWindow *window = CreateWindowRecord(gGenPool, kVXWindowOffScreen, 0, 0, port);
-  if (!window) {
-    DisposePort(port);
-    return nullptr;
-  }
-  window->flags |= windowFlags;
-  window->userData = userData;
-  PixMapHandle own = GetPortPixMap(port);
+// The port's own pixel map goes once the image's has taken its place.
+void VXAttachOffScreenImage(VXWindow *window, VXPixelImageRecord *image) {
+  PixMapHandle own = GetPortPixMap(window->port);
   (void)VXSetWindowImage(window, image);
-  if (own && own != GetPortPixMap(port))
+  if (own && own != GetPortPixMap(window->port))
     DisposePixMapExceptTable(own);
-  VXMakeWindowCurrent(window);
-  return window;
 }
 
 void VXReleaseWindowPorts(VXWindow *window) {

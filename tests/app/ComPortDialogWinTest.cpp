@@ -7,7 +7,7 @@
 #include "app/ServerWindow.h"
 #include "framework/draw/DialogTemplates.h"
 #include "framework/draw/VXControls.h"
-#include "tests/draw/WinDrawFixture.h"
+#include "tests/draw/DrawFixture.h"
 #include "tests/foundation/serial/FakeSetupAPI.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ const std::vector<FakeDevice> kTwoPorts = {
     {"COM7", REG_SZ, "Communications Port", true},
 };
 
-class ComPortDialog : public WinDrawTest {};
+class ComPortDialog : public DrawTest {};
 
 TEST_F(ComPortDialog, ListsNoConnectionAndThePortsAndAnEntryChosenGivesItsNumber) {
   FakeSetupAPI ports(kTwoPorts);

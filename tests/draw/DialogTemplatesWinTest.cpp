@@ -1,5 +1,5 @@
 // DialogTemplatesWinTest.cpp - the Windows program's dialog templates: its little-endian 'XDLG' resources read within their bytes and scaled to the screen's resolution, native dialogs made from them with their default and cancel keys, and message boxes.
-#include "WinDrawFixture.h"
+#include "DrawFixture.h"
 
 #include "framework/draw/DialogTemplates.h"
 #include "framework/draw/DialogTemplatesPrivate.h"
@@ -200,7 +200,7 @@ uint8_t dialogHandler(VXWindow *, VXEvent *event) {
   return 0; // the default does the rest, and ends the dialog
 }
 
-class NativeDialogs : public WinDrawTest {};
+class NativeDialogs : public DrawTest {};
 
 // Notes whether the frame window is disabled while a modal dialog runs, by
 // looking at it from the dialog's idle calls.
@@ -312,7 +312,7 @@ private:
   std::thread thread_;
 };
 
-class MessageBoxes : public WinDrawTest {};
+class MessageBoxes : public DrawTest {};
 
 TEST_F(MessageBoxes, AnErrorIsShownWithItsTextAndClosedByItsButton) {
   std::strcpy(_vx.appName, "Tolvane Draw Test");

@@ -56,6 +56,10 @@ inline std::vector<int> SeenKinds(int32_t window = 0, bool skipIdle = true) {
   return kinds;
 }
 
+// The event clock's ticks, for SetTickSource: the framework's ticks then
+// follow the stand-in's test clock (under Wine, the real clock).
+inline uint32_t EventClockTicks() { return TickCount(); }
+
 class FrameworkWindowsTest : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -165,5 +165,7 @@ int TestCountInk(WindowRef window, const Rect &local, uint32_t background) {
 }
 
 bool TestWritePicture(WindowRef window, const char *name) {
-  return StandinWriteWindowPNG(window, StandinPicturePath(name).c_str());
+  return StandinWriteWindowPNG(window, TestPicturePath(name).c_str());
 }
+
+std::string TestPicturePath(const char *name) { return StandinPicturePath(name); }

@@ -90,13 +90,40 @@ void sendModifierKeys(uint32_t modifiers, bool down) {
   }
 }
 
+void takePosted();
+
+// Sends the modifier keys (pressed or released) and takes the messages
+// until their asynchronous state, which the layer reads for every event it
+// posts, shows them so on two looks in a row. Under Wine the display's
+// keyboard state can undo keys sent as input when the pointer moves (the
+// driver brings the modifier keys in line with the display's own), so a key
+// undone is sent again. Bounded, as input can stall on a loaded machine.
+void settleModifierKeys(uint32_t modifiers, bool down) {
+  constexpr int kMostRounds = 200;
+  constexpr int kResendRounds = 10;
+  if (!modifiers)
+    return;
+  int steady = 0;
+  for (int k = 0; k < kMostRounds && steady < 2; ++k) {
+    uint32_t unsettled = 0;
+    for (const ModifierKey &m : kModifierKeys)
+      if ((modifiers & m.modifier) && ((GetAsyncKeyState(m.virtualKey) & 0x8000) != 0) != down)
+        unsettled |= m.modifier;
+    if (unsettled && k % kResendRounds == 0)
+      sendModifierKeys(unsettled, down);
+    steady = unsettled ? 0 : steady + 1;
+    takePosted();
+    (void)MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+}
+
 // Holds the modifiers (and optionally the primary button) for its lifetime:
 // pressed through the system's input, and in the thread's keyboard state,
 // which the messages posted meanwhile are translated with.
 class HeldKeys {
 public:
   HeldKeys(uint32_t modifiers, bool button) : modifiers_(modifiers) {
-    sendModifierKeys(modifiers_, true);
+    settleModifierKeys(modifiers_, true);
     (void)GetKeyboardState(saved_);
     BYTE held[256];
     std::memcpy(held, saved_, sizeof held);
@@ -108,7 +135,7 @@ public:
   HeldKeys(const HeldKeys &) = delete;
   HeldKeys &operator=(const HeldKeys &) = delete;
   ~HeldKeys() {
-    sendModifierKeys(modifiers_, false);
+    settleModifierKeys(modifiers_, false);
     (void)SetKeyboardState(saved_);
   }
 
@@ -141,10 +168,17 @@ HWND mouseTarget(HWND content, POINT screen) {
   return content;
 }
 
-// Takes the posted messages: every message waiting now is dispatched.
+// Takes the posted messages: every message waiting now is dispatched. The
+// pump returns after each paint, so it runs until no posted message or
+// input waits (bounded, for a window that posts to itself), so that the
+// input is taken while the keys held for it are still down.
 void takePosted() {
-  for (int k = 0; k < 3; ++k)
+  constexpr int kMostRounds = 50;
+  for (int k = 0; k < kMostRounds; ++k) {
     VDRPumpMessages();
+    if (k >= 2 && !(LOWORD(GetQueueStatus(QS_POSTMESSAGE | QS_INPUT))))
+      break;
+  }
 }
 
 // Moves the cursor over a point of the window's content: false for a window
@@ -364,8 +398,19 @@ int TestCountInk(WindowRef window, const Rect &local, uint32_t background) {
 
 bool TestWritePicture(WindowRef window, const char *name) {
   std::unique_ptr<wintest::Canvas> canvas = capture(window);
-  if (!canvas)
-    return false;
-  (void)CreateDirectoryA("pictures", nullptr);
-  return canvas->writePng(std::string("pictures/") + name + ".png");
+  return canvas && canvas->writePng(TestPicturePath(name));
+}
+
+// The folder the test program started in (the build folder), read before
+// any test runs: a file dialog changes the current folder.
+static const std::string gStartFolder = [] {
+  char path[MAX_PATH];
+  DWORD n = GetCurrentDirectoryA(MAX_PATH, path);
+  return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string(".");
+}();
+
+std::string TestPicturePath(const char *name) {
+  const std::string folder = gStartFolder + "\\pictures";
+  (void)CreateDirectoryA(folder.c_str(), nullptr);
+  return folder + "\\" + name + ".png";
 }

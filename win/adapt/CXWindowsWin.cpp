@@ -33,32 +33,11 @@ void clearClassCursor(WindowRef window) {
 
 } // namespace
 
-OSStatus CXCreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect *bounds,
-                           VXWindow *vxWindow, uint32_t cxFlags, CXMessageProc messageProc,
-                           CXWindow **outCXWindow) {
-  if (outCXWindow)
-    *outCXWindow = nullptr;
-  CXWindow *cx = nullptr;
-  OSStatus err = CXCreateWindowRecord(windowClass, attributes, bounds, cxFlags, messageProc, &cx);
-  if (err != noErr)
-    return err;
-  WindowRef window = cx->window;
-  if ((err = CXInstallWindowEventHandler(cx)) != noErr) {
-    CXDestroyWindow(cx);
-    return err;
-  }
-  if (!(cxFlags & kCXWindowTooltipLike)) {
-    clearClassCursor(window);
-    VDRSetWindowFileDrop(window, true); // files dropped on it come as drop requests
-    ControlRef root = nullptr;
-    if (GetRootControl(window, &root) != noErr)
-      (void)CreateRootControl(window, &root);
-  }
-  SetPort(cx->port);
-  cx->vxWindow = vxWindow;
-  if (outCXWindow)
-    *outCXWindow = cx;
-  return noErr;
+void CXAdaptNewWindow(CXWindow *cx, uint32_t cxFlags) {
+  if (cxFlags & kCXWindowTooltipLike)
+    return;
+  clearClassCursor(cx->window);
+  VDRSetWindowFileDrop(cx->window, true); // files dropped on it come as drop requests
 }
 
 void CXReleaseWindowPorts(CXWindow *) {} // no Quartz port

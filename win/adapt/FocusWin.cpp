@@ -2,7 +2,8 @@
 //
 // The layer's table has fifteen slots, the 32-bit variants among them; each
 // intercepting procedure prepares the port for the current pane and then
-// calls the layer's standard procedure of its slot. Preparing gives the
+// calls the layer's standard procedure of its slot (the 16-bit ones are the
+// intercepting procedures both programs share). Preparing gives the
 // port its standard table again, so that drawing goes straight through
 // until the pane changes.
 #include "framework/window/Focus.h"
@@ -18,85 +19,33 @@ namespace {
 
 static_assert(sizeof(VDRDrawState) == sizeof(WindState::drawState));
 
-// Each slot: prepare, then the standard procedure.
-void interceptText(SInt16 count, const void *text, Point numer, Point denom) {
-  SetupThePort();
-  StdText(count, text, numer, denom);
-}
-void interceptLine32(SInt32 h, SInt32 v) {
-  SetupThePort();
-  VDRStdLine32(h, v);
-}
-void interceptLine(Point pt) {
-  SetupThePort();
-  StdLine(pt);
-}
-void interceptRect32(GrafVerb verb, const Rect32 *r) {
-  SetupThePort();
-  VDRStdRect32(verb, r);
-}
-void interceptRect(GrafVerb verb, const Rect *r) {
-  SetupThePort();
-  StdRect(verb, r);
-}
-void interceptRRect32(GrafVerb verb, const Rect32 *r, SInt32 ovalW, SInt32 ovalH) {
-  SetupThePort();
-  VDRStdRRect32(verb, r, ovalW, ovalH);
-}
-void interceptRRect(GrafVerb verb, const Rect *r, SInt16 ovalW, SInt16 ovalH) {
-  SetupThePort();
-  StdRRect(verb, r, ovalW, ovalH);
-}
-void interceptOval32(GrafVerb verb, const Rect32 *r) {
-  SetupThePort();
-  VDRStdOval32(verb, r);
-}
-void interceptOval(GrafVerb verb, const Rect *r) {
-  SetupThePort();
-  StdOval(verb, r);
-}
-void interceptArc32(GrafVerb verb, const Rect32 *r, SInt16 start, SInt16 arc) {
-  SetupThePort();
-  VDRStdArc32(verb, r, start, arc);
-}
-void interceptArc(GrafVerb verb, const Rect *r, SInt16 start, SInt16 arc) {
-  SetupThePort();
-  StdArc(verb, r, start, arc);
-}
-void interceptPoly32(GrafVerb verb, const Point32 *points, SInt32 count) {
-  SetupThePort();
-  VDRStdPoly32(verb, points, count);
-}
-void interceptPoly(GrafVerb verb, PolyHandle poly) {
-  SetupThePort();
-  StdPoly(verb, poly);
-}
-void interceptRgn(GrafVerb verb, RgnHandle rgn) {
-  SetupThePort();
-  StdRgn(verb, rgn);
-}
-void interceptBits(HBITMAP bitmap, const Rect *src, const Rect *dst, SInt16 mode, RgnHandle mask) {
-  SetupThePort();
-  VDRStdBits(bitmap, src, dst, mode, mask);
-}
+// The 32-bit and bits slots: prepare, then the layer's standard procedure
+// proc; the 16-bit slots take the shared intercepting procedures.
+template <auto proc> struct Preparing;
+template <typename... Args, void (*proc)(Args...)> struct Preparing<proc> {
+  static void call(Args... args) {
+    SetupThePort();
+    proc(args...);
+  }
+};
 
 const VDRGrafProcs kInterceptProcs = {
-    interceptText,    // text
-    interceptLine32,  // line32
-    interceptLine,    // line
-    interceptRect32,  // rect32
-    interceptRect,    // rect
-    interceptRRect32, // rrect32
-    interceptRRect,   // rrect
-    interceptOval32,  // oval32
-    interceptOval,    // oval
-    interceptArc32,   // arc32
-    interceptArc,     // arc
-    interceptPoly32,  // poly32
-    interceptPoly,    // poly
-    interceptRgn,     // rgn
-    interceptBits,    // bits
-    nullptr,          // prepare
+    CXStdText,                      // text
+    Preparing<VDRStdLine32>::call,  // line32
+    CXStdLine,                      // line
+    Preparing<VDRStdRect32>::call,  // rect32
+    CXStdRect,                      // rect
+    Preparing<VDRStdRRect32>::call, // rrect32
+    CXStdRRect,                     // rrect
+    Preparing<VDRStdOval32>::call,  // oval32
+    CXStdOval,                      // oval
+    Preparing<VDRStdArc32>::call,   // arc32
+    CXStdArc,                       // arc
+    Preparing<VDRStdPoly32>::call,  // poly32
+    CXStdPoly,                      // poly
+    CXStdRgn,                       // rgn
+    Preparing<VDRStdBits>::call,    // bits
+    nullptr,                        // prepare
 };
 
 } // namespace

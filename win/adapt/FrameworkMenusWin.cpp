@@ -22,34 +22,11 @@ MenuRef gAppleMenu = nullptr; // the Mac program's; none here
 uint16_t gAppleCommandTable[kVXMaxCustomAppleCommands];
 int16_t gAppleCommandCount = 0;
 
-namespace {
-
-
-MenuBarList emptyList() { return VXNewMenuBarList(); }
-
-} // namespace
-
 // --- Loading ---------------------------------------------------------------------------------------------
 
-void VXInitMenus() {
-  if (gMenus)
-    return;
-  gMenus = LLCreate(gGenPool, sizeof(MenuWrapperRec), kLLHandleItems);
-  if (!gCurrMenuList)
-    gCurrMenuList = emptyList();
-  gAppleMenu = nullptr;
-  gAppleCommandCount = 0;
-  VXInstallDefaultMenuSystem();
-}
+void VXMakeAppleMenu() { gAppleMenu = nullptr; }
 
-MenuWrapper VXLoadMenu(int16_t menuId) {
-  if (menuId == 0)
-    return nullptr;
-  if (MenuWrapper loaded = VXFindLoadedMenu(menuId))
-    return loaded;
-  MenuRef menu = GetMenu(menuId);
-  return menu ? MakeMenuWrapper(menu, nullptr, menuId) : nullptr;
-}
+Handle VXGetMenuCommands(int16_t) { return nullptr; }
 
 MenuWrapper MakeMenuWrapper(MenuRef menu, Handle, int16_t resourceId) {
   MenuWrapper wrapper = VXNewMenuWrapper(menu, resourceId);
@@ -68,25 +45,18 @@ MenuWrapper MakeMenuWrapper(MenuRef menu, Handle, int16_t resourceId) {
   return wrapper;
 }
 
-MenuBarList VXLoadMenuBar(int16_t mbarId) {
-  MenuBarList saved = VXGetCurrentMenuBar();
-  MenuBarList empty = emptyList();
-  VXSetCurrentMenuBar(empty);
-  VXDestroyMenuBar(empty);
-  // An RT_MENU menu bar lists its menus as items whose ids are the menus'
-  // resource ids.
-  if (HMENU bar = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(uint16_t(mbarId)))) {
-    int count = GetMenuItemCount(bar);
-    if (count > kVXMaxBarMenus)
-      count = kVXMaxBarMenus;
-    for (int k = 0; k < count; ++k)
-      VXInsertMenu(VXLoadMenu(int16_t(GetMenuItemID(bar, k))), 0);
-    DestroyMenu(bar);
-  }
-  MenuBarList loaded = VXGetCurrentMenuBar();
-  VXSetCurrentMenuBar(saved);
-  VXDestroyMenuBar(saved);
-  return loaded;
+// An RT_MENU menu bar lists its menus as items whose ids are the menus'
+// resource ids.
+void VXInsertMenuBarMenus(int16_t mbarId) {
+  HMENU bar = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(uint16_t(mbarId)));
+  if (!bar)
+    return;
+  int count = GetMenuItemCount(bar);
+  if (count > kVXMaxBarMenus)
+    count = kVXMaxBarMenus;
+  for (int k = 0; k < count; ++k)
+    VXInsertMenu(VXLoadMenu(int16_t(GetMenuItemID(bar, k))), 0);
+  DestroyMenu(bar);
 }
 
 // --- Menu bar ------------------------------------------------------------------------------------------

@@ -23,19 +23,8 @@
 
 #include <cstring>
 
-ShellMessage *gShellMsgQueueHead = nullptr; // the Mac program's queue; always empty here
-ShellMessage *gShellMsgQueueTail = nullptr;
-
 namespace {
 
-struct ShellHandlers {
-  MXOpenAppHandler openApp;
-  MXOpenDocHandler openDoc;
-  MXPrintDocHandler printDoc;
-  MXQuitAppHandler quit;
-};
-ShellHandlers gHandlers = {};
-constexpr uint32_t kRequiredEventsInstalled = 2; // _mx.appleEventState bit 1
 constexpr const char *kFolderType = "Fldr";
 
 bool requestKind(EventRef event, UInt32 *kind) {
@@ -73,13 +62,13 @@ SInt16 dropNumber(EventRef event, EventParamName name) {
 
 void MXInitAppleEvents(MXOpenAppHandler openApp, MXOpenDocHandler openDoc,
                        MXPrintDocHandler printDoc, MXQuitAppHandler quit) {
-  gHandlers = {openApp, openDoc, printDoc, quit};
-  _mx.appleEventState |= kRequiredEventsInstalled;
+  gMXShellHandlers = {openApp, openDoc, printDoc, quit};
+  _mx.appleEventState |= kMXRequiredEventsInstalled;
 }
 
 void VXSetShellMessageProcs(VXOpenAppProc openApplication, VXOpenDocProc openDocument,
                             VXOpenDocProc printDocument, VXQuitAppProc quit, VXDropProc drop) {
-  if (!(_mx.appleEventState & kRequiredEventsInstalled))
+  if (!(_mx.appleEventState & kMXRequiredEventsInstalled))
     MXInitAppleEvents(MXOpenAppAEHandler, MXOpenDocAEHandler, MXPrintDocAEHandler, nullptr);
   _vx.openAppProc = reinterpret_cast<VXProcPtr>(openApplication);
   _vx.openDocProc = reinterpret_cast<VXProcPtr>(openDocument);
@@ -129,11 +118,11 @@ uint8_t ShellPathToFileSpec(const char *path, FileSpec *outFileSpec) {
 
 OSStatus EppcShellEvent(EventRef event) {
   UInt32 kind = 0;
-  if (!(_mx.appleEventState & kRequiredEventsInstalled) || !isShellRequest(event) || !requestKind(event, &kind))
+  if (!(_mx.appleEventState & kMXRequiredEventsInstalled) || !isShellRequest(event) || !requestKind(event, &kind))
     return eventNotHandledErr;
   if (kind == kShellOpenApplication) {
-    if (gHandlers.openApp)
-      (void)gHandlers.openApp();
+    if (gMXShellHandlers.openApp)
+      (void)gMXShellHandlers.openApp();
     return noErr;
   }
   if (kind != kShellOpenDocument && kind != kShellPrintDocument)
@@ -141,10 +130,10 @@ OSStatus EppcShellEvent(EventRef event) {
   char path[kShellPathBytes];
   if (OSStatus err = GetShellRequestPath(event, path); err != noErr)
     return err;
-  if (kind == kShellOpenDocument && gHandlers.openDoc)
-    (void)gHandlers.openDoc(path, 0, 1);
-  else if (kind == kShellPrintDocument && gHandlers.printDoc)
-    (void)gHandlers.printDoc(path);
+  if (kind == kShellOpenDocument && gMXShellHandlers.openDoc)
+    (void)gMXShellHandlers.openDoc(path, 0, 1);
+  else if (kind == kShellPrintDocument && gMXShellHandlers.printDoc)
+    (void)gMXShellHandlers.printDoc(path);
   return noErr;
 }
 

@@ -14,8 +14,10 @@
 #include "framework/draw/PixelImages.h"
 #include "framework/draw/Scaling.h"
 
+#include "framework/window/Focus.h"
 #include "framework/window/Framework.h"
 #include "framework/window/VXWindows.h"
+#include "framework/window/WindowLookup.h"
 
 #include "foundation/Memory.h"
 
@@ -44,38 +46,23 @@ bool scaling(const VXWindow *w) {
 
 int16_t clamp16(int32_t x) { return int16_t(std::clamp<int32_t>(x, -32768, 32767)); }
 
-// Applies the pen rule for one stroke and restores the pen at scope exit.
-class ScaledPen {
-public:
-  ScaledPen() { changed_ = ScalePenSize(nullptr, current(), &pen_, &size_); }
-  ScaledPen(const ScaledPen &) = delete;
-  ScaledPen &operator=(const ScaledPen &) = delete;
-  ~ScaledPen() {
-    if (changed_)
-      PenSize(pen_.h, pen_.v);
-  }
-  int32_t savedSize() const { return size_; }
+// The layer's calls that have no slot in the port's procedure table draw
+// straight into the port, past its lazy pane preparation: the port is made
+// ready for the current pane first (its origin and clip), as the table would.
+void preparePane() {
+  if (CXWindow *window = GetCXWindowFromPort(GetQDGlobalsThePort()))
+    CXPortSetup(window);
+}
 
-private:
-  Point pen_ = {0, 0};
-  int32_t size_ = 0;
-  bool changed_ = false;
-};
-
-// The common path of the 16-bit shapes: empty rects draw nothing; the rect
-// is scaled without vanishing; framing goes through the pen rule; the
-// layer's procedure gets the verb.
-template <typename Draw> void drawShape(const Rect *rect, VXVerb verb, Draw draw) {
-  if (CBEmptyRect(rect))
-    return;
-  Rect r = *rect;
-  RectToNoEmptyScale(current(), &r);
-  if (verb == kVXVerbFrame) {
-    ScaledPen pen;
-    draw(&r, GrafVerb(verb));
-  } else {
-    draw(&r, GrafVerb(verb));
-  }
+// The current port's procedure of a slot, else the layer's standard one.
+// The port's table is where the focus layer prepares the current pane on
+// the first drawing after a change of focus, so every shape goes through
+// it, as text and lines do: a shape drawn straight with the standard
+// procedure would land at the origin the port had before.
+template <typename Proc> Proc portProc(Proc VDRGrafProcs::*slot, Proc standard) {
+  const VDRPort *port = VDRCurrentPort();
+  const VDRGrafProcs *procs = port ? port->procs : nullptr;
+  return procs && procs->*slot ? procs->*slot : standard;
 }
 
 } // namespace
@@ -117,13 +104,15 @@ bool ScalePenSize(QZPort *, const VXWindow *window, Point *savedPenSize, int32_t
 void VXStdRect(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordRect(rect, verb);
-  drawShape(rect, verb, [](const Rect *r, GrafVerb v) { StdRect(v, r); });
+  VXDrawScaledShape(rect, verb,
+                    [](const Rect *r, VXVerb v) { portProc(&VDRGrafProcs::rect, StdRect)(GrafVerb(v), r); });
 }
 
 void VXStdOval(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordOval(rect, verb);
-  drawShape(rect, verb, [](const Rect *r, GrafVerb v) { StdOval(v, r); });
+  VXDrawScaledShape(rect, verb,
+                    [](const Rect *r, VXVerb v) { portProc(&VDRGrafProcs::oval, StdOval)(GrafVerb(v), r); });
 }
 
 void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb verb) {
@@ -131,13 +120,17 @@ void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb 
     return DLRecordRRect(rect, ovalWidth, ovalHeight, verb);
   Point oval = {ovalHeight, ovalWidth}; // height by the vertical factor, width by the horizontal
   PointsToScale(current(), &oval, 1);
-  drawShape(rect, verb, [&](const Rect *r, GrafVerb v) { StdRRect(v, r, oval.h, oval.v); });
+  VXDrawScaledShape(rect, verb, [&](const Rect *r, VXVerb v) {
+    portProc(&VDRGrafProcs::rrect, StdRRect)(GrafVerb(v), r, oval.h, oval.v);
+  });
 }
 
 void VXStdAngleArc(const Rect *rect, int16_t startAngle, int16_t arcAngle, VXVerb verb) {
   if (DLRecording())
     return DLRecordArc(rect, startAngle, arcAngle, verb);
-  drawShape(rect, verb, [&](const Rect *r, GrafVerb v) { StdArc(v, r, startAngle, arcAngle); });
+  VXDrawScaledShape(rect, verb, [&](const Rect *r, VXVerb v) {
+    portProc(&VDRGrafProcs::arc, StdArc)(GrafVerb(v), r, startAngle, arcAngle);
+  });
 }
 
 // --- Polygons and regions ------------------------------------------------------------------
@@ -160,12 +153,12 @@ void VXStdPoly(const Point *points, int16_t count, VXVerb verb) {
   std::memcpy(poly->polyPoints, points, size_t(count) * sizeof(Point));
   PointsToScale(current(), poly->polyPoints, count);
   if (verb != kVXVerbFrame) {
-    StdPoly(GrafVerb(verb), gPoly);
+    portProc(&VDRGrafProcs::poly, StdPoly)(GrafVerb(verb), gPoly);
     return;
   }
   {
-    ScaledPen pen;
-    StdPoly(GrafVerb(verb), gPoly);
+    PenRuleGuard pen;
+    portProc(&VDRGrafProcs::poly, StdPoly)(GrafVerb(verb), gPoly);
   }
   MoveTo(points[count - 1].h, points[count - 1].v);
 }
@@ -173,12 +166,8 @@ void VXStdPoly(const Point *points, int16_t count, VXVerb verb) {
 void VXStdRgn(RgnHandle region, VXVerb verb) {
   if (DLRecording())
     return DLRecordRgn();
-  RgnHandle use = region;
-  if (scaling(current()) && gScaledDrawRgn) {
-    CopyRgn(region, gScaledDrawRgn);
-    use = VXScaleRgn(current(), gScaledDrawRgn, true);
-  }
-  std::optional<ScaledPen> pen;
+  RgnHandle use = VXScaleDrawRgn(region);
+  std::optional<PenRuleGuard> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
   VDRRgnVerb(GrafVerb(verb), use);
@@ -186,28 +175,9 @@ void VXStdRgn(RgnHandle region, VXVerb verb) {
 
 // --- Lines ---------------------------------------------------------------------------------
 
-// VXStdLine: the caret line is drawn with the halved pen, where it is
-// drawn (no shift along the line).
-void VXStdLine(int16_t h, int16_t v) {
-  if (DLRecording())
-    return DLRecordLine(h, v, 0, false);
-  VXWindow *w = current();
-  if (!scaling(w)) {
-    LineTo(h, v);
-    return;
-  }
-  Point ends[2];
-  GetPen(&ends[0]);
-  ends[1] = {v, h};
-  PointsToScale(w, ends, 2);
-  {
-    ScaledPen pen;
-    gDrawingCaretLine = 0;
-    MoveTo(ends[0].h, ends[0].v);
-    LineTo(ends[1].h, ends[1].v);
-  }
-  MoveTo(h, v);
-}
+// The caret line is drawn with the halved pen where it is drawn (no shift
+// along the line).
+int16_t VXCaretLineShift(int32_t) { return 0; }
 
 void VXLStdLine(int32_t h, int32_t v) {
   VXWindow *w = current();
@@ -217,7 +187,7 @@ void VXLStdLine(int32_t h, int32_t v) {
     ends[1] = {v, h};
     LPointsToScale(w, ends, 2);
     {
-      ScaledPen pen;
+      PenRuleGuard pen;
       VXMoveTo(ends[0].h, ends[0].v);
       VDRLineTo32(ends[1].h, ends[1].v);
     }
@@ -241,6 +211,7 @@ void VXStdPixels(VXPixelImageRecord *image, const Rect *source, const Rect *dest
   Rect dst = *destination;
   RectToNoEmptyScale(w, &dst);
   const Rect src = source ? *source : Rect{0, 0, image->height, image->width};
+  preparePane();
   VDRDrawBits(static_cast<HBITMAP>(image->bitmap), &src, &dst, mode, nullptr);
 }
 
@@ -261,7 +232,7 @@ void VXStdRoundLine(int16_t h, int16_t v, uint8_t) {
   Point penBefore;
   GetPortPenSize(port, &penBefore);
   int32_t o = 0;
-  std::optional<ScaledPen> rule;
+  std::optional<PenRuleGuard> rule;
   if (scaling(w)) {
     PointsToScale(w, ends, 2);
     rule.emplace();
@@ -273,6 +244,7 @@ void VXStdRoundLine(int16_t h, int16_t v, uint8_t) {
   const int32_t d = pen.v;
   const int32_t back = d > 1 ? d / 2 - o : -o;
   MoveTo(clamp16(ends[0].h - back), clamp16(ends[0].v - back));
+  preparePane();
   VDRStdRoundLine(Point{clamp16(ends[1].v - back), clamp16(ends[1].h - back)});
   rule.reset();
   MoveTo(h, v);
@@ -285,9 +257,10 @@ namespace {
 template <typename Draw> void drawShape32(const Rect32 *rect, VXVerb verb, Draw draw) {
   if (EmptyRect32(rect))
     return;
+  preparePane();
   Rect32 r = *rect;
   LRectToNoEmptyScale(current(), &r);
-  std::optional<ScaledPen> pen;
+  std::optional<PenRuleGuard> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
   draw(&r, GrafVerb(verb));
@@ -302,18 +275,19 @@ void VXLStdRect(const Rect32 *rect, VXVerb verb) {
 }
 
 void VXLStdOval(const Rect32 *rect, VXVerb verb) {
-  drawShape32(rect, verb, [](const Rect32 *r, GrafVerb v) { VDRStdOval32(v, r); });
+  drawShape32(rect, verb,
+              [](const Rect32 *r, GrafVerb v) { portProc(&VDRGrafProcs::oval32, VDRStdOval32)(v, r); });
 }
 
 void VXLStdAngleArc(const Rect32 *rect, int32_t startAngle, int32_t arcAngle, VXVerb verb) {
   drawShape32(rect, verb, [&](const Rect32 *r, GrafVerb v) {
-    VDRStdArc32(v, r, angle16(startAngle), angle16(arcAngle));
+    portProc(&VDRGrafProcs::arc32, VDRStdArc32)(v, r, angle16(startAngle), angle16(arcAngle));
   });
 }
 
-// VXLStdPoly: the layer's polygons have straight corners, so the radii
-// only scale with the points and are not drawn.
-// FIXME: rounded corners need a path call in the Windows Carbon layer.
+// VXLStdPoly: drawn by the layer's 32-bit polygon call, whose corners are
+// straight: the Windows program draws no corner radii (the Mac program
+// rounds them only on its Quartz ports, which Windows windows do not have).
 void VXLStdPoly(const Point32 *points, const int32_t *, int16_t count, VXVerb verb) {
   if (count <= 0)
     return;
@@ -335,12 +309,12 @@ void VXLStdPoly(const Point32 *points, const int32_t *, int16_t count, VXVerb ve
   }
   PtrGuard keep(block);
   if (verb != kVXVerbFrame) {
-    VDRStdPoly32(GrafVerb(verb), use, count);
+    portProc(&VDRGrafProcs::poly32, VDRStdPoly32)(GrafVerb(verb), use, count);
     return;
   }
   {
-    ScaledPen pen;
-    VDRStdPoly32(GrafVerb(verb), use, count);
+    PenRuleGuard pen;
+    portProc(&VDRGrafProcs::poly32, VDRStdPoly32)(GrafVerb(verb), use, count);
   }
   VXMoveTo(points[count - 1].h, points[count - 1].v);
 }
@@ -353,9 +327,10 @@ void VXStdRenderRect(const Point32 *centre, const Point32 *size, int32_t cornerS
   VXWindow *w = current();
   LPointsToScale(w, geometry, 2);
   LDimensionsToScale(w, &cornerSize, 1, 0);
-  std::optional<ScaledPen> pen;
+  std::optional<PenRuleGuard> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
+  preparePane();
   VDRStdRotatedRect(GrafVerb(verb), geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v, cornerSize,
                     rotation); // tenths of a degree, as the layer takes them
 }
@@ -365,9 +340,10 @@ void VXStdRenderEllipse(const Point32 *centre, const Point32 *size, int32_t star
   Point32 geometry[2] = {*centre, *size};
   VXWindow *w = current();
   LPointsToScale(w, geometry, 2);
-  std::optional<ScaledPen> pen;
+  std::optional<PenRuleGuard> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
+  preparePane();
   VDRStdRotatedOval(GrafVerb(verb), geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v,
                     startAngle, arcAngle, rotation);
 }

@@ -64,20 +64,8 @@ VXWindow *VXCreateWindow(Pool pool, uint8_t windowClass, uint8_t style, uint32_t
                               userData, handler);
 }
 
-VXWindow *VXCreateOffScreenWindow(VXPixelImageRecord *image, uint32_t windowFlags, void *userData) {
-  CGrafPtr port = CreateNewPort();
-  if (!port)
-    return nullptr;
-  VXWindow *window = CreateWindowRecord(gGenPool, kVXWindowOffScreen, 0, 0, port);
-  if (!window) {
-    DisposePort(port);
-    return nullptr;
-  }
-  window->flags |= windowFlags;
-  window->userData = userData;
+void VXAttachOffScreenImage(VXWindow *window, VXPixelImageRecord *image) {
   (void)VXSetWindowImage(window, image);
-  VXMakeWindowCurrent(window);
-  return window;
 }
 
 void VXReleaseWindowPorts(VXWindow *window) {
