@@ -51,21 +51,8 @@ constexpr ModifierKey kModifierKeys[] = {
     {kTestOption, VK_MENU, VK_LMENU},
 };
 
-// Whether the asynchronous key state shows each modifier key of modifiers
-// pressed (down) or released.
-bool modifierKeysAre(uint32_t modifiers, bool down) {
-  for (const ModifierKey &m : kModifierKeys)
-    if ((modifiers & m.modifier) && ((GetAsyncKeyState(m.virtualKey) & 0x8000) != 0) != down)
-      return false;
-  return true;
-}
-
 // Presses (or releases) the modifier keys through the system's input, so
 // that the asynchronous key state that the layer reads sees them held.
-// Wine brings that state up to date a little later, and drops keys sent
-// while no window of the program is in the foreground yet: the keys are
-// sent again until the state shows them, so that the input posted next is
-// read with the modifiers it was meant to carry.
 void sendModifierKeys(uint32_t modifiers, bool down) {
   INPUT inputs[std::size(kModifierKeys)] = {};
   UINT count = 0;
@@ -77,17 +64,8 @@ void sendModifierKeys(uint32_t modifiers, bool down) {
     inputs[count].ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
     ++count;
   }
-  if (!count)
-    return;
-  constexpr int kRoundsPerSend = 20;
-  for (int k = 0; k < kPumpRounds; ++k) {
-    if (k % kRoundsPerSend == 0)
-      (void)SendInput(count, inputs, sizeof(INPUT));
-    VDRPumpMessages();
-    if (modifierKeysAre(modifiers, down))
-      return;
-    Sleep(10);
-  }
+  if (count)
+    (void)SendInput(count, inputs, sizeof(INPUT));
 }
 
 void takePosted();
