@@ -10,6 +10,7 @@
 #include "framework/window/EventLoops.h"
 #include "framework/window/Framework.h"
 #include "framework/window/Panels.h"
+#include "framework/window/Views.h"
 #include "framework/window/WindowLookup.h"
 
 #include "carbon/CarbonEvents.h"
@@ -351,7 +352,7 @@ void StdVwHStrucMsg(View view, CXMessage *message) {
     return;
   if (!hit && panel != window->topPanels && ((*panel)->flags & kPanelGrowBox)) {
     const Rect &r = rec(view).viewRect;
-    int16_t side = int16_t((*panel)->scrollBarWidth - (_mx.scrollBarOverlap > 0 ? _mx.scrollBarOverlap : 1));
+    int16_t side = int16_t((*panel)->scrollBarWidth - ViewScrollBarOverlap());
     Rect square = {int16_t(r.bottom + 1 - side), int16_t(r.right + 1 - side), int16_t(r.bottom + 1),
                    int16_t(r.right + 1)};
     if (PtInRect(point, &square))

@@ -38,8 +38,6 @@ PaneRecord &pane(Pane p) { return **p; }
 PanelRecord &panelOf(View view) { return **rec(view).panel; }
 CXWindow *windowOf(View view) { return panelOf(view).window; }
 
-int16_t overlap() { return _mx.scrollBarOverlap > 0 ? _mx.scrollBarOverlap : 1; }
-
 int16_t clamp16(int32_t value) {
   return int16_t(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
 }
@@ -302,10 +300,12 @@ void DisposeView(View view) {
 
 // --- Content and bar rects -------------------------------------------------------------------
 
+int16_t ViewScrollBarOverlap() { return _mx.scrollBarOverlap > 0 ? _mx.scrollBarOverlap : 0; }
+
 void CalcRects(View view, Rect *content, Rect bars[2]) {
   const ViewRecord &v = rec(view);
   int16_t w = panelOf(view).scrollBarWidth;
-  int16_t o = overlap();
+  int16_t o = ViewScrollBarOverlap();
   Rect c = v.viewRect;
   ++c.top;
   ++c.left;
@@ -348,7 +348,7 @@ RgnHandle GetScrollBarsRgn(View view, uint8_t inner) {
     }
   ReleaseScratchRgn(one);
   if (inner)
-    InsetRgn(gBarsRgn, overlap(), overlap());
+    InsetRgn(gBarsRgn, ViewScrollBarOverlap(), ViewScrollBarOverlap());
   return gBarsRgn;
 }
 
@@ -792,7 +792,7 @@ void StdVwDStrucMsg(View view, CXMessage *) {
       int16_t length = axis == 0 ? r.bottom - r.top : r.right - r.left;
       if (length < kViewMinBarLength) {
         (void)SetControlVisibility(control, false, false);
-        InsetRect(&r, overlap(), overlap());
+        InsetRect(&r, ViewScrollBarOverlap(), ViewScrollBarOverlap());
         FillRect(&r, &_mx.white);
         continue;
       }

@@ -117,6 +117,10 @@ void SetSamePadSize(View view);
 void FitView(View view, Panel panel);
 /// The content rect and the bar rects (bars[0] vertical, bars[1] horizontal).
 void CalcRects(View view, Rect *content, Rect bars[2]);
+/// How far the bars overlap the view's edge: the platform's overlap as
+/// start-up took it (1 on the Mac, whose theme gives 1 or nothing; 0 on
+/// Windows, whose bars lie inside the client area); never negative.
+int16_t ViewScrollBarOverlap();
 /// The region of the shown bar rects, in the shared work region; inner
 /// shrinks it by the overlap.
 RgnHandle GetScrollBarsRgn(View view, uint8_t inner);

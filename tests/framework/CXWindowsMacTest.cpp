@@ -1,4 +1,4 @@
-// CXWindowsMacTest.cpp - the Carbon-level window layer under a framework window: resizes and the dispatch depth, nested modal loops, and the cursor over the view.
+// CXWindowsMacTest.cpp - the Carbon-level window layer under a framework window on the stand-in: resizes and the dispatch depth, nested modal loops, Quartz and off-screen ports, and the cursor over the view.
 #include "FrameworkFixture.h"
 
 #include "framework/window/CXWindows.h"
@@ -158,54 +158,13 @@ TEST_F(CXWindowsTest, QuartzAndOffScreenWindowsGiveTheirPortsBack) {
   EXPECT_EQ(StandinLivePorts(), ports);
 }
 
-TEST_F(CXWindowsTest, WheelTurnsCarryTheirAxisInTheShiftBit) {
+
+TEST_F(CXWindowsTest, AWheelTurnWithShiftHeldStaysVertical) {
   VXWindow *w = OpenDocument();
   ASSERT_NE(w, nullptr);
-  Rect content;
-  (void)GetWindowBounds(w->cxWindow->window, kWindowContentRgn, &content);
-  Point over = {int16_t(content.top + 30), int16_t(content.left + 30)};
-  static const struct {
-    const char *name;
-    UInt16 axis;       // 'mwax': 0 horizontal, 1 vertical
-    UInt32 modifiers;  // held
-    uint8_t shift;     // the event's shift byte
-  } kCases[] = {
-      {"vertical", 1, 0, 0},
-      {"vertical with shift held", 1, shiftKey, 0},
-      {"horizontal", 0, 0, 1},
-  };
-  for (const auto &c : kCases) {
-    SCOPED_TRACE(c.name);
-    gSeen.clear();
-    ASSERT_EQ(StandinPostWheel(over, c.axis, -1, c.modifiers), noErr);
-    RunEvents();
-    std::vector<const SeenEvent *> wheels;
-    for (const SeenEvent &e : gSeen)
-      if (e.kind == kVXEventWheel)
-        wheels.push_back(&e);
-    ASSERT_EQ(wheels.size(), 1u);
-    EXPECT_EQ(wheels[0]->event.mouse.shift, c.shift);
-    EXPECT_EQ(wheels[0]->event.mouse.delta, -60) << "the delta carried times 60";
-  }
-}
-
-TEST_F(CXWindowsTest, TheMouseIsReadInPadCoordinatesWithThePaneUnderIt) {
-  VXWindow *w = OpenDocument({100, 100, 300, 400});
-  ASSERT_NE(w, nullptr);
-  Rect content;
-  (void)GetWindowBounds(w->cxWindow->window, kWindowContentRgn, &content);
-  VXMakeWindowCurrent(w);
-  StandinSetMouse(Point{int16_t(content.top + 30), int16_t(content.left + 40)});
-  Point at;
-  EXPECT_EQ(VXGetMouse(&at), kVXMainPane);
-  EXPECT_EQ(at.v, 30);
-  EXPECT_EQ(at.h, 40);
-  StandinSetMouse(Point{int16_t(content.top - 30), int16_t(content.left + 40)}); // the title bar
-  EXPECT_EQ(VXGetMouse(&at), kVXNoPane);
-  VXMakeWindowCurrent(nullptr);
-  Point32 global;
-  EXPECT_EQ(VXLGetMouse(&global), kVXNoPane) << "without a window: the global mouse";
-  EXPECT_EQ(global.v, content.top - 30);
+  std::vector<SeenEvent> wheels = TurnWheel(w, -1, 1, kTestShift);
+  ASSERT_EQ(wheels.size(), 1u);
+  EXPECT_EQ(wheels[0].event.mouse.shift, 0);
 }
 
 TEST_F(CXWindowsTest, TheCursorFollowsTheViewUnderTheMouse) {

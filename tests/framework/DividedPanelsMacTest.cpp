@@ -1,4 +1,4 @@
-// DividedPanelsMacTest.cpp - divided top-level panels: the division, size limits along and across a chain, relayout on a resize, the divider drag and removal.
+// DividedPanelsMacTest.cpp - divided top-level panels on the stand-in: the divider drag, with the drag's answer scripted.
 #include "tests/framework/PanelFixture.h"
 
 namespace {
@@ -6,73 +6,6 @@ namespace {
 using namespace panelfixture;
 
 class DividedPanels : public PanelTest {};
-
-constexpr Rect kNoLimits = {0, 0, kPanelSizeLimit, kPanelSizeLimit};
-
-TEST_F(DividedPanels, OnlyATopLevelPanelCanBeDivided) {
-  CXWindow *window = makeWindow(400, 300);
-  ASSERT_TRUE(window);
-  const Rect r = {10, 10, 100, 100};
-  Panel child = NewChildPanel(window->topPanels, &r, 0, nullptr);
-  ASSERT_TRUE(child);
-  Rect before = (*child)->rect;
-  EXPECT_EQ(DividePanel(child, 20, 0, &kNoLimits, 0, nullptr), nullptr);
-  EXPECT_EQ(describe((*child)->rect), describe(before));
-  EXPECT_EQ((*window->topPanels)->nextSibling, nullptr);
-}
-
-TEST_F(DividedPanels, AStripAtTheLeftSharesItsFrameColumnWithThePanel) {
-  CXWindow *window = makeWindow(400, 300);
-  ASSERT_TRUE(window);
-  Panel old = window->topPanels;
-  Panel strip = DividePanel(old, 120, 0, &kNoLimits, 0, nullptr);
-  ASSERT_TRUE(strip);
-  EXPECT_EQ((*strip)->rect.left, -1);
-  EXPECT_EQ((*strip)->rect.right, 120);
-  EXPECT_EQ((*old)->rect.left, 120);
-  EXPECT_EQ((*old)->rect.right, 400);
-  EXPECT_EQ((*old)->neighbourLeft, strip);
-  EXPECT_EQ((*old)->nextSibling, strip);
-  EXPECT_EQ(GetAdjacentPanel(strip, 1), old);
-  EXPECT_TRUE(PanelInfo(strip, kPanelDivided));
-  EXPECT_EQ(FindPanel(old, Point{100, 60}), strip);
-  EXPECT_EQ(FindPanel(old, Point{100, 200}), old);
-  Point size = PanelsSize(old);
-  EXPECT_EQ(size.h, 280 + 121);
-}
-
-TEST_F(DividedPanels, SizeLimitsAddUpAlongAChainAndTheLargerWinsAcrossIt) {
-  CXWindow *window = makeWindow(400, 300);
-  ASSERT_TRUE(window);
-  Panel old = window->topPanels;
-  ASSERT_TRUE(makeView(old, kViewVBar | kViewHBar, 1000, 1000));
-  int16_t w = (*old)->scrollBarWidth;
-  Rect limits;
-  MinMaxPanelSize(old, &limits);
-  EXPECT_EQ(limits.top, 52 + w);
-  EXPECT_EQ(limits.left, 52 + w);
-  EXPECT_EQ(limits.bottom, kPanelSizeLimit);
-
-  const Rect stripLimits = {10, 100, 400, 100}; // fixed at 100 wide
-  Panel strip = DividePanel(old, 100, 0, &stripLimits, 0, nullptr);
-  ASSERT_TRUE(strip);
-  MinMaxPanelSize(old, &limits);
-  EXPECT_EQ(limits.left, 52 + w + 100); // along the chain: added
-  EXPECT_EQ(limits.top, 52 + w);        // across it: the larger
-  EXPECT_EQ(limits.right, kPanelSizeLimit); // capped
-  EXPECT_EQ(AccumulateSize(31990, 20), kPanelSizeLimit);
-}
-
-TEST_F(DividedPanels, AResizeLaysTheChainOutAgain) {
-  CXWindow *window = makeWindow(400, 300);
-  ASSERT_TRUE(window);
-  Panel old = window->topPanels;
-  Panel strip = DividePanel(old, 120, 0, &kNoLimits, 0, nullptr);
-  ASSERT_TRUE(strip);
-  SizePanel(old, 500, 350);
-  EXPECT_EQ(describe((*old)->rect), describe(rectOf(-1, 120, 350, 500)));
-  EXPECT_EQ(describe((*strip)->rect), describe(rectOf(-1, -1, 350, 120)));
-}
 
 TEST_F(DividedPanels, TheDividerDragResizesTheStripUnlessReleasedOutside) {
   CXWindow *window = makeWindow(400, 300);
@@ -96,26 +29,6 @@ TEST_F(DividedPanels, TheDividerDragResizesTheStripUnlessReleasedOutside) {
   EXPECT_EQ((*strip)->rect.right, 150);
   EXPECT_EQ((*old)->rect.left, 150);
   EXPECT_FALSE(PanelInfo(strip, kPanelDividerMoved0)); // cleared after the relayout
-}
-
-TEST_F(DividedPanels, RemovingAStripGivesItsSpaceToThePanelAfterIt) {
-  CXWindow *window = makeWindow(400, 300);
-  ASSERT_TRUE(window);
-  Panel old = window->topPanels;
-  Panel strip = DividePanel(old, 50, 1, &kNoLimits, 0, nullptr); // at the top
-  ASSERT_TRUE(strip);
-  EXPECT_EQ((*old)->rect.top, 50);
-  SetKeyboardPanel(strip);
-  int32_t id = (*strip)->id;
-  DisposeDividedPanel(strip);
-  EXPECT_FALSE(CXGetPanelFromId(id));
-  EXPECT_EQ((*old)->rect.top, -1);
-  EXPECT_EQ((*old)->neighbourAbove, nullptr);
-  EXPECT_EQ((*old)->nextSibling, nullptr);
-  EXPECT_EQ(window->keyboardPanel, old);
-  EXPECT_TRUE(PtInRgn(Point{10, 10}, (*old)->visRgn));
-  DisposeDividedPanel(old); // not a divided panel: ignored
-  EXPECT_EQ(window->topPanels, old);
 }
 
 } // namespace

@@ -113,6 +113,34 @@ protected:
     return w;
   }
 
+  // A shown window of a class that is not the framework's.
+  static WindowRef ForeignWindow(WindowClass windowClass, Rect bounds = {300, 300, 400, 500}) {
+    WindowRef window = nullptr;
+    EXPECT_EQ(CreateNewWindow(windowClass, kWindowNoAttributes, &bounds, &window), noErr);
+    if (window)
+      ShowWindow(window);
+    return window;
+  }
+
+  // The wheel events a turn over the window's content at (30, 30) gave it.
+  static std::vector<SeenEvent> TurnWheel(VXWindow *w, int32_t notches, uint16_t axis, uint32_t modifiers = 0) {
+    gSeen.clear();
+    std::vector<SeenEvent> wheels;
+    EXPECT_EQ(TestWheel(w->cxWindow->window, Point{30, 30}, notches, axis, modifiers), noErr);
+    EXPECT_TRUE(TestPumpUntil([&] {
+      for (const SeenEvent &e : gSeen)
+        if (e.kind == kVXEventWheel)
+          wheels.push_back(e);
+      gSeen.clear();
+      return !wheels.empty();
+    }));
+    TestPumpEvents(); // and nothing more comes
+    for (const SeenEvent &e : gSeen)
+      if (e.kind == kVXEventWheel)
+        wheels.push_back(e);
+    return wheels;
+  }
+
   int16_t menuBar_ = 0;      // the menu bar InitVX loads
   CXEventLoop *app_ = nullptr; // the application loop's record
 };

@@ -1,4 +1,4 @@
-// WindowLookupMacTest.cpp - window types and the front window of given types, overlay windows, the main loop's end, and the rectangle utilities of the Carbon-level layer.
+// WindowLookupMacTest.cpp - utility and overlay windows on the stand-in (the Windows program makes neither): their types, and an overlay window leading to the CX window it names.
 #include "FrameworkFixture.h"
 
 #include "framework/window/CXWindows.h"
@@ -8,50 +8,21 @@
 
 namespace {
 
-using WindowLookupTest = FrameworkWindowsTest;
+using WindowLookupMacTest = FrameworkWindowsTest;
 
-WindowRef foreignWindow(WindowClass windowClass, Rect bounds = {300, 300, 400, 500}) {
-  WindowRef window = nullptr;
-  EXPECT_EQ(CreateNewWindow(windowClass, kWindowNoAttributes, &bounds, &window), noErr);
-  if (window)
-    ShowWindow(window);
-  return window;
+TEST_F(WindowLookupMacTest, UtilityWindowsFloatAndOverlayWindowsHaveNoType) {
+  WindowRef utility = ForeignWindow(kUtilityWindowClass);
+  EXPECT_EQ(CXGetWindowType(utility), kCXTypeFloating);
+  DisposeWindow(utility);
+  WindowRef overlay = ForeignWindow(kOverlayWindowClass);
+  EXPECT_EQ(CXGetWindowType(overlay), 0);
+  DisposeWindow(overlay);
 }
 
-TEST_F(WindowLookupTest, WindowsAreTypedByClassAndTheFrontOneIsFoundByType) {
-  VXWindow *doc = OpenDocument();
-  VXWindow *plain = NewWindow(kVXClassPlain, 0, {50, 50, 80, 200});
-  ASSERT_TRUE(doc && plain);
-  static const struct {
-    const char *name;
-    WindowClass windowClass;
-    uint16_t type;
-  } kCases[] = {
-      {"alert", kAlertWindowClass, kCXTypeModal},       {"movable modal", kMovableModalWindowClass, kCXTypeModal},
-      {"floating", kFloatingWindowClass, kCXTypeFloating}, {"utility", kUtilityWindowClass, kCXTypeFloating},
-      {"foreign plain", kPlainWindowClass, kCXTypePlain},   {"overlay", kOverlayWindowClass, 0},
-  };
-  for (const auto &c : kCases) {
-    SCOPED_TRACE(c.name);
-    WindowRef w = foreignWindow(c.windowClass);
-    EXPECT_EQ(CXGetWindowType(w), c.type);
-    DisposeWindow(w);
-  }
-  EXPECT_EQ(CXGetWindowType(doc->cxWindow->window), kCXTypeDocument);
-  EXPECT_EQ(CXGetWindowType(plain->cxWindow->window), kCXTypeUntitled) << "a framework plain window";
-
-  // A foreign floating window in front is skipped unless any window will do.
-  WindowRef floating = foreignWindow(kFloatingWindowClass);
-  EXPECT_EQ(CXGetFrontWindow(kCXTypeFloating), nullptr);
-  EXPECT_EQ(CXGetFrontWindow(kCXTypeFloating | kCXTypeAny), floating);
-  EXPECT_EQ(CXGetFrontWindow(kCXTypeDocument | kCXTypeModal), doc->cxWindow->window);
-  DisposeWindow(floating);
-}
-
-TEST_F(WindowLookupTest, AnOverlayWindowLeadsToTheCXWindowItNames) {
+TEST_F(WindowLookupMacTest, AnOverlayWindowLeadsToTheCXWindowItNames) {
   VXWindow *doc = OpenDocument();
   ASSERT_NE(doc, nullptr);
-  WindowRef overlay = foreignWindow(kOverlayWindowClass);
+  WindowRef overlay = ForeignWindow(kOverlayWindowClass);
   EXPECT_EQ(GetCXWindowFromWindow(overlay), nullptr);
   CXWindow *cx = doc->cxWindow;
   ASSERT_EQ(SetWindowProperty(overlay, kCXOverlayCreator, kCXOverlayTag, sizeof cx, &cx), noErr);
@@ -60,54 +31,11 @@ TEST_F(WindowLookupTest, AnOverlayWindowLeadsToTheCXWindowItNames) {
   EXPECT_EQ(GetCXWindowFromPort(cx->port), cx);
   EXPECT_EQ(GetCXWindowFromPort(nullptr), nullptr);
   // Only overlay windows are looked up by the property.
-  WindowRef plain = foreignWindow(kPlainWindowClass);
+  WindowRef plain = ForeignWindow(kPlainWindowClass);
   ASSERT_EQ(SetWindowProperty(plain, kCXOverlayCreator, kCXOverlayTag, sizeof cx, &cx), noErr);
   EXPECT_EQ(GetCXWindowFromWindow(plain), nullptr);
   DisposeWindow(plain);
   DisposeWindow(overlay);
-}
-
-TEST_F(WindowLookupTest, TheMainLoopEndsOnce) {
-  gMainEventLoopID = 0x7FFF0000; // names no record: ending it only clears the id
-  CXQuit();
-  EXPECT_EQ(gMainEventLoopID, 0);
-  CXQuit(); // the second does nothing
-  EXPECT_EQ(gMainEventLoopID, 0);
-  EXPECT_EQ(CXGetEventLoop(app_->id), app_);
-}
-
-TEST(WindowLookup, RectanglesAreMovedAndCentred) {
-  static const struct {
-    const char *name;
-    Rect rect, within;
-    uint8_t horizontally, vertically;
-    Rect expected;
-  } kCases[] = {
-      {"101 wide in 200", {0, 0, 10, 101}, {0, 0, 100, 200}, 1, 0, {0, 49, 10, 150}},
-      {"both axes", {5, 5, 15, 15}, {0, 0, 100, 200}, 1, 1, {45, 95, 55, 105}},
-      {"wider than within: truncated toward zero", {0, 0, 10, 301}, {0, 100, 10, 300}, 1, 0, {0, 50, 10, 351}},
-      {"neither axis", {5, 5, 15, 15}, {0, 0, 100, 200}, 0, 0, {5, 5, 15, 15}},
-  };
-  for (const auto &c : kCases) {
-    SCOPED_TRACE(c.name);
-    Rect r = c.rect;
-    CXCenterRect(&r, &c.within, c.horizontally, c.vertically);
-    EXPECT_TRUE(EqualRect(&r, &c.expected)) << r.top << " " << r.left << " " << r.bottom << " " << r.right;
-  }
-  Rect r = {10, 20, 30, 60};
-  CXMoveRectTo(&r, 0, 5);
-  Rect moved = {5, 0, 25, 40};
-  EXPECT_TRUE(EqualRect(&r, &moved));
-  Point d = MXDiffPt(Point{10, 20}, Point{3, 5});
-  EXPECT_EQ(d.v, 7);
-  EXPECT_EQ(d.h, 15);
-  Rect box = {1, 2, 3, 4};
-  RgnHandle rgn = CXCreateRgn(&box);
-  ASSERT_NE(rgn, nullptr);
-  Rect bounds;
-  GetRegionBounds(rgn, &bounds);
-  EXPECT_TRUE(EqualRect(&bounds, &box));
-  DisposeRgn(rgn);
 }
 
 } // namespace

@@ -58,7 +58,8 @@ OSStatus TestMouseUp(WindowRef window, Point local, uint32_t modifiers = 0);
 /// content.
 OSStatus TestMoveMouse(WindowRef window, Point local, uint32_t modifiers = 0);
 /// A turn of the wheel over a point of the window: notches positive away
-/// from the user; axis 1 vertical, 0 horizontal.
+/// from the user; axis 1 vertical, 0 horizontal (on Windows a turn with
+/// shift held, which the Windows program reads as a turn across).
 OSStatus TestWheel(WindowRef window, Point local, int32_t notches, uint16_t axis = 1,
                    uint32_t modifiers = 0);
 /// A printing character typed (pressed and released) into the window that
@@ -83,6 +84,10 @@ void TestPumpEvents();
 /// A pixel of what the window's content shows now, counted from its
 /// content's top-left corner, as 0x00RRGGBB (0xFFFFFFFF outside it).
 uint32_t TestPixel(WindowRef window, int x, int y);
+/// How many pixels of a rectangle of the window's content (local, as for
+/// TestPixel) show another colour than background (0x00RRGGBB); the part
+/// of the rectangle outside the content counts nothing.
+int TestCountInk(WindowRef window, const Rect &local, uint32_t background = 0xFFFFFF);
 /// Writes what the window's content shows as <build folder>/pictures/
 /// <name>.png, for a person to look at; false when it cannot be written.
 bool TestWritePicture(WindowRef window, const char *name);

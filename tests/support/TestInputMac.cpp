@@ -154,6 +154,16 @@ uint32_t TestPixel(WindowRef window, int x, int y) {
   return StandinPixel(GetWindowPort(window), x, y);
 }
 
+int TestCountInk(WindowRef window, const Rect &local, uint32_t background) {
+  int n = 0;
+  for (int y = local.top; y < local.bottom; ++y)
+    for (int x = local.left; x < local.right; ++x) {
+      uint32_t c = TestPixel(window, x, y);
+      n += c != 0xFFFFFFFFu && c != background;
+    }
+  return n;
+}
+
 bool TestWritePicture(WindowRef window, const char *name) {
   return StandinWriteWindowPNG(window, TestPicturePath(name).c_str());
 }

@@ -16,6 +16,7 @@
 #include "carbon/MacErrors.h"
 #include "carbon/core/CarbonTest.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -292,9 +293,12 @@ OSStatus TestWheel(WindowRef window, Point local, int32_t notches, uint16_t axis
     return errInvalidWindowRef;
   if (!takesMouse(target))
     return noErr;
+  // The program turns the wheel sideways while shift is held: that is how
+  // a person scrolls across in it (it reads no tilt-wheel messages).
+  if (axis == 0)
+    modifiers |= kTestShift;
   HeldKeys held(modifiers, false);
-  UINT message = axis == 0 ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
-  PostMessageA(target, message,
+  PostMessageA(target, WM_MOUSEWHEEL,
                MAKEWPARAM(WORD(mouseKeys(modifiers)), WORD(SHORT(notches * WHEEL_DELTA))),
                MAKELPARAM(screen.x, screen.y));
   takePosted();
@@ -375,6 +379,19 @@ uint32_t TestPixel(WindowRef window, int x, int y) {
   return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
 }
 
+int TestCountInk(WindowRef window, const Rect &local, uint32_t background) {
+  std::unique_ptr<wintest::Canvas> canvas = capture(window);
+  if (!canvas)
+    return 0;
+  int n = 0;
+  for (int y = std::max<int>(local.top, 0); y < std::min<int>(local.bottom, canvas->height()); ++y)
+    for (int x = std::max<int>(local.left, 0); x < std::min<int>(local.right, canvas->width()); ++x) {
+      COLORREF c = canvas->at(x, y);
+      n += (uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c)) != background;
+    }
+  return n;
+}
+
 bool TestWritePicture(WindowRef window, const char *name) {
   std::unique_ptr<wintest::Canvas> canvas = capture(window);
   return canvas && canvas->writePng(TestPicturePath(name));
@@ -386,8 +403,8 @@ std::string TestPicturePath(const char *name) {
   char path[MAX_PATH] = "";
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
   std::string folder = length > 0 && length < sizeof path ? std::string(path, length) : std::string();
-  const size_t slash = folder.find_last_of("\/");
-  folder = (slash == std::string::npos ? std::string(".") : folder.substr(0, slash)) + "\pictures";
+  const size_t slash = folder.find_last_of("\\/");
+  folder = (slash == std::string::npos ? std::string(".") : folder.substr(0, slash)) + "\\pictures";
   (void)CreateDirectoryA(folder.c_str(), nullptr);
-  return folder + "\" + name + ".png";
+  return folder + "\\" + name + ".png";
 }

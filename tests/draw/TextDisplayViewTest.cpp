@@ -1,5 +1,4 @@
-// TextDisplayViewMacTest.cpp - a text display view in a document window with a vertical scroll bar: line starts, the scroll range, appending with and without drawing, revealing and invalidating lines, emptying.
-#include "tests/draw/WindowInk.h"
+// TextDisplayViewTest.cpp - a text display view in a document window with a vertical scroll bar, in both programs: line starts, the scroll range, appending with and without drawing, revealing and invalidating lines, emptying.
 #include "tests/framework/FrameworkFixture.h"
 
 #include "framework/draw/TextDisplayView.h"
@@ -15,7 +14,7 @@
 
 namespace {
 
-class TextDisplay : public FrameworkWindowsTest {
+class SharedTextDisplay : public FrameworkWindowsTest {
 protected:
   void SetUp() override {
     FrameworkWindowsTest::SetUp();
@@ -27,7 +26,10 @@ protected:
     ASSERT_NE(style, nullptr);
   }
   void TearDown() override {
-    WriteWindowPicture(window, "TextDisplay");
+    if (window) {
+      std::string name = std::string("TextDisplay-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      EXPECT_TRUE(TestWritePicture(window->cxWindow->window, name.c_str()));
+    }
     UninstallTextDisplayView(window);
     DisposeStream(stream);
     MemFree(text);
@@ -53,12 +55,21 @@ protected:
   int rowInk(int row) const {
     Pane pane = VXGetCurrentPane(window);
     Rect r = (*pane)->rect;
+    r.top = int16_t(r.top + row * view->lineHeight);
+    r.bottom = int16_t(r.top + view->lineHeight);
+    return TestCountInk(window->cxWindow->window, r);
+  }
+  // Paints the window's port white, as if nothing were drawn.
+  void whiten() const {
     CGrafPtr port = VXGetWindowPort(window);
-    int n = 0;
-    for (int y = r.top + row * view->lineHeight; y < r.top + (row + 1) * view->lineHeight; ++y)
-      for (int x = r.left; x < r.right; ++x)
-        n += StandinPixel(port, x, y) != 0xFFFFFF;
-    return n;
+    SetPort(port);
+    Rect bounds;
+    GetPortBounds(port, &bounds);
+    const RGBColor white = {0xFFFF, 0xFFFF, 0xFFFF};
+    RGBForeColor(&white);
+    PaintRect(&bounds);
+    const RGBColor black = {0, 0, 0};
+    RGBForeColor(&black);
   }
 
   VXWindow *window = nullptr;
@@ -68,7 +79,7 @@ protected:
   TextDisplayView *view = nullptr;
 };
 
-TEST_F(TextDisplay, LinesEndAtReturnsAndCRLFEndsAfterTheLineFeed) {
+TEST_F(SharedTextDisplay, LinesEndAtReturnsAndCRLFEndsAfterTheLineFeed) {
   install("A\r\nB\r");
   EXPECT_EQ(CountTextLines(window), 3);
   EXPECT_EQ(VXGetTextViewLineStart(window, 0), 0);
@@ -88,7 +99,7 @@ TEST_F(TextDisplay, LinesEndAtReturnsAndCRLFEndsAfterTheLineFeed) {
   EXPECT_EQ(CountTextLines(window), 3);
 }
 
-TEST_F(TextDisplay, TheScrollRangeIsTheLinesBeyondTheView) {
+TEST_F(SharedTextDisplay, TheScrollRangeIsTheLinesBeyondTheView) {
   install(lines(300));
   EXPECT_EQ(CountTextLines(window), 301);
   ASSERT_GT(view->visibleLines, 0);
@@ -99,7 +110,7 @@ TEST_F(TextDisplay, TheScrollRangeIsTheLinesBeyondTheView) {
   EXPECT_EQ(GetStreamEnd(stream), 0);
 }
 
-TEST_F(TextDisplay, AppendingDrawsOnlyWhenAskedAndScrollsToTheEnd) {
+TEST_F(SharedTextDisplay, AppendingDrawsOnlyWhenAskedAndScrollsToTheEnd) {
   install();
   ASSERT_EQ(AppendTextDisplayData(window, "x", 1, 0), noErr);
   EXPECT_EQ(rowInk(0), 0); // not drawn yet
@@ -122,7 +133,7 @@ TEST_F(TextDisplay, AppendingDrawsOnlyWhenAskedAndScrollsToTheEnd) {
   EXPECT_EQ(rowInk(rows - 1), 0); // the empty line after the final return
 }
 
-TEST_F(TextDisplay, RevealingAndInvalidatingLines) {
+TEST_F(SharedTextDisplay, RevealingAndInvalidatingLines) {
   install(lines(100));
   int rows = view->visibleLines;
   RevealTextLine(window, 100); // 1-based: the last line with text, clamped to the range
@@ -135,21 +146,21 @@ TEST_F(TextDisplay, RevealingAndInvalidatingLines) {
   EXPECT_EQ(view->topLine, 0);
   EXPECT_GT(rowInk(0), 0);
   // Invalidating line 2 (0-based) redraws that row alone.
-  StandinFillPixels(VXGetWindowPort(window), 0xFFFFFF);
+  whiten();
   InvalTextViewLine(window, 2);
   RunEvents();
   EXPECT_EQ(rowInk(1), 0);
   EXPECT_GT(rowInk(2), 0);
   EXPECT_EQ(rowInk(3), 0);
   // Negative: the whole view.
-  StandinFillPixels(VXGetWindowPort(window), 0xFFFFFF);
+  whiten();
   InvalTextViewLine(window, -1);
   RunEvents();
   EXPECT_GT(rowInk(0), 0);
   EXPECT_GT(rowInk(rows - 1), 0);
 }
 
-TEST_F(TextDisplay, RebuildingFollowsAStreamChangedBehindTheView) {
+TEST_F(SharedTextDisplay, RebuildingFollowsAStreamChangedBehindTheView) {
   install("one\rtwo");
   ASSERT_EQ(SetStreamPosition(stream, GetStreamEnd(stream)), noErr);
   ASSERT_EQ(StreamWrite(stream, "\rthree\rfour", 11), noErr);
