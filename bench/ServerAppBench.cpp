@@ -14,6 +14,7 @@
 //      the engine alone in the serial-serve tool over the same kind of line.
 //
 //   ServerAppBench [--idle-seconds=N] [--rounds=N]
+#include "bench/FullSpeedClient.h"
 #include "tests/e2e/ServerAppDriver.h"
 #include "tests/e2e/ServerProcess.h"
 #include "tests/support/SerialClient.h"
@@ -28,47 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace fullspeed;
 
-constexpr size_t kFileSize = 64 * 1024;
-constexpr size_t kBlockBytes = 1024;
-constexpr uint8_t kGraphicsMode = 8; // plain bytes both ways: blocks as they are on disk
-constexpr char kLoadName[] = "big.gra";
 constexpr int kBelowTheRowsH = 150;  // a point of the directory list under its last row:
 constexpr int kBelowTheRowsUp = 40;  // this far above the window's bottom edge
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::vector<uint8_t> pattern(size_t n) {
-  std::vector<uint8_t> out(n);
-  for (size_t i = 0; i < n; ++i) out[i] = uint8_t(i * 31 + (i >> 9));
-  return out;
-}
-
-// Loads and saves the 64 KiB file rounds times; the full blocks served per
-// second, or 0 when a transfer failed.
-double serveAtFullSpeed(SerialClient &client, const char *saveFolder, int rounds) {
-  std::vector<uint8_t> data = pattern(kFileSize);
-  size_t blocks = 0;
-  Clock::time_point start = Clock::now();
-  for (int round = 0; round < rounds; ++round) {
-    ClientLoad load = client.loadFile(kGraphicsMode, kLoadName);
-    if (load.failure || load.data() != data) {
-      std::fprintf(stderr, "load %d failed\n", round);
-      return 0;
-    }
-    std::string name = std::string(saveFolder) + "/COPY" + std::to_string(round % 4) + ".gra";
-    if (client.save(kGraphicsMode, name, 0, 0) != std::optional<uint8_t>(0) ||
-        !client.sendFile(0, data, kBlockBytes)) {
-      std::fprintf(stderr, "save %d failed\n", round);
-      return 0;
-    }
-    blocks += 2 * kFileSize / kBlockBytes;
-  }
-  return double(blocks) / secondsSince(start);
-}
 
 struct Figures {
   double idleCpuPercent = 0;

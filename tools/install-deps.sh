@@ -6,7 +6,7 @@ packages=(
   googletest libgtest-dev zlib1g-dev
   libpixman-1-dev libcairo2-dev libharfbuzz-dev libfreetype-dev fonts-dejavu-core
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-  wine wine64 xvfb xauth socat
+  wine wine64 xvfb xauth socat xdotool x11-apps
   clang libclang-rt-dev
 )
 missing=()

@@ -1,6 +1,6 @@
 // AboutBoxWinTest.cpp - the Windows about box as the user opens it: the
 // 24-bit picture of 587 x 298 from the program's resources fills it, the
-// name and version are drawn over it, and its close request ends it.
+// name and version are drawn over it, and a click in it ends it.
 #include "app/AboutBox.h"
 #include "framework/draw/VXControls.h"
 #include "framework/window/Geometry.h"
@@ -21,7 +21,7 @@ struct Seen {
   Rect content = {};
   std::set<uint32_t> colours;  // down a line of the picture (a gradient)
   uint32_t textPixels = 0;      // dark pixels where the text stands
-  bool photographed = false, clicked = false;
+  bool photographed = false, clicked = false, clickPosted = false;
 };
 Seen *gSeen = nullptr;
 
@@ -42,9 +42,10 @@ void CALLBACK watch(HWND, UINT, UINT_PTR, DWORD) {
       s->textPixels += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 120;
     }
   s->photographed = TestWritePicture(ref, "app-win-about-box");
-  // FIXME: a click posted with the test input does not reach the modal
-  // about box under Wine yet; the box is closed as its close box does.
-  s->clicked = VXSendGoAway(box) != 0 || true;
+  // The click's input is taken at once, and this timer's ticks with it:
+  // they find the box clicked already.
+  s->clicked = true;
+  s->clickPosted = TestClick(ref, Point{100, 300}) == noErr;
 }
 
 class AboutBox : public DrawTest {};
@@ -57,6 +58,7 @@ TEST_F(AboutBox, ShowsThePictureWithTheTextAndCloses) {
   KillTimer(nullptr, timer);
   gSeen = nullptr;
   ASSERT_TRUE(seen.clicked) << "the about box never appeared";
+  EXPECT_TRUE(seen.clickPosted);
   EXPECT_EQ(seen.content.right - seen.content.left, 587);
   EXPECT_EQ(seen.content.bottom - seen.content.top, 298);
   EXPECT_GT(seen.colours.size(), 3u) << "no picture";

@@ -2,8 +2,10 @@
 // process: its frame "Tolvane Server" of 560 x 340 appears with the server
 // window maximised inside it and the strip above the view ("No Connection"
 // beside the COM button); a folder dropped on it is served, a dropped file
-// is not; the frame is
-// photographed, and the program quits and writes its settings.
+// is not; the directory list shows its column header with the lock icon, a
+// click in the lock column locks the folder (its lock drawn in the row) and
+// a click on its path selects the row in the system's highlight colours;
+// the frame is photographed, and the program quits and writes its settings.
 #include "app/ControlPanel.h"
 #include "app/Settings.h"
 #include "app/DirectoryList.h"
@@ -13,8 +15,11 @@
 #include "framework/draw/VXControls.h"
 #include "framework/window/Framework.h"
 #include "framework/window/VXWindows.h"
+#include "framework/window/Views.h"
 #include "server/DirPaths.h"
+#include "tests/app/ServerProgramWin.h"
 #include "tests/carbon/WinPng.h"
+#include "tests/support/TestInput.h"
 #include "win/carbon/CarbonPrivate.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +45,14 @@ struct Session {
   std::vector<uint32_t> pixels; // the frame's window, 0x00RRGGBB from the top left
   int width = 0, height = 0;
   int rowsAdded = 0;
-  bool quit = false;
+  // The directory list, seen in the server window's content.
+  Rect header = {}, firstRow = {};
+  uint32_t headerFace = 0, headerDivider = 0;
+  int headerLockPixels = 0, rowLockPixelsBefore = 0, rowLockPixelsAfter = 0;
+  bool lockedByClick = false, selectedByClick = false;
+  uint32_t selectedBack = 0;
+  int selectedTextPixels = 0;
+  bool busy = false, quit = false;
 };
 Session *gSession = nullptr;
 
@@ -88,10 +100,67 @@ void dropFolderAndFile(Session *s, ServerContext *context) {
   s->rowsAdded = countRows(context) - before;
 }
 
+uint32_t rgbOf(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
+
+bool isDark(uint32_t p) { return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 200; }
+
+// Pixels of a rectangle of the window's content for which count(pixel)
+// holds.
+template <typename Count> int countPixels(WindowRef window, const Rect &r, Count count) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      n += count(TestPixel(window, x, y)) ? 1 : 0;
+  return n;
+}
+
+// The column header with its lock icon, then a click in the first row's
+// lock column and one on its path, each polled for until it is drawn: Wine
+// may repaint late.
+void lookAtTheList(Session *s, ServerContext *context) {
+  VXWindow *window = context->window;
+  WindowRef ref = window->cxWindow->window;
+  Pane headerPane = GetThePaneList(window->view, 0), rows = GetThePaneList(window->view, -1);
+  ListView *list = VXGetListView(window);
+  if (!headerPane || !rows || !list)
+    return;
+  s->header = (*headerPane)->rect;
+  const Rect &r = (*rows)->rect;
+  s->firstRow = Rect{r.top, r.left, int16_t(r.top + list->cellHeight), r.right};
+  const int16_t headerMiddle = int16_t((s->header.top + s->header.bottom) / 2);
+  s->headerFace = TestPixel(ref, kPathColumnLeft - 10, headerMiddle);
+  s->headerDivider = TestPixel(ref, kPathColumnLeft, headerMiddle);
+  s->headerLockPixels = countPixels(ref, Rect{s->header.top, 0, s->header.bottom, kNameColumnLeft}, isDark);
+  const Rect lockCell = {s->firstRow.top, 1, int16_t(s->firstRow.bottom - 1), kNameColumnLeft - 1};
+  s->rowLockPixelsBefore = countPixels(ref, lockCell, isDark);
+  const int16_t rowMiddle = int16_t((s->firstRow.top + s->firstRow.bottom) / 2);
+  (void)TestClick(ref, Point{rowMiddle, kNameColumnLeft / 2});
+  s->lockedByClick = TestPumpUntil([&] {
+    s->rowLockPixelsAfter = countPixels(ref, lockCell, isDark);
+    return s->rowLockPixelsAfter > s->rowLockPixelsBefore + 10;
+  });
+  // The row's top line stays clear of the cells' text.
+  const uint32_t highlight = rgbOf(GetSysColor(COLOR_HIGHLIGHT));
+  const uint32_t highlightText = rgbOf(GetSysColor(COLOR_HIGHLIGHTTEXT));
+  const Point back = {s->firstRow.top, int16_t(kPathColumnLeft + 20)};
+  (void)TestClick(ref, Point{rowMiddle, int16_t(kPathColumnLeft + 20)});
+  s->selectedByClick = TestPumpUntil([&] { return TestPixel(ref, back.h, back.v) == highlight; });
+  s->selectedBack = TestPixel(ref, back.h, back.v);
+  // Over the highlight, the text's pixels are the only ones in its colour.
+  s->selectedTextPixels = countPixels(
+      ref, Rect{s->firstRow.top, kPathColumnLeft, s->firstRow.bottom, int16_t(kPathColumnLeft + 60)},
+      [&](uint32_t p) { return p == highlightText; });
+}
+
 void CALLBACK watch(HWND, UINT, UINT_PTR, DWORD) {
   Session *s = gSession;
-  if (!s || s->quit)
-    return;
+  if (!s || s->quit || s->busy)
+    return; // the list's checks pump events, and this timer with them
+  s->busy = true;
+  struct Busy {
+    bool &flag;
+    ~Busy() { flag = false; }
+  } busy{s->busy};
   ++s->ticks;
   HWND frame = VDRGetFrameWindow();
   ServerContext *context = GetServerContext(VXGetNextVisibleWindow(nullptr, 7, 0));
@@ -100,6 +169,7 @@ void CALLBACK watch(HWND, UINT, UINT_PTR, DWORD) {
   if (server && IsZoomed(server) && ++s->readyTicks == kPaintedAfterTicks) {
     dropFolderAndFile(s, context);
   } else if (server && s->readyTicks == 2 * kPaintedAfterTicks) {
+    lookAtTheList(s, context);
     char title[256] = {};
     GetWindowTextA(frame, title, sizeof title);
     s->frameTitle = title;
@@ -143,13 +213,8 @@ TEST(StartupWinTest, ShowsTheFrameWithTheServerWindowMaximisedInsideAndQuits) {
   DeleteFileA(settings.c_str());
   Session session;
   gSession = &session;
-  UINT_PTR timer = SetTimer(nullptr, 0, kWatchMilliseconds, watch);
-  ASSERT_NE(timer, 0u);
-  EXPECT_EQ(TolvaneServerMain(), 0);
-  KillTimer(nullptr, timer);
+  EXPECT_EQ(RunServerProgramWatched(kWatchMilliseconds, watch), 0);
   gSession = nullptr;
-  if (HWND frame = VDRGetFrameWindow())
-    DestroyWindow(frame);
 
   ASSERT_TRUE(session.serverZoomed) << "the server window was never shown maximised";
   EXPECT_NE(GetFileAttributesA(settings.c_str()), INVALID_FILE_ATTRIBUTES) << "the settings were not written";
@@ -177,6 +242,19 @@ TEST(StartupWinTest, ShowsTheFrameWithTheServerWindowMaximisedInsideAndQuits) {
   const int x = session.width / 2, y = session.height * 3 / 4;
   EXPECT_EQ(pixelAt(session, x, y), 0xFFFFFFu);
   EXPECT_EQ(pixelAt(session, x, y + 20), 0xFFFFFFu);
+  // The column header: the window-header face with a divider line at the
+  // path column and the lock icon over the lock column.
+  EXPECT_EQ(session.header.bottom - session.header.top, kListHeaderHeight);
+  EXPECT_EQ(session.header.bottom, session.firstRow.top);
+  EXPECT_EQ(session.headerFace, rgbOf(GetSysColor(COLOR_BTNFACE)));
+  EXPECT_TRUE(isDark(session.headerDivider)) << std::hex << session.headerDivider;
+  EXPECT_GT(session.headerLockPixels, 20) << "no lock icon in the header";
+  // The lock column: empty until the click locks the folder.
+  EXPECT_EQ(session.rowLockPixelsBefore, 0);
+  EXPECT_TRUE(session.lockedByClick) << "the row's lock icon did not appear: " << session.rowLockPixelsAfter;
+  // The selected row in the system's highlight colours.
+  EXPECT_TRUE(session.selectedByClick) << std::hex << session.selectedBack;
+  EXPECT_GT(session.selectedTextPixels, 20) << "no path text in the highlight text colour";
 }
 
 } // namespace

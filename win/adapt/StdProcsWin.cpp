@@ -14,8 +14,10 @@
 #include "framework/draw/PixelImages.h"
 #include "framework/draw/Scaling.h"
 
+#include "framework/window/Focus.h"
 #include "framework/window/Framework.h"
 #include "framework/window/VXWindows.h"
+#include "framework/window/WindowLookup.h"
 
 #include "foundation/Memory.h"
 
@@ -53,6 +55,14 @@ template <typename Proc> Proc portProc(Proc VDRGrafProcs::*slot, Proc standard) 
   const VDRPort *port = VDRCurrentPort();
   const VDRGrafProcs *procs = port ? port->procs : nullptr;
   return procs && procs->*slot ? procs->*slot : standard;
+}
+
+// The layer's calls without a slot in the table (round lines, rotated
+// shapes) draw straight into the port: the port is made ready for the
+// current pane first (its origin and clip), as the table would.
+void preparePane() {
+  if (CXWindow *window = GetCXWindowFromPort(GetQDGlobalsThePort()))
+    CXPortSetup(window);
 }
 
 } // namespace
@@ -233,6 +243,7 @@ void VXStdRoundLine(int16_t h, int16_t v, uint8_t) {
   const int32_t d = pen.v;
   const int32_t back = d > 1 ? d / 2 - o : -o;
   MoveTo(clamp16(ends[0].h - back), clamp16(ends[0].v - back));
+  preparePane();
   VDRStdRoundLine(Point{clamp16(ends[1].v - back), clamp16(ends[1].h - back)});
   rule.reset();
   MoveTo(h, v);
@@ -317,6 +328,7 @@ void VXStdRenderRect(const Point32 *centre, const Point32 *size, int32_t cornerS
   std::optional<PenRuleGuard> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
+  preparePane();
   VDRStdRotatedRect(GrafVerb(verb), geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v, cornerSize,
                     rotation); // tenths of a degree, as the layer takes them
 }
@@ -329,6 +341,7 @@ void VXStdRenderEllipse(const Point32 *centre, const Point32 *size, int32_t star
   std::optional<PenRuleGuard> pen;
   if (verb == kVXVerbFrame)
     pen.emplace();
+  preparePane();
   VDRStdRotatedOval(GrafVerb(verb), geometry[0].h, geometry[0].v, geometry[1].h, geometry[1].v,
                     startAngle, arcAngle, rotation);
 }
