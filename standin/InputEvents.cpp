@@ -9,7 +9,8 @@
 // follow the presses, so GetGlobalMouse and the classic calls agree with
 // the events.
 //
-// Divisions: building and posting; mouse; keys; menus; windows.
+// Divisions: building and posting; mouse; keys; menus; windows; the
+// user's timing settings.
 #include "standin/StandinTest.h"
 
 #include "carbon/CarbonEvents.h"
@@ -172,3 +173,16 @@ OSStatus StandinPostWindowEvent(WindowRef window, UInt32 kind) {
     return setParam(event, kEventParamDirectObject, typeWindowRef, window);
   });
 }
+
+// --- The user's timing settings ---------------------------------------------------------------
+
+namespace {
+
+constexpr UInt32 kDoubleClickTicks = 30; // half a second between the clicks of a double click
+constexpr UInt32 kCaretBlinkTicks = 32;  // the caret blinks about twice a second
+
+} // namespace
+
+UInt32 GetDblTime() { return kDoubleClickTicks; }
+
+UInt32 GetCaretTime() { return kCaretBlinkTicks; }

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -426,16 +427,37 @@ Boolean IsMenuCommandEnabled(MenuRef inMenu, MenuCommand inCommandID) {
   return false;
 }
 
+namespace {
+
+// Sets one field of an item: errInvalidMenuItemIndex for a stale menu or an
+// item it does not have.
+template <auto field, typename Value> OSStatus setItemField(MenuRef menu, MenuItemIndex item, Value value) {
+  MenuItem *it = itemOf(menu, item);
+  if (!it)
+    return errInvalidMenuItemIndex;
+  it->*field = value;
+  return 0;
+}
+
+// Reads one field of an item into *out (null: nothing read); a stale menu
+// or an item it does not have reads fallback and answers
+// errInvalidMenuItemIndex.
+template <auto field, typename Value>
+OSStatus getItemField(MenuRef menu, MenuItemIndex item, Value *out, std::type_identity_t<Value> fallback) {
+  MenuItem *it = itemOf(menu, item);
+  if (out)
+    *out = it ? Value(it->*field) : fallback;
+  return it ? 0 : errInvalidMenuItemIndex;
+}
+
+} // namespace
+
 void SetItemMark(MenuRef theMenu, MenuItemIndex item, CharParameter markChar) {
-  if (MenuItem *it = itemOf(theMenu, item))
-    it->mark = markChar;
+  (void)setItemField<&MenuItem::mark>(theMenu, item, markChar);
 }
 
 void GetItemMark(MenuRef theMenu, MenuItemIndex item, CharParameter *markChar) {
-  if (!markChar)
-    return;
-  MenuItem *it = itemOf(theMenu, item);
-  *markChar = it ? it->mark : CharParameter(noMark);
+  (void)getItemField<&MenuItem::mark>(theMenu, item, markChar, CharParameter(noMark));
 }
 
 void CheckMenuItem(MenuRef theMenu, MenuItemIndex item, Boolean checked) {
@@ -443,24 +465,18 @@ void CheckMenuItem(MenuRef theMenu, MenuItemIndex item, Boolean checked) {
 }
 
 void SetItemCmd(MenuRef theMenu, MenuItemIndex item, CharParameter cmdChar) {
-  if (MenuItem *it = itemOf(theMenu, item))
-    it->commandKey = cmdChar;
+  (void)setItemField<&MenuItem::commandKey>(theMenu, item, cmdChar);
 }
 
 void GetItemCmd(MenuRef theMenu, MenuItemIndex item, CharParameter *cmdChar) {
-  if (!cmdChar)
-    return;
-  MenuItem *it = itemOf(theMenu, item);
-  *cmdChar = it ? it->commandKey : CharParameter(0);
+  (void)getItemField<&MenuItem::commandKey>(theMenu, item, cmdChar, CharParameter(0));
 }
 
 OSStatus SetMenuItemModifiers(MenuRef inMenu, MenuItemIndex inItem, UInt8 inModifiers) {
-  MenuItem *it = itemOf(inMenu, inItem);
-  if (!it)
-    return errInvalidMenuItemIndex;
-  it->modifiers = inModifiers;
-  return 0;
+  return setItemField<&MenuItem::modifiers>(inMenu, inItem, inModifiers);
 }
+
+// A bad item leaves *outModifiers as it was.
 
 OSStatus GetMenuItemModifiers(MenuRef inMenu, MenuItemIndex inItem, UInt8 *outModifiers) {
   MenuItem *it = itemOf(inMenu, inItem);
@@ -472,42 +488,27 @@ OSStatus GetMenuItemModifiers(MenuRef inMenu, MenuItemIndex inItem, UInt8 *outMo
 }
 
 void SetItemStyle(MenuRef theMenu, MenuItemIndex item, StyleParameter chStyle) {
-  if (MenuItem *it = itemOf(theMenu, item))
-    it->style = Style(chStyle);
+  (void)setItemField<&MenuItem::style>(theMenu, item, Style(chStyle));
 }
 
 void GetItemStyle(MenuRef theMenu, MenuItemIndex item, Style *chStyle) {
-  if (!chStyle)
-    return;
-  MenuItem *it = itemOf(theMenu, item);
-  *chStyle = it ? it->style : 0;
+  (void)getItemField<&MenuItem::style>(theMenu, item, chStyle, 0);
 }
 
 void SetItemIcon(MenuRef theMenu, MenuItemIndex item, SInt16 iconIndex) {
-  if (MenuItem *it = itemOf(theMenu, item))
-    it->icon = iconIndex;
+  (void)setItemField<&MenuItem::icon>(theMenu, item, iconIndex);
 }
 
 void GetItemIcon(MenuRef theMenu, MenuItemIndex item, SInt16 *iconIndex) {
-  if (!iconIndex)
-    return;
-  MenuItem *it = itemOf(theMenu, item);
-  *iconIndex = it ? it->icon : 0;
+  (void)getItemField<&MenuItem::icon>(theMenu, item, iconIndex, 0);
 }
 
 OSErr SetMenuItemCommandID(MenuRef inMenu, MenuItemIndex inItem, MenuCommand inCommandID) {
-  MenuItem *it = itemOf(inMenu, inItem);
-  if (!it)
-    return OSErr(errInvalidMenuItemIndex);
-  it->command = inCommandID;
-  return 0;
+  return OSErr(setItemField<&MenuItem::command>(inMenu, inItem, inCommandID));
 }
 
 OSErr GetMenuItemCommandID(MenuRef inMenu, MenuItemIndex inItem, MenuCommand *outCommandID) {
-  MenuItem *it = itemOf(inMenu, inItem);
-  if (outCommandID)
-    *outCommandID = it ? it->command : 0;
-  return it ? 0 : OSErr(errInvalidMenuItemIndex);
+  return OSErr(getItemField<&MenuItem::command>(inMenu, inItem, outCommandID, 0));
 }
 
 OSStatus GetIndMenuItemWithCommandID(MenuRef inMenu, MenuCommand inCommandID,
@@ -539,18 +540,11 @@ OSStatus GetIndMenuItemWithCommandID(MenuRef inMenu, MenuCommand inCommandID,
 }
 
 OSErr SetMenuItemRefCon(MenuRef inMenu, MenuItemIndex inItem, URefCon inRefCon) {
-  MenuItem *it = itemOf(inMenu, inItem);
-  if (!it)
-    return OSErr(errInvalidMenuItemIndex);
-  it->refCon = inRefCon;
-  return 0;
+  return OSErr(setItemField<&MenuItem::refCon>(inMenu, inItem, inRefCon));
 }
 
 OSErr GetMenuItemRefCon(MenuRef inMenu, MenuItemIndex inItem, URefCon *outRefCon) {
-  MenuItem *it = itemOf(inMenu, inItem);
-  if (outRefCon)
-    *outRefCon = it ? it->refCon : nullptr;
-  return it ? 0 : OSErr(errInvalidMenuItemIndex);
+  return OSErr(getItemField<&MenuItem::refCon>(inMenu, inItem, outRefCon, nullptr));
 }
 
 OSErr SetMenuItemHierarchicalMenu(MenuRef inMenu, MenuItemIndex inItem, MenuRef inHierMenu) {
@@ -562,10 +556,7 @@ OSErr SetMenuItemHierarchicalMenu(MenuRef inMenu, MenuItemIndex inItem, MenuRef 
 }
 
 OSErr GetMenuItemHierarchicalMenu(MenuRef inMenu, MenuItemIndex inItem, MenuRef *outHierMenu) {
-  MenuItem *it = itemOf(inMenu, inItem);
-  if (outHierMenu)
-    *outHierMenu = it ? it->submenu : nullptr;
-  return it ? 0 : OSErr(errInvalidMenuItemIndex);
+  return OSErr(getItemField<&MenuItem::submenu>(inMenu, inItem, outHierMenu, nullptr));
 }
 
 // --- Properties -------------------------------------------------------------------------------

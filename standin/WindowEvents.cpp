@@ -225,17 +225,13 @@ OSStatus mouseDown(WindowRef window, EventRef event) {
 }
 
 OSStatus standardWindowHandler(EventHandlerCallRef, EventRef event, void *) {
-  UInt32 eventClass = GetEventClass(event), kind = GetEventKind(event);
-  WindowRef window = nullptr;
-  if (eventClass == kEventClassMouse) {
-    if (kind != kEventMouseDown || !getParam(event, kEventParamWindowRef, typeWindowRef, &window) ||
-        !IsValidWindowPtr(window))
-      return eventNotHandledErr;
-    return mouseDown(window, event);
-  }
-  if (eventClass != kEventClassWindow ||
-      !getParam(event, kEventParamDirectObject, typeWindowRef, &window) || !IsValidWindowPtr(window))
+  Boolean isMouseDown = false;
+  WindowRef window = VDRStandardHandlerWindow(event, &isMouseDown);
+  if (!window || !IsValidWindowPtr(window))
     return eventNotHandledErr;
+  if (isMouseDown)
+    return mouseDown(window, event);
+  const UInt32 kind = GetEventKind(event);
   ControlRef root = nullptr;
   switch (kind) {
   case kEventWindowUpdate:

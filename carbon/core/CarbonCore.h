@@ -141,6 +141,11 @@ EventTargetRef VDRGetParentTarget(EventTargetRef target);
 /// Installs the window manager's standard window handler at the tail of a
 /// window target; eventHandlerAlreadyInstalledErr for other targets.
 OSStatus InstallStandardEventHandler(EventTargetRef inTarget);
+/// The window an event for the standard window handler is about: a mouse
+/// down's window, or a window event's direct object; null for any other
+/// event or when the parameter is missing. *outMouseDown tells which of the
+/// two it is. The handler still checks that the window is valid.
+WindowRef VDRStandardHandlerWindow(EventRef event, Boolean *outMouseDown);
 
 // --- Conversions ---------------------------------------------------------------------
 

@@ -609,6 +609,19 @@ OSStatus InstallStandardEventHandler(EventTargetRef inTarget) {
   return VDRInstallHandlerLast(inTarget, VDRGetWindowHooks().standardWindowHandler, nullptr);
 }
 
+WindowRef VDRStandardHandlerWindow(EventRef event, Boolean *outMouseDown) {
+  const UInt32 eventClass = GetEventClass(event), kind = GetEventKind(event);
+  const bool mouseDown = eventClass == kEventClassMouse && kind == kEventMouseDown;
+  *outMouseDown = mouseDown;
+  if (!mouseDown && eventClass != kEventClassWindow)
+    return nullptr;
+  WindowRef window = nullptr;
+  if (GetEventParameter(event, mouseDown ? kEventParamWindowRef : kEventParamDirectObject,
+                        typeWindowRef, nullptr, sizeof window, nullptr, &window) != noErr)
+    return nullptr;
+  return window;
+}
+
 OSStatus RemoveEventHandler(EventHandlerRef inHandlerRef) {
   auto *h = reinterpret_cast<VDREventHandler *>(inHandlerRef);
   if (!h || !h->target)

@@ -22,8 +22,6 @@ QHdr gFreeElements = {};                 // recycled elements
 QHdr gHighLevelQueue = {};               // VDRAppEventElem requests, oldest first
 
 constexpr EventMask kInitialEventMask = 0xFFEF; // every event but key up
-constexpr UInt32 kDoubleClickTicks = 30; // half a second between the clicks of a double click
-constexpr UInt32 kCaretBlinkTicks = 32;  // the caret blinks about twice a second
 EventMask gEventMask = kInitialEventMask;
 
 // Application activation: the state now, and the suspend or resume event
@@ -136,10 +134,6 @@ void GetGlobalMouse(Point *globalMouse) {
 }
 
 Boolean Button() { return (GetCurrentKeyModifiers() & btnState) == 0; }
-
-UInt32 GetDblTime() { return kDoubleClickTicks; }
-
-UInt32 GetCaretTime() { return kCaretBlinkTicks; }
 
 void GetKeys(KeyMap theKeys) {
   for (int k = 0; k < 16; ++k)

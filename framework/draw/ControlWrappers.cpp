@@ -24,6 +24,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -37,6 +38,14 @@ std::unordered_map<View, ControlWrapper> &listHeads() {
 }
 
 ControlWrapper &headOf(View view) { return listHeads()[view]; }
+
+// Every wrapper made and not yet freed. A control's reference value holds
+// its creator's item word until the control is wrapped, so the value is a
+// wrapper only when it is one of these.
+std::unordered_set<ControlWrapper> &liveWrappers() {
+  static std::unordered_set<ControlWrapper> wrappers;
+  return wrappers;
+}
 
 constexpr uint32_t kPropertyHeader = 8; // u32 tag, u32 size
 
@@ -120,7 +129,7 @@ ControlWrapper GetControlWrapper(ControlRef control) {
   if (!control || !IsValidControlHandle(control))
     return nullptr;
   auto *w = reinterpret_cast<ControlWrapper>(GetControlReference(control));
-  return w && w->control == control ? w : nullptr;
+  return w && liveWrappers().count(w) && w->control == control ? w : nullptr;
 }
 
 namespace {
@@ -195,6 +204,7 @@ ControlWrapper CreateControlWrapper(View view, ControlRef control, int16_t defTy
   if (isEmbedderType(defType))
     wrapper->flags |= kWrapperEmbedder;
   SetControlReference(control, reinterpret_cast<SRefCon>(wrapper));
+  liveWrappers().insert(wrapper);
   InsertViewControl(view, wrapper);
   AttachWrapperToPlatform(wrapper);
   return wrapper;
@@ -207,6 +217,7 @@ void DeallocateViewControl(View view, ControlWrapper wrapper) {
   if (wrapper->properties)
     MemFree(wrapper->properties);
   DisposeControl(wrapper->control);
+  liveWrappers().erase(wrapper);
   MemFreePtr(wrapper);
 }
 

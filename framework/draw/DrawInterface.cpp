@@ -115,29 +115,24 @@ void VXSetBackColor(VXColor color) {
   RGBBackColor(&rgb);
 }
 
-VXColor VXGetForeColor() {
+namespace {
+
+// The colour a QuickDraw colour getter gives, as 0x00RRGGBB.
+VXColor colorFrom(void (*get)(RGBColor *rgb)) {
   RGBColor rgb;
-  GetForeColor(&rgb);
+  get(&rgb);
   VXColor color;
   RGBColorToColor(&rgb, &color);
   return color;
 }
 
-VXColor VXGetBackColor() {
-  RGBColor rgb;
-  GetBackColor(&rgb);
-  VXColor color;
-  RGBColorToColor(&rgb, &color);
-  return color;
-}
+} // namespace
 
-VXColor VXGetMacHiliteColor() {
-  RGBColor rgb;
-  LMGetHiliteRGB(&rgb);
-  VXColor color;
-  RGBColorToColor(&rgb, &color);
-  return color;
-}
+VXColor VXGetForeColor() { return colorFrom(GetForeColor); }
+
+VXColor VXGetBackColor() { return colorFrom(GetBackColor); }
+
+VXColor VXGetMacHiliteColor() { return colorFrom(LMGetHiliteRGB); }
 
 uint8_t VXSetDrawMode(uint8_t mode) {
   uint8_t previous = VXGetDrawMode();

@@ -23,13 +23,13 @@ void release(PMObject &object, OSStatus &first) {
   object = nullptr;
 }
 
-// Releases a record's live objects and takes it off the live list without
-// flattening them (its flattened handles stay as they were).
-void dropLive(VXPrintRecord *record) {
-  OSStatus ignored = noErr;
+// Releases a record's live objects (the first failure into first) and
+// takes it off the live list without flattening them (its flattened
+// handles stay as they were).
+void dropLive(VXPrintRecord *record, OSStatus &first) {
   PMObject format = record->pageFormat, settings = record->printSettings;
-  release(format, ignored);
-  release(settings, ignored);
+  release(format, first);
+  release(settings, first);
   record->pageFormat = nullptr;
   record->printSettings = nullptr;
   record->live = 0;
@@ -70,8 +70,9 @@ VXErrorCode VXClosePrinter() {
   while (gLivePrintList && gLivePrintList->head) {
     auto *record = static_cast<VXPrintRecord *>(gLivePrintList->head);
     if (VXErrorCode err = KillPrintRecord(record); err != noErr) {
+      OSStatus ignored = noErr; // the first failure is reported
       while (gLivePrintList->head)
-        dropLive(static_cast<VXPrintRecord *>(gLivePrintList->head));
+        dropLive(static_cast<VXPrintRecord *>(gLivePrintList->head), ignored);
       (void)releaseSession();
       return err;
     }
@@ -136,13 +137,7 @@ VXErrorCode KillPrintRecord(VXPrintRecord *record) {
   record->flatPageFormat = flatFormat;
   record->flatPrintSettings = flatSettings;
   OSStatus first = noErr;
-  PMObject format = record->pageFormat, settings = record->printSettings;
-  release(format, first);
-  release(settings, first);
-  record->pageFormat = nullptr;
-  record->printSettings = nullptr;
-  record->live = 0;
-  (void)LLRemoveOrFree(gLivePrintList, record, nullptr, false);
+  dropLive(record, first);
   return first;
 }
 

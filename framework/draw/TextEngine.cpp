@@ -11,7 +11,10 @@
 //  3. caretShown says whether the caret's XOR stroke is on the screen now;
 //     a redraw that erases the caret clears it.
 // After an edit the whole text is laid out again and the view redrawn.
+// How the caret and the selection look is each program's own
+// (TextEngineMac.cpp, TextEngineWin.cpp); the engine only says when.
 #include "framework/draw/TextEngine.h"
+#include "framework/draw/TextEnginePrivate.h"
 
 #include "framework/draw/TextMeasure.h"
 
@@ -41,7 +44,6 @@ namespace {
 
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
-constexpr uint8_t kXorMode = 2;        // framework draw mode of an XOR pen
 constexpr int16_t kMeasureLimit = 0x7FFF; // measuring takes at most this many characters
 
 // --- Drawing state -----------------------------------------------------------------------------
@@ -378,10 +380,12 @@ void storeCaretPoint(VXTEHandle te) { (*te)->caretPoint = pointOf(te, (*te)->sel
 
 // --- Drawing -------------------------------------------------------------------------------------------
 
-void hiliteRange(VXTEHandle te, int32_t a, int32_t b);
+void hiliteRange(VXTEHandle te, int32_t a, int32_t b, bool show);
 void xorCaret(VXTEHandle te);
 
-void drawLines(VXTEHandle te, const Rect *rect) {
+} // namespace
+
+void DrawTELines(VXTEHandle te, const Rect *rect) {
   const VXTERecord *r = *te;
   if (r->lineHeight <= 0)
     return;
@@ -399,6 +403,8 @@ void drawLines(VXTEHandle te, const Rect *rect) {
   }
 }
 
+namespace {
+
 // Shows the selection or the caret as the record's state says.
 void showSelection(VXTEHandle te) {
   const VXTERecord *r = *te;
@@ -406,7 +412,7 @@ void showSelection(VXTEHandle te) {
     if (r->active && !r->caretShown)
       xorCaret(te);
   } else {
-    hiliteRange(te, r->selStart, r->selEnd);
+    hiliteRange(te, r->selStart, r->selEnd, true);
   }
 }
 
@@ -417,7 +423,7 @@ void hideSelection(VXTEHandle te) {
     if (r->caretShown)
       xorCaret(te);
   } else {
-    hiliteRange(te, r->selStart, r->selEnd);
+    hiliteRange(te, r->selStart, r->selEnd, false);
   }
 }
 
@@ -531,11 +537,11 @@ void VXTEUpdate(const Rect *rect, VXTEHandle te) {
   const bool erase = !((*te)->features & kVXTENoErase);
   if (erase)
     VXRectDispatch(&area, kVXVerbErase);
-  drawLines(te, &area);
+  DrawTELines(te, &area);
   // Inside the clip the highlight and the caret are redrawn; a caret shown
   // outside the area stays shown.
   if ((*te)->selStart != (*te)->selEnd) {
-    hiliteRange(te, (*te)->selStart, (*te)->selEnd);
+    hiliteRange(te, (*te)->selStart, (*te)->selEnd, true);
   } else if (erase && (*te)->caretShown) {
     xorCaret(te);
     (*te)->caretShown = 1;
@@ -550,7 +556,7 @@ void VXTECalcStyleMetrics(TextStyle *style, int16_t *outLineHeight, int16_t *out
   TextStyleMetrics m{};
   GetStyleMetrics(style, &m);
   if (outLineHeight)
-    *outLineHeight = int16_t(m.ascent + m.descent + m.leading);
+    *outLineHeight = int16_t(m.ascent + m.descent + TEExtraDescent(style) + m.leading);
   if (outAscent)
     *outAscent = m.ascent;
 }
@@ -661,7 +667,7 @@ void VXTEGetPoint(int32_t offset, Point *out, VXTEHandle te) {
 
 namespace {
 
-// XORs the stroke of the caret at the caret point; toggles caretShown.
+// XORs the caret at the caret point; toggles caretShown.
 void xorCaret(VXTEHandle te) {
   const VXTERecord *r = *te;
   if (!r->active || r->selStart != r->selEnd)
@@ -669,27 +675,19 @@ void xorCaret(VXTEHandle te) {
   TEPortGuard port(te);
   VXPenState pen;
   VXGetPenState(&pen);
-  VXPenNormal();
-  VXSetDrawMode(kXorMode);
-  gDrawingCaretLine = 1;
-  Point p = (*te)->caretPoint;
-  VXMoveTo(p.h - 1, p.v - (*te)->ascent);
-  VXLine(0, int16_t((*te)->ascent - 1));
-  gDrawingCaretLine = 0;
+  DrawTECaretStroke(te);
   VXSetPenState(&pen);
   (*te)->caretShown = int16_t(!(*te)->caretShown);
   (*te)->nextBlink = int32_t(TickCount() + GetCaretTime());
 }
 
-// XORs the highlight of the range a..b (a < b): inverted when active,
-// framed when inactive with kVXTEOutlineInactive. Twice removes it.
-void hiliteRange(VXTEHandle te, int32_t a, int32_t b) {
+// Shows or removes the highlight of the range a..b (a < b). Its area: the
+// first line from a, the lines between over the view's width, the last
+// line up to b, within the view rect.
+void hiliteRange(VXTEHandle te, int32_t a, int32_t b, bool show) {
   if (a >= b)
     return;
   const VXTERecord *r = *te;
-  bool active = r->active;
-  if (!active && !(r->features & kVXTEOutlineInactive))
-    return;
   TEPortGuard port(te);
   int16_t lh = r->lineHeight;
   Rect view = r->viewRect;
@@ -718,16 +716,7 @@ void hiliteRange(VXTEHandle te, int32_t a, int32_t b) {
     RectRgn(piece, &clipped);
     UnionRgn(region, piece, region);
   }
-  if (active) {
-    VXRgnDispatch(region, kVXVerbInvert);
-  } else {
-    VXPenState pen;
-    VXGetPenState(&pen);
-    VXPenNormal();
-    VXSetDrawMode(kXorMode);
-    VXRgnDispatch(region, kVXVerbFrame);
-    VXSetPenState(&pen);
-  }
+  PaintTESelection(te, region, show);
   DisposeRgn(piece);
   DisposeRgn(region);
 }

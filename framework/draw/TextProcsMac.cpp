@@ -25,13 +25,9 @@
 
 #include <cstring>
 
-VXWindow *gOffScreenMirrorWindow = nullptr;
-
 namespace {
 
 constexpr uint16_t kFirstQuartzPrintingSystem = 0x1000; // 10.0
-constexpr int32_t kMaxMirrorImageBytes = 65536;
-constexpr int16_t kMaxMirrorDenominator = 16000;
 constexpr Point kOneToOne = {1, 1};
 constexpr Point kHundred = {100, 100};
 
@@ -236,90 +232,17 @@ void CalcTextImagingRect(const char *text, int16_t length, Point pen, int16_t ro
   }
 }
 
+VXPixelImageRecord *NewMirrorImage(int16_t width, int16_t height) {
+  return VXCreatePixelImageEx(nullptr, width, height, 1, 0, 0);
+}
+
+void DrawMirrorImageText(const char *text, int16_t length, int16_t rotation, Point numerator, Point denominator) {
+  (void)ATSDrawText(nullptr, text, length, rotation, numerator, denominator, nullptr);
+}
+
 void DrawMirroredText(VXWindow *window, const char *text, int16_t length, Point numerator,
                       Point denominator) {
-  int16_t r = NormalizeRotationDegrees(window->textRotation);
-  Point pen;
-  GetPen(&pen);
-  Point adjusted = denominator;
-  Rect rect;
-  CalcTextImagingRect(text, length, pen, r, numerator, adjusted, &rect);
-  auto imageBytes = [&] {
-    return int64_t(VXCalcPixelRowBytes(rect.right - rect.left, 1)) * (rect.bottom - rect.top);
-  };
-  while (imageBytes() > kMaxMirrorImageBytes && adjusted.v <= kMaxMirrorDenominator &&
-         adjusted.h <= kMaxMirrorDenominator) {
-    adjusted = {int16_t(adjusted.v * 2), int16_t(adjusted.h * 2)};
-    CalcTextImagingRect(text, length, pen, r, numerator, adjusted, &rect);
-  }
-  int16_t width = int16_t(rect.right - rect.left), height = int16_t(rect.bottom - rect.top);
-  if (width <= 0 || height <= 0)
-    return;
-  int16_t rounded = int16_t((width + 7) & ~7), pad = int16_t(rounded - width);
-  VXPixelImage *image = VXCreatePixelImageEx(nullptr, rounded, height, 1, 0, 0);
-  if (!image)
-    return;
-  CGrafPtr target = GetQDGlobalsThePort();
-  int16_t font = GetPortTextFont(target), size = GetPortTextSize(target);
-  Style face = GetPortTextFace(target);
-  if (!gOffScreenMirrorWindow)
-    gOffScreenMirrorWindow = VXCreateOffScreenWindow(image, 0, nullptr);
-  else
-    (void)VXSetWindowImage(gOffScreenMirrorWindow, image);
-  if (!gOffScreenMirrorWindow || VXGetWindowImage(gOffScreenMirrorWindow) != image) {
-    VXDestroyPixelImage(image);
-    return;
-  }
-  VXSetWindow(gOffScreenMirrorWindow);
-  VXSetOrigin(gOffScreenMirrorWindow, rect.left, rect.top);
-  MoveTo(pen.h, pen.v);
-  TextFont(font);
-  TextSize(size);
-  TextFace(face);
-  (void)ATSDrawText(nullptr, text, length, r, numerator, adjusted, nullptr);
-  Point rendered;
-  GetPen(&rendered);
-  VXSetWindow(window);
-  (void)VXSetWindowImage(gOffScreenMirrorWindow, nullptr);
-
-  // Mirrored text runs backwards from the pen.
-  MoveTo(int16_t(pen.h + MulDiv16(int16_t(pen.h - rendered.h), adjusted.h, denominator.h)),
-         int16_t(pen.v + MulDiv16(int16_t(pen.v - rendered.v), adjusted.v, denominator.v)));
-
-  Rect dst = rect;
-  int16_t offset = pad;
-  switch (r) {
-  case 0:
-    FlipImageX(image);
-    dst.right = int16_t(2 * dst.left - dst.right + 1);
-    dst.left = int16_t(dst.left + 1);
-    break;
-  case 90:
-    FlipImageY(image);
-    dst.bottom = int16_t(2 * dst.top - dst.bottom + 1);
-    dst.top = int16_t(dst.top + 1);
-    offset = 0;
-    break;
-  case 180:
-    FlipImageX(image);
-    dst.left = int16_t(2 * dst.right - dst.left - 1);
-    dst.right = int16_t(dst.right - 1);
-    break;
-  case 270:
-    FlipImageY(image);
-    dst.top = int16_t(2 * dst.bottom - dst.top - 1);
-    dst.bottom = int16_t(dst.bottom - 1);
-    offset = 0;
-    break;
-  default: break;
-  }
-  CBPt2Rect(Point{dst.top, dst.left}, Point{dst.bottom, dst.right}, &dst);
-  Rect src = {0, offset, height, int16_t(offset + width)};
-  uint32_t flags = window->flags;
-  window->flags &= ~kVXWindowScaled;
-  VXStdPixels(image, &src, &dst, uint8_t(GetPortTextMode(target)));
-  window->flags = flags;
-  VXDestroyPixelImage(image);
+  DrawMirroredTextOffScreen(window, text, length, numerator, denominator);
 }
 
 // --- Image flips ---------------------------------------------------------------------------

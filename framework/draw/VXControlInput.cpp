@@ -164,7 +164,13 @@ uint8_t VXSetFocusItem(VXWindow *window, uint16_t itemId) {
   if (target) {
     if (!had && focusWindow && !SendFocusEvent(focusWindow, 0))
       return 0;
-    (void)MXSetKeyboardFocus(cx, target, part);
+    // The platform may refuse (a hidden or inactive control, a definition
+    // without focus): then the window keeps the focus and no control gains it.
+    if (MXSetKeyboardFocus(cx, target, part) != noErr || focusedControl(cx) != target) {
+      if (focusWindow)
+        (void)SendFocusEvent(focusWindow, 1);
+      return 0;
+    }
     SendControlFocusEvent(window, target, 1);
   } else if (had && focusWindow) {
     (void)SendFocusEvent(focusWindow, 1);

@@ -325,7 +325,7 @@ void CXSetupMenus(uint8_t flag) {
   }
   bool changed = false;
   SInt16 count = CountBarMenus();
-  for (SInt16 k = 1; k <= count; ++k)
+  for (SInt16 k = 0; k < count; ++k) // the bar's menus are indexed from 0
     if (MenuRef menu = GetIndexedMenu(k))
       changed |= setupAMenu(menu, false);
   if (changed)

@@ -34,6 +34,32 @@ namespace {
 constexpr int32_t kScaleOne = 0x1000000; // 1.0 in 8.24 fixed point
 } // namespace
 
+// --- Keys ------------------------------------------------------------------------------------------
+
+void VXMapPlatformKey(uint8_t keyCode, VXEvent *event, uint8_t tabKey, std::span<const VXKeyMapping> map,
+                      std::span<const uint8_t> functionKeys) {
+  if (keyCode == tabKey) {
+    bool back = event->key.shift;
+    event->key.key = back ? kVXKeyBackTab : 9;
+    event->key.special = back ? 1 : 0;
+    return;
+  }
+  for (const VXKeyMapping &m : map) {
+    if (m.keyCode == keyCode) {
+      event->key.key = m.key;
+      event->key.special = m.special;
+      return;
+    }
+  }
+  for (size_t k = 0; k < functionKeys.size(); ++k) {
+    if (functionKeys[k] == keyCode) {
+      event->key.key = uint16_t(kVXKeyF1 + k);
+      event->key.special = 1;
+      return;
+    }
+  }
+}
+
 // --- Dispatch --------------------------------------------------------------------------------------
 
 namespace {

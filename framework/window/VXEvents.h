@@ -25,6 +25,8 @@
 
 #include "carbon/CarbonEvents.h"
 
+#include <span>
+
 struct MenuWrapperRec;
 typedef MenuWrapperRec **MenuWrapper;
 
@@ -232,6 +234,17 @@ uint32_t BuildModifiersField(uint32_t carbonModifiers, uint8_t *outShift, uint8_
 uint32_t ExtractMacModifiers(uint32_t modifiers);
 /// Rewrites key and special from the platform key code.
 void VXKeyHook(uint8_t keyCode, VXEvent *event);
+/// A platform key with a framework meaning.
+struct VXKeyMapping {
+  uint8_t keyCode; // the platform key code
+  uint16_t key;    // the framework key
+  uint8_t special; // 1: a framework key code
+};
+/// VXKeyHook's shared step: the platform's Tab key (with shift a back tab),
+/// a key of map, or one of functionKeys (F1, F2, ... in order) rewrites key
+/// and special; any other key is left as it is.
+void VXMapPlatformKey(uint8_t keyCode, VXEvent *event, uint8_t tabKey, std::span<const VXKeyMapping> map,
+                      std::span<const uint8_t> functionKeys);
 uint8_t VXIsDeletionKey(uint16_t key);
 
 // --- Synthetic events --------------------------------------------------------------------------------------------

@@ -67,15 +67,9 @@ uint8_t ProcessHotKey(CXMessage *message) {
 
 namespace {
 
-struct KeyMapping {
-  uint8_t keyCode;  // the platform key code
-  uint16_t key;     // the framework key
-  uint8_t special;  // 1: a framework key code
-};
-
 // The platform keys with a framework meaning (Tab and Help are special
 // cases in VXKeyHook).
-constexpr KeyMapping kKeyMap[] = {
+constexpr VXKeyMapping kKeyMap[] = {
     {51, 8, 0},          // Delete
     {53, 27, 0},         // Escape
     {117, 127, 0},       // Forward delete
@@ -94,29 +88,10 @@ constexpr uint8_t kHelpKey = 114;
 } // namespace
 
 void VXKeyHook(uint8_t keyCode, VXEvent *event) {
-  if (keyCode == kTabKey) {
-    bool back = event->key.shift;
-    event->key.key = back ? kVXKeyBackTab : 9;
-    event->key.special = back ? 1 : 0;
-    return;
-  }
   if (keyCode == kHelpKey) {
     event->key.key = event->key.shift ? kVXKeyShiftHelp : kVXKeyHelp;
     event->key.special = 1;
     return;
   }
-  for (const KeyMapping &m : kKeyMap) {
-    if (m.keyCode == keyCode) {
-      event->key.key = m.key;
-      event->key.special = m.special;
-      return;
-    }
-  }
-  for (size_t k = 0; k < std::size(kFunctionKeys); ++k) {
-    if (kFunctionKeys[k] == keyCode) {
-      event->key.key = uint16_t(kVXKeyF1 + k);
-      event->key.special = 1;
-      return;
-    }
-  }
+  VXMapPlatformKey(keyCode, event, kTabKey, kKeyMap, kFunctionKeys);
 }

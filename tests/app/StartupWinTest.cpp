@@ -66,7 +66,7 @@ void photograph(Session *s, HWND frame) {
   HDC screen = GetDC(nullptr);
   BitBlt(canvas.dc(), 0, 0, s->width, s->height, screen, r.left, r.top, SRCCOPY);
   ReleaseDC(nullptr, screen);
-  EXPECT_TRUE(canvas.writePng("app-win-frame.png"));
+  EXPECT_TRUE(canvas.writePng(TestPicturePath("app-win-frame")));
   s->pixels.resize(size_t(s->width) * s->height);
   for (int y = 0; y < s->height; ++y)
     for (int x = 0; x < s->width; ++x) {

@@ -2,7 +2,7 @@
 // and the theme frames and focus ring drawn into a port over a bitmap.
 #include "carbon/Appearance.h"
 
-#include "tests/carbon/WinPng.h"
+#include "tests/carbon/BitmapPort.h"
 #include "win/carbon/CarbonPrivate.h"
 
 #include <gtest/gtest.h>
@@ -33,33 +33,6 @@ TEST(AppearanceWin, MetricsAndColoursComeFromTheSystem) {
   EXPECT_GT(size, 0);
   EXPECT_TRUE(face & bold);
 }
-
-// A port over the canvas's bitmap, current while it lives.
-class BitmapPort {
-public:
-  explicit BitmapPort(wintest::Canvas &canvas) : canvas_(canvas) {
-    OpenCPort(VDRPortRef(&port_));
-    VDRSetPortDevice(VDRPortRef(&port_), kVDRPortBitmap, canvas.handOver());
-    GetPort(&saved_);
-    SetPort(VDRPortRef(&port_));
-  }
-  ~BitmapPort() {
-    finish();
-    SetPort(saved_);
-    CloseCPort(VDRPortRef(&port_));
-  }
-  // Lets the canvas read what was drawn.
-  void finish() {
-    VDRReleasePortDC();
-    VDRSetPortDevice(VDRPortRef(&port_), kVDRPortBitmap, nullptr);
-    canvas_.takeBack();
-  }
-
-private:
-  wintest::Canvas &canvas_;
-  VDRPort port_ = {};
-  GrafPtr saved_ = nullptr;
-};
 
 TEST(AppearanceWin, FramesAndTheFocusRingKeepThePortsColours) {
   wintest::Canvas canvas(200, 90);

@@ -107,7 +107,17 @@ TEST_F(ControlsWin, DataTagsBelongToTheirKinds) {
   const UInt8 yes = 1;
   EXPECT_EQ(SetControlData(push, 0, 0x64666C74, 1, &yes), noErr); // 'dflt'
   EXPECT_EQ(GetWindowLongA(hwndOf(push), GWL_STYLE) & 0xF, BS_DEFPUSHBUTTON);
+  UInt8 isDefault = 0;
+  Size got = 0;
+  EXPECT_EQ(GetControlData(push, 0, 0x64666C74, 1, &isDefault, &got), noErr);
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(isDefault, 1);
+  const UInt8 no = 0;
+  ASSERT_EQ(SetControlData(push, 0, 0x64666C74, 1, &no), noErr);
+  EXPECT_EQ(GetControlData(push, 0, 0x64666C74, 1, &isDefault, &got), noErr);
+  EXPECT_EQ(isDefault, 0);
   EXPECT_EQ(SetControlData(box, 0, 0x64666C74, 1, &yes), errDataNotSupported);
+  EXPECT_EQ(GetControlData(box, 0, 0x64666C74, 1, &isDefault, &got), errDataNotSupported);
   ASSERT_EQ(SetControlData(text, 0, kControlStaticTextTextTag, 5, "Hello"), noErr);
   char buffer[8];
   Size size = 0;
@@ -231,6 +241,30 @@ TEST_F(ControlsWin, TheFocusWalkWrapsBothWays) {
   ASSERT_EQ(ClearKeyboardFocus(window), noErr);
   GetKeyboardFocus(window, &focus);
   EXPECT_EQ(focus, nullptr);
+}
+
+TEST_F(ControlsWin, AWindowShownAgainGivesTheFocusBackToItsFocusControl) {
+  ControlRef push = make(pushButProc, Rect{10, 10, 30, 100}, 0, 0, 0, "Focus");
+  HideWindow(window);
+  // Set while the window is hidden and inactive: the record takes it, the
+  // Win32 focus does not.
+  ASSERT_EQ(SetKeyboardFocus(window, push, kControlFocusNextPart), noErr);
+  ControlRef focus = nullptr;
+  GetKeyboardFocus(window, &focus);
+  ASSERT_EQ(focus, push);
+  ASSERT_NE(GetFocus(), hwndOf(push));
+  ShowWindow(window);
+  SelectWindow(window);
+  bool focused = false;
+  for (int k = 0; k < 500 && !focused; ++k) {
+    VDRPumpMessages();
+    focused = GetFocus() == hwndOf(push);
+    if (!focused)
+      Sleep(10);
+  }
+  EXPECT_TRUE(focused);
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(focus, push);
 }
 
 TEST_F(ControlsWin, NativeControlsLeaveTheirPictureInTheWindow) {

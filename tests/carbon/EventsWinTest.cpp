@@ -324,6 +324,24 @@ TEST_F(EventsWin, CtrlWithADigitGivesTheDigitAndCtrlWithALetterItsControlCharact
   EXPECT_EQ(got[1].second & 0xFF, 1u) << "Ctrl-A";
 }
 
+TEST_F(EventsWin, KeysForAControlTheLayerDoesNotRunNativelyGoToItsWindow) {
+  Rect bounds = {10, 10, 30, 100};
+  ControlRef push = NewControl(window, &bounds, nullptr, true, 0, 0, 1, pushButProc, nullptr);
+  ASSERT_NE(push, nullptr);
+  VDRControl *c = VDRLookupControl(push);
+  PostMessageA(c->hwnd, WM_CHAR, 'x', 0x002D0001); // a native button keeps it
+  PumpAWhile();
+  EXPECT_TRUE(drain().empty());
+  c->flags &= UInt8(~kVDRControlNative);
+  PostMessageA(c->hwnd, WM_CHAR, 'y', 0x00150001);
+  Events got = drainAfterPump(1);
+  c->flags |= kVDRControlNative;
+  DisposeControl(push);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].first, keyDown);
+  EXPECT_EQ(got[0].second & 0xFF, uintptr_t('y'));
+}
+
 struct ClickLog {
   ControlRef control = nullptr;
   ControlPartCode part = 0;
@@ -385,6 +403,17 @@ TEST_F(EventsWin, DelayWaitsItsTicks) {
   EXPECT_GE(UInt32(end - start), 6u);
   EXPECT_GT(GetDblTime(), 0u);
   EXPECT_GT(GetCaretTime(), 0u);
+}
+
+TEST_F(EventsWin, DoubleClickAndCaretTimesAreTheUsersInTicks) {
+  const UINT dbl = GetDoubleClickTime(), caret = GetCaretBlinkTime();
+  ASSERT_TRUE(SetDoubleClickTime(600));
+  ASSERT_TRUE(SetCaretBlinkTime(250));
+  EXPECT_EQ(GetDblTime(), 36u);
+  EXPECT_EQ(GetCaretTime(), 15u);
+  (void)SetDoubleClickTime(dbl);
+  (void)SetCaretBlinkTime(caret);
+  EXPECT_EQ(GetCaretTime(), UInt32(MulDiv(int(caret), 6, 100)));
 }
 
 } // namespace

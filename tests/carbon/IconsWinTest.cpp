@@ -2,8 +2,7 @@
 // read at their real row padding, and icons plotted centred and blended.
 #include "carbon/Icons.h"
 
-#include "tests/carbon/WinPng.h"
-#include "win/carbon/CarbonPrivate.h"
+#include "tests/carbon/BitmapPort.h"
 
 #include <gtest/gtest.h>
 
@@ -63,28 +62,38 @@ TEST(IconsWin, PlottedIconsAreBlendedByTheirTransform) {
   canvas.fill(RGB(128, 128, 128));
   const Rect normal = {4, 4, 36, 36}, white = {4, 44, 36, 76}, black = {4, 84, 36, 116};
   {
-    HBITMAP bitmap = canvas.handOver();
-    VDRPort port = {};
-    OpenCPort(VDRPortRef(&port));
-    VDRSetPortDevice(VDRPortRef(&port), kVDRPortBitmap, bitmap);
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPort(VDRPortRef(&port));
+    BitmapPort port(canvas);
     EXPECT_EQ(PlotIconID(&normal, 1, 0, kSystemInformationIcon), noErr);
     EXPECT_EQ(PlotIconID(&white, 1, 2, kSystemInformationIcon), noErr);
     EXPECT_EQ(PlotIconID(&black, 1, 1, kSystemInformationIcon), noErr);
     EXPECT_EQ(PlotIconID(&normal, 0, 0, 31999), -192); // resNotFound
-    VDRReleasePortDC();
-    VDRSetPortDevice(VDRPortRef(&port), kVDRPortBitmap, nullptr);
-    SetPort(saved);
-    CloseCPort(VDRPortRef(&port));
-    canvas.takeBack();
   }
   EXPECT_TRUE(canvas.writePng("icons-plotted.png"));
   double plain = brightness(canvas, normal);
   EXPECT_NE(plain, 128.0); // something was drawn
   EXPECT_GT(brightness(canvas, white), plain);
   EXPECT_LT(brightness(canvas, black), plain);
+}
+
+TEST(IconsWin, ABlendOnAPaletteDisplayLeavesThePortWithTheLayersPalette) {
+  VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6, true});
+  VDRResetScratchDC();
+  HPALETTE palette = VDRGetLayerPalette();
+  ASSERT_NE(palette, nullptr);
+  wintest::Canvas canvas(40, 40);
+  {
+    BitmapPort port(canvas);
+    HDC dc = VDRAcquirePortDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PAL), palette);
+    // What a blend through the image list may leave in the DC.
+    SelectPalette(dc, HPALETTE(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    const Rect r = {4, 4, 36, 36};
+    EXPECT_EQ(PlotIconID(&r, 1, 2, kSystemInformationIcon), noErr);
+    EXPECT_EQ(GetCurrentObject(port.record().hdc, OBJ_PAL), palette);
+  }
+  VDRSetSystemVersion(VDRSystemVersion{VER_PLATFORM_WIN32_NT, 6, false});
+  VDRResetScratchDC();
 }
 
 } // namespace

@@ -61,6 +61,20 @@ TEST_F(ControlWrappers, PropertiesAreResizedInPlaceAndTheLastRemovalFreesTheHand
   EXPECT_EQ(w->properties, nullptr);
 }
 
+TEST_F(ControlWrappers, AControlNotYetWrappedHasNoWrapper) {
+  // Before wrapping, the reference value is the creator's item word
+  // (item 4 of type 0x11 here): it is not read as a wrapper.
+  const Rect bounds = {10, 10, 30, 90};
+  ControlRef control = NewControl(window->cxWindow->window, &bounds, nullptr, false, 0, 0, 1,
+                                  pushButProc, SRefCon(uintptr_t(0x00110004)));
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(GetControlWrapper(control), nullptr);
+  DisposeControl(control);
+  ControlWrapper w = make(kVXPushButton, {10, 10, 30, 90}, "OK", 1);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(GetControlWrapper(w->control), w);
+}
+
 TEST_F(ControlWrappers, EmbeddersComeFirstAndTheInnermostHoldsAControl) {
   _mx.systemVersion = 0x1039;
   ControlWrapper button = make(kVXPushButton, {60, 40, 80, 120}, "Inside", 3);

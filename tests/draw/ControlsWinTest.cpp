@@ -269,7 +269,7 @@ TEST_F(RadioGroup, TabStopsOnTheSelectedButtonAndArrowsMoveWithinTheGroup) {
   ASSERT_TRUE(focusReaches(3)) << "focus " << VXGetFocusItem(window, nullptr);
   // No button of the group stays out of the walk afterwards.
   for (uint16_t item = 2; item <= 4; ++item)
-    EXPECT_FALSE(VDRLookupControl(VXGetControl(window, item, nullptr)->control)->flags & kFlagNoFocusStop);
+    EXPECT_FALSE(VDRLookupControl(VXGetControl(window, item, nullptr)->control)->flags & kVDRControlNoFocusStop);
 
   press(TestKey::down);
   ASSERT_TRUE(focusReaches(4));
@@ -421,7 +421,7 @@ TEST_F(WinControls, TooltipsShowInTheSystemColoursBelowTheirToolAndHide) {
   gPlacement = {kToolTipPlaceBelow, {}};
   CXShowToolTip(table, index);
   ASSERT_NE(gToolTipWindow, nullptr);
-  HWND tip = hwndOf(gToolTipWindow->window);
+  HWND tip = VDRWindowHWND(gToolTipWindow->window);
   ASSERT_NE(tip, nullptr);
   EXPECT_TRUE(IsWindowVisible(tip));
 
@@ -433,6 +433,12 @@ TEST_F(WinControls, TooltipsShowInTheSystemColoursBelowTheirToolAndHide) {
   MapWindowPoints(tip, HWND_DESKTOP, reinterpret_cast<POINT *>(&shown), 2);
   EXPECT_EQ(shown.top, button.bottom + 1);
   EXPECT_NEAR((shown.left + shown.right) / 2, (button.left + button.right) / 2, 1);
+  RECT outer; // no border: the whole window is its content
+  ASSERT_TRUE(GetWindowRect(tip, &outer));
+  EXPECT_EQ(outer.left, shown.left);
+  EXPECT_EQ(outer.top, shown.top);
+  EXPECT_EQ(outer.right, shown.right);
+  EXPECT_EQ(outer.bottom, shown.bottom);
 
   // Drawn in the system's tooltip colours, without a frame of its own.
   CXMessage update = {};
@@ -484,8 +490,8 @@ TEST_F(WinControls, ATooltipStaysShownWhileTheMouseMovesOverItsTool) {
   ASSERT_TRUE(TestPumpUntil([&] { return lastMoved(&seen); }));
   EXPECT_EQ(seen.v, over.v);
   EXPECT_EQ(seen.h, over.h);
-  ASSERT_TRUE(TestPumpUntil([&] { return gToolTipWindow && IsWindowVisible(hwndOf(gToolTipWindow->window)); }));
-  HWND tip = hwndOf(gToolTipWindow->window);
+  ASSERT_TRUE(TestPumpUntil([&] { return gToolTipWindow && IsWindowVisible(VDRWindowHWND(gToolTipWindow->window)); }));
+  HWND tip = VDRWindowHWND(gToolTipWindow->window);
 
   const Point within = {int16_t(over.v + 3), int16_t(over.h + 10)};
   gEvents.clear();

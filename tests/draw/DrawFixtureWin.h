@@ -51,8 +51,7 @@ inline void writePicture(const VXPixelImage *image, CGrafPtr, const std::string 
   BitBlt(canvas.dc(), 0, 0, width, height, source, 0, 0, SRCCOPY);
   SelectObject(source, old);
   DeleteDC(source);
-  CreateDirectoryA("pictures", nullptr);
-  EXPECT_TRUE(canvas.writePng("pictures/draw-" + name + ".png"));
+  EXPECT_TRUE(canvas.writePng(TestPicturePath(("draw-" + name).c_str())));
 }
 
 /// Every framework window gone (the fixture's scratch port too).

@@ -13,7 +13,42 @@
 
 namespace {
 
-using WindowsDrawing = DrawTest;
+// The box of the black pixels within a rectangle of the image.
+struct InkBox {
+  int left = 10000, top = 10000, right = -1, bottom = -1;
+  int width() const { return right < left ? 0 : right - left + 1; }
+  int height() const { return bottom < top ? 0 : bottom - top + 1; }
+};
+
+class WindowsDrawing : public DrawTest {
+protected:
+  InkBox inkBox(int left, int top, int right, int bottom) const {
+    InkBox box;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (pixel(x, y) == kBlack) {
+          box.left = std::min(box.left, x);
+          box.right = std::max(box.right, x);
+          box.top = std::min(box.top, y);
+          box.bottom = std::max(box.bottom, y);
+        }
+    return box;
+  }
+};
+
+// Makes the layer take a system version for the guard's lifetime.
+class SystemVersionGuard {
+public:
+  explicit SystemVersionGuard(const VDRSystemVersion &version) : saved_(VDRGetSystemVersion()) {
+    VDRSetSystemVersion(version);
+  }
+  ~SystemVersionGuard() { VDRSetSystemVersion(saved_); }
+  SystemVersionGuard(const SystemVersionGuard &) = delete;
+  SystemVersionGuard &operator=(const SystemVersionGuard &) = delete;
+
+private:
+  VDRSystemVersion saved_;
+};
 
 // --- Colours -------------------------------------------------------------------------------
 
@@ -193,26 +228,34 @@ TEST_F(WindowsDrawing, TextIsDrawnForwardOrMirroredBackFromThePen) {
   EXPECT_EQ(count(kBlack, 101, 70, 200, 95), 0);
 }
 
-// The box of the black pixels within a rectangle of the image.
-struct InkBox {
-  int left = 10000, top = 10000, right = -1, bottom = -1;
-  int width() const { return right < left ? 0 : right - left + 1; }
-  int height() const { return bottom < top ? 0 : bottom - top + 1; }
-};
+TEST_F(WindowsDrawing, WithoutWorldTransformsMirroredTextIsDrawnThroughAnImage) {
+  window->textMirror = 1;
+  Point32 imageEnd, layerEnd;
+  {
+    SystemVersionGuard win9x({VER_PLATFORM_WIN32_WINDOWS, 4, false});
+    VXMoveTo(100, 90);
+    VXDrawText("Hello", 5);
+    VXLGetPenPosition(&imageEnd);
+  }
+  VXMoveTo(100, 40);
+  VXDrawText("Hello", 5); // the layer mirrors it
+  VXLGetPenPosition(&layerEnd);
+  window->textMirror = 0;
+  const InkBox layer = inkBox(0, 20, kWidth, 45), image = inkBox(0, 70, kWidth, 95);
+  ASSERT_GT(layer.width(), 10);
+  // The same text, ending left of the pen, with the pen moved back as far
+  // (the layer smooths its letters, the 1-bit image cannot: a pixel apart).
+  EXPECT_LE(image.right, 100);
+  EXPECT_NEAR(image.right, layer.right, 2);
+  EXPECT_NEAR(image.width(), layer.width(), 2);
+  EXPECT_NEAR(image.top - 50, layer.top, 1);
+  EXPECT_NEAR(image.height(), layer.height(), 1);
+  EXPECT_NEAR(count(kBlack, 0, 70, kWidth, 95), count(kBlack, 0, 20, kWidth, 45), layer.width());
+  EXPECT_EQ(imageEnd.h, layerEnd.h);
+  EXPECT_EQ(imageEnd.v, 90);
+}
 
 TEST_F(WindowsDrawing, TextFollowsTheTextScaleAndTheRotation) {
-  auto inkBox = [&](int left, int top, int right, int bottom) {
-    InkBox box;
-    for (int y = top; y < bottom; ++y)
-      for (int x = left; x < right; ++x)
-        if (pixel(x, y) == kBlack) {
-          box.left = std::min(box.left, x);
-          box.right = std::max(box.right, x);
-          box.top = std::min(box.top, y);
-          box.bottom = std::max(box.bottom, y);
-        }
-    return box;
-  };
   VXMoveTo(10, 30);
   VXDrawText("Hello", 5);
   const InkBox plain = inkBox(0, 0, 100, 40);

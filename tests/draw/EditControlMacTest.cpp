@@ -373,7 +373,7 @@ TEST_F(EditField, ADisabledFieldDrawsGreyAndTakesNoFocusOrKeys) {
   RunEvents();
   EXPECT_GT(darkest(), enabledInk); // lighter than the enabled text
   EXPECT_LT(darkest(), 0xFFu);      // but still drawn
-  EXPECT_TRUE(VXSetFocusItem(window, 1));
+  EXPECT_FALSE(VXSetFocusItem(window, 1)); // the platform refuses a disabled field
   EXPECT_EQ(VXGetFocusItem(window, nullptr), 0);
 }
 

@@ -1,48 +1,15 @@
-// EditControlWinTest.cpp - the Windows program's own edit-field rules under Wine: a password field is the edit control too and shows one bullet per typed character, and setting the text of a hidden field draws nothing.
-#include "tests/framework/FrameworkFixture.h"
+// EditControlWinTest.cpp - the Windows program's own edit-field rules under Wine: a password field is the edit control too and shows one bullet per typed character, also when a dialog template makes it, and setting the text of a hidden field draws nothing.
+#include "tests/draw/WinEditFieldFixture.h"
 
-#include "framework/draw/EditControl.h"
-#include "framework/draw/VXControls.h"
+#include "framework/draw/DialogTemplates.h"
+#include "framework/draw/DialogTemplatesPrivate.h"
 
 #include "carbon/MacErrors.h"
 
-#include <string>
+#include <cstdint>
+#include <vector>
 
 namespace {
-
-class WinEditField : public FrameworkWindowsTest {
-protected:
-  void SetUp() override {
-    FrameworkWindowsTest::SetUp();
-    window = OpenDocument();
-    ASSERT_NE(window, nullptr);
-  }
-  void TearDown() override {
-    if (window && VXGetWindowFromId(window->id) == window) {
-      const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-      (void)TestWritePicture(window->cxWindow->window, (std::string("EditControlWin-") + info->name()).c_str());
-      VXDestroyWindow(window);
-    }
-    FrameworkWindowsTest::TearDown();
-  }
-  static std::string textOf(ControlWrapper w) {
-    char buffer[256] = "";
-    Size size = 0;
-    (void)GetControlData(w->control, kControlEntireControl, kControlEditTextTextTag, sizeof buffer - 1, buffer,
-                         &size);
-    return std::string(buffer, size_t(size < 255 ? size : 255));
-  }
-  // Dark pixels in a strip of the window's content.
-  int darkIn(const Rect &r) const {
-    int n = 0;
-    for (int x = r.left; x < r.right; ++x)
-      for (int y = r.top; y < r.bottom; ++y)
-        n += (TestPixel(window->cxWindow->window, x, y) & 0xFF) < 0x80;
-    return n;
-  }
-
-  VXWindow *window = nullptr;
-};
 
 TEST_F(WinEditField, APasswordFieldShowsOneBulletPerTypedCharacter) {
   const Rect r = {20, 20, 40, 220};
@@ -66,6 +33,58 @@ TEST_F(WinEditField, APasswordFieldShowsOneBulletPerTypedCharacter) {
   EXPECT_EQ(h[3] - h[2], h[1] - h[0]);
   RunEvents();
   EXPECT_GT(darkIn(Rect{r.top, r.left, r.bottom, h[3]}), 0);
+}
+
+// A template of one password field (procID 274) at r, little-endian,
+// its rectangles kept as they stand (flag 8).
+std::vector<uint8_t> passwordTemplate(const Rect &r) {
+  std::vector<uint8_t> bytes;
+  auto u16 = [&](int v) {
+    bytes.push_back(uint8_t(v & 0xFF));
+    bytes.push_back(uint8_t((v >> 8) & 0xFF));
+  };
+  u16(0), u16(0), u16(200), u16(300); // the dialog's rectangle
+  u16(1), u16(kDialogNoScaling);      // items, flags
+  u16(0);                             // no title
+  u16(r.top), u16(r.left), u16(r.bottom), u16(r.right);
+  u16(274), u16(1), u16(0);           // procID, item id, item flags
+  u16(0);                             // no text
+  return bytes;
+}
+
+TEST_F(WinEditField, APasswordFieldFromATemplateShowsOneBulletPerTypedCharacter) {
+  const Rect r = {20, 20, 40, 220};
+  const std::vector<uint8_t> bytes = passwordTemplate(r);
+  VXDialogTemplate *dialog = MakeXDLGTemplate(AllocHandleWithData(nullptr, bytes.data(), int32_t(bytes.size())));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(CreateDialogTemplateControls(window, dialog, 0, 0, 1), 1);
+  VXDestroyDialogTemplate(dialog);
+  ControlWrapper secret = VXGetControl(window, 1, nullptr);
+  ASSERT_NE(secret, nullptr);
+  VXTEHandle te = GetEditControlTE(secret->control);
+  ASSERT_NE(te, nullptr);
+  ASSERT_TRUE(VXSetFocusItem(window, 1));
+  ASSERT_EQ(TestTypeText("iWmi"), noErr);
+  ASSERT_TRUE(TestPumpUntil([&] { return textOf(secret) == "iWmi"; })) << textOf(secret);
+  ASSERT_TRUE(TestPumpUntil([&] { return !(*te)->caretShown; })); // the caret blinked off
+  // Along the row through the bullets' middle, each bullet is one run of
+  // dark pixels.
+  Point p;
+  VXTEGetPoint(0, &p, te);
+  int best = 0, runs = 0;
+  for (int y = p.v - (*te)->ascent; y <= p.v; ++y) {
+    int dark = 0, n = 0;
+    bool in = false;
+    for (int x = r.left + 2; x < r.right - 2; ++x) {
+      bool d = (pixel(x, y) & 0xFF) < 0x80;
+      dark += d;
+      n += d && !in;
+      in = d;
+    }
+    if (dark > best)
+      best = dark, runs = n;
+  }
+  EXPECT_EQ(runs, 4);
 }
 
 TEST_F(WinEditField, SettingTheTextOfAHiddenFieldDrawsNothing) {

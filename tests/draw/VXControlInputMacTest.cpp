@@ -39,6 +39,15 @@ TEST_F(ControlInput, AWindowThatKeepsItsFocusRefusesTheField) {
   EXPECT_EQ(VXGetFocusItem(window, nullptr), 0);
 }
 
+TEST_F(ControlInput, AFieldThePlatformRefusesDoesNotTakeTheFocus) {
+  ControlWrapper field = make(kVXEditText, {10, 10, 30, 200}, "one", 1);
+  MXDeactivateControl(field);
+  gSeen.clear();
+  EXPECT_FALSE(VXSetFocusItem(window, 1));
+  EXPECT_EQ(VXGetFocusItem(window, nullptr), 0);
+  EXPECT_EQ(kindCount(kVXEventControlFocus), 0);
+}
+
 TEST_F(ControlInput, TabAndShiftTabWalkTheFocus) {
   make(kVXEditText, {10, 10, 30, 200}, "one", 1);
   make(kVXPushButton, {40, 10, 60, 90}, "OK", 2);

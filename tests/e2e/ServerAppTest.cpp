@@ -12,6 +12,7 @@
 // Where the list's rows are needs the picture: the rows are found by the
 // grey lines the list draws along their bottoms.
 #include "tests/e2e/ServerAppDriver.h"
+#include "tests/e2e/SettingsRecords.h"
 
 #include "foundation/Files.h"
 #include "tests/support/TempFolder.h"
@@ -70,60 +71,6 @@ std::string settingsPathText(const fs::path &folder) {
   if (PathNameToDirectory(nullptr, hfs.c_str(), &dir) != 1 || DirectoryToPathName(&dir, text, sizeof text) <= 0)
     return "?";
   return text;
-}
-
-// One record of the settings file.
-struct SettingsRecord {
-  std::string path, clientName;
-  std::vector<uint8_t> flags;
-  bool operator==(const SettingsRecord &) const = default;
-};
-
-void PrintTo(const SettingsRecord &r, std::ostream *out) {
-  *out << "{\"" << r.path << "\", \"" << r.clientName << "\", flags";
-  for (uint8_t flag : r.flags) *out << " " << int(flag);
-  *out << "}";
-}
-
-// The records of a settings file: 32 zero bytes, then u16-length strings of
-// path and name with a flag count and the flags, up to an empty path. False
-// when the file is not made so.
-bool parseSettings(const Bytes &file, std::vector<SettingsRecord> *records, std::string *why) {
-  if (file.size() < 34 || std::any_of(file.begin(), file.begin() + 32, [](uint8_t b) { return b; })) {
-    *why = "no 32 zero bytes at the start";
-    return false;
-  }
-  size_t at = 32;
-  auto string = [&](std::string *out) {
-    if (at + 2 > file.size()) return false;
-    size_t length = size_t(file[at]) << 8 | file[at + 1];
-    at += 2;
-    if (at + length > file.size()) return false;
-    out->assign(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(at + length));
-    at += length;
-    return true;
-  };
-  for (;;) {
-    SettingsRecord record;
-    if (!string(&record.path)) {
-      *why = "cut off in a path";
-      return false;
-    }
-    if (record.path.empty()) break;
-    if (!string(&record.clientName) || at >= file.size() || at + 1 + file[at] > file.size()) {
-      *why = "cut off in the record of " + record.path;
-      return false;
-    }
-    size_t count = file[at++];
-    record.flags.assign(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(at + count));
-    at += count;
-    records->push_back(record);
-  }
-  if (at != file.size()) {
-    *why = "bytes after the end of the records";
-    return false;
-  }
-  return true;
 }
 
 // --- Pictures of the window ------------------------------------------------------------------

@@ -247,7 +247,8 @@ bool WinServerAppDriver::start(bool freshSettings) {
   if (!fs::copy_file(tools().program, program, fs::copy_options::overwrite_existing, ec))
     return fail("cannot copy the program: " + ec.message());
   if (freshSettings) fs::remove(SettingsFile(), ec);
-  if (waitForNoXWindow(std::string("^") + kWinFrameTitle + "$", 1) == false)
+  // A program of an earlier run may still be on its way out.
+  if (!waitForNoXWindow(std::string("^") + kWinFrameTitle + "$", kWinQuitLimitMs))
     return fail("another Tolvane Server is shown on this display");
 
   std::string port = std::to_string(kComPort);
@@ -302,15 +303,18 @@ bool WinServerAppDriver::quit() {
 bool WinServerAppDriver::click(int x, int y, const std::string &window, int clicks) {
   bool ok = false;
   const std::string &target = window.empty() ? frame_ : window;
-  xdotool({"mousemove", "--sync", "--window", target, std::to_string(x), std::to_string(y), "click",
+  xdotool({"mousemove", "--window", target, std::to_string(x), std::to_string(y), "click",
            "--repeat", std::to_string(clicks), "--delay", "80", "1"},
           &ok);
   return ok;
 }
 
 bool WinServerAppDriver::key(const std::string &keys) {
+  std::vector<std::string> arguments = {"key", "--delay", "60"};
+  std::istringstream names(keys);
+  for (std::string name; names >> name;) arguments.push_back(name);
   bool ok = false;
-  xdotool({"key", "--delay", "60", keys}, &ok);
+  xdotool(arguments, &ok);
   return ok;
 }
 
@@ -353,7 +357,8 @@ bool WinServerAppDriver::waitForNoXWindow(const std::string &namePattern, int li
   });
 }
 
-std::optional<WinPicture> WinServerAppDriver::picture(const std::string &name, const std::string &window) {
+std::optional<WinPicture> WinServerAppDriver::picture(const std::string &name, const std::string &window,
+                                                      bool keep) {
   fs::path dump = scratch_ / (name + ".xwd");
   const std::string &target = window.empty() ? frame_ : window;
   std::string output;
@@ -369,7 +374,7 @@ std::optional<WinPicture> WinServerAppDriver::picture(const std::string &name, c
   std::error_code ec;
   fs::remove(dump, ec);
   fs::path png = fs::path(tools().pictures.empty() ? VX_PICTURE_DIR : tools().pictures) / (name + ".png");
-  if (!picture.writePng(png)) {
+  if (keep && !picture.writePng(png)) {
     error_ = "cannot write " + png.string();
     return std::nullopt;
   }
@@ -378,9 +383,9 @@ std::optional<WinPicture> WinServerAppDriver::picture(const std::string &name, c
 
 std::optional<WinPicture> WinServerAppDriver::pictureWhen(const std::string &name,
                                                           const std::function<bool(const WinPicture &)> &shows,
-                                                          const std::string &window, int limitMs) {
+                                                          const std::string &window, int limitMs, bool keep) {
   std::optional<WinPicture> seen;
-  if (PollUntil(limitMs, [&] { return (seen = picture(name, window)) && shows(*seen); })) return seen;
+  if (PollUntil(limitMs, [&] { return (seen = picture(name, window, keep)) && shows(*seen); })) return seen;
   if (seen) error_ = "the picture " + name + ".png does not show what was expected";
   return std::nullopt;
 }
@@ -447,16 +452,16 @@ std::optional<std::string> WinServerAppDriver::clipboardText() {
 // --- Dialogs ------------------------------------------------------------------------------------
 
 bool WinServerAppDriver::typeTreeItem(const std::string &dialog, const std::string &text) {
-  std::optional<WinPicture> before = picture("tree-before", dialog);
+  std::optional<WinPicture> before = picture("tree", dialog, false);
   if (!before || !type(text)) return false;
   // The selection moves to the item: the dialog changes.
-  if (!pictureWhen("tree-after", [&](const WinPicture &p) {
+  if (!pictureWhen("tree", [&](const WinPicture &p) {
         if (p.width() != before->width() || p.height() != before->height()) return true;
         for (int y = 0; y < p.height(); ++y)
           for (int x = 0; x < p.width(); ++x)
             if (p.pixel(x, y) != before->pixel(x, y)) return true;
         return false;
-      }, dialog))
+      }, dialog, kWinActionLimitMs, false))
     return fail("typing \"" + text + "\" selected nothing in the folder tree");
   std::this_thread::sleep_for(std::chrono::milliseconds(kTreeTypeAheadPauseMs));
   return true;
@@ -487,9 +492,15 @@ bool WinServerAppDriver::chooseFolder(const fs::path &folder) {
 bool WinServerAppDriver::saveAs(const fs::path &file) {
   std::optional<std::string> dialog = waitForXWindow(kSaveDialogName);
   if (!dialog) return fail("the save dialog was not shown");
-  (void)picture("win-app-save-dialog", *dialog);
   // The name field has the focus, with the name the program proposes.
-  if (!key("End") || !key("shift+Home") || !type(drivePath(file)) || !key("Return")) return false;
+  std::string deletes = "End";
+  for (int i = 0; i < 64; ++i) deletes += " BackSpace";
+  if (!key(deletes) || !type(drivePath(file))) return false;
+  // Kept once the dialog is drawn whole (its controls come black at first).
+  (void)pictureWhen("win-app-save-dialog", [](const WinPicture &p) {
+    return p.count({0, 0, p.width(), p.height()}, [](uint32_t rgb) { return rgb == 0; }) < 2000;
+  }, *dialog);
+  if (!key("Return")) return false;
   if (!waitForNoXWindow(kSaveDialogName)) return fail("the save dialog stayed open");
   return true;
 }
@@ -498,10 +509,12 @@ bool WinServerAppDriver::chooseComPort(int number, const std::string &pictureNam
   if (!click(kComButtonX, kComButtonY)) return false;
   std::optional<std::string> dialog = waitForXWindow(kComPortDialogName);
   if (!dialog) return fail("the COM-port dialog was not shown");
-  if (!pictureName.empty()) (void)picture(pictureName, *dialog);
-  if (!click(kComNumberFieldX, kComNumberFieldY, *dialog) || !key("End") || !key("shift+Home") ||
-      !type(std::to_string(number)) || !key("Return"))
+  // The field holds at most three digits: they are deleted from its end.
+  if (!click(kComNumberFieldX, kComNumberFieldY, *dialog) || !key("End") ||
+      !key("BackSpace BackSpace BackSpace BackSpace") || !type(std::to_string(number)))
     return false;
+  (void)picture(pictureName.empty() ? "win-app-com-port-typed" : pictureName, *dialog);
+  if (!key("Return")) return false;
   if (!waitForNoXWindow(kComPortDialogName)) return fail("the COM-port dialog stayed open");
   return true;
 }

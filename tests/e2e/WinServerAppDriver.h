@@ -120,7 +120,8 @@ public:
   /// The X window of the frame: its client area with the menu bar.
   const std::string &frame() const { return frame_; }
   bool click(int x, int y, const std::string &window = {}, int clicks = 1);
-  /// Keys as xdotool names them ("Return", "alt+f", "Tab").
+  /// Keys as xdotool names them ("Return", "alt+f", "Tab"), one after the
+  /// other when separated by blanks.
   bool key(const std::string &keys);
   /// Text typed character by character.
   bool type(const std::string &text);
@@ -152,13 +153,14 @@ public:
 
   // --- What is shown -------------------------------------------------------
   /// A picture of the X window (the frame by default), kept as name.png
-  /// in the pictures folder.
-  std::optional<WinPicture> picture(const std::string &name, const std::string &window = {});
+  /// in the pictures folder unless keep is false.
+  std::optional<WinPicture> picture(const std::string &name, const std::string &window = {}, bool keep = true);
   /// Takes pictures until one shows what shows() looks for (the window is
   /// drawn a while after its input); that picture, or nothing.
   std::optional<WinPicture> pictureWhen(const std::string &name,
                                         const std::function<bool(const WinPicture &)> &shows,
-                                        const std::string &window = {}, int limitMs = kWinActionLimitMs);
+                                        const std::string &window = {}, int limitMs = kWinActionLimitMs,
+                                        bool keep = true);
   /// The windows of the desktop; empty (with error()) when win-peek failed.
   std::vector<WinWindow> windows();
   /// The text of the strip's status line (the frame's static text that

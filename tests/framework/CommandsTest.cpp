@@ -4,6 +4,8 @@
 #include "framework/window/Commands.h"
 #include "framework/window/FrameworkMenus.h"
 
+#include "foundation/PlatformHelpers.h"
+
 #include "carbon/MacErrors.h"
 
 #include <algorithm>
@@ -53,6 +55,22 @@ TEST_F(SharedCommandsTest, AChosenItemReachesTheFocusedWindowAsACommandEvent) {
   EXPECT_EQ(command->event.command.command, kVXCmdAddDirectory);
   EXPECT_EQ(command->event.command.item, 1);
   EXPECT_EQ(command->event.command.menu, VXGetMenuHandle(200));
+}
+
+TEST_F(SharedCommandsTest, WithoutAPreparerTheDefaultPassEnablesEveryMenuOfTheBar) {
+  ASSERT_NE(OpenDocument(), nullptr);
+  const SInt16 count = CountBarMenus();
+  ASSERT_GE(count, 2);
+  for (SInt16 k = 0; k < count; ++k)
+    DisableMenuItem(GetIndexedMenu(k), 0);
+  CXMenuPreparer preparer = gCXMenuPreparer;
+  gCXMenuPreparer = nullptr;
+  CXSetupMenus(0);
+  gCXMenuPreparer = preparer;
+  for (SInt16 k = 0; k < count; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(IsMenuItemEnabled(GetIndexedMenu(k), 0));
+  }
 }
 
 } // namespace

@@ -50,9 +50,15 @@ TempFolder::TempFolder() : path_(freshFolder()) {
 }
 
 TempFolder::~TempFolder() {
+  if (path_.empty())
+    return;
+  // A file dialog may have made the folder (or one inside it) current, and
+  // Windows removes no current folder: step out of it first.
   std::error_code ec;
-  if (!path_.empty())
-    fs::remove_all(path_, ec);
+  const fs::path current = fs::current_path(ec);
+  if (!ec && current.native().starts_with(path_.native()))
+    fs::current_path(path_.parent_path(), ec);
+  fs::remove_all(path_, ec);
 }
 
 FileSpec TempFolder::spec(std::string_view name) const {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 /// Modifiers held during an input call. Command is the key that carries
 /// menu shortcuts: the command key on the Mac, Control on Windows.
@@ -85,3 +86,6 @@ uint32_t TestPixel(WindowRef window, int x, int y);
 /// Writes what the window's content shows as <build folder>/pictures/
 /// <name>.png, for a person to look at; false when it cannot be written.
 bool TestWritePicture(WindowRef window, const char *name);
+/// The path of <build folder>/pictures/<name>.png (the folder made when
+/// missing), for tests that write pictures of their own.
+std::string TestPicturePath(const char *name);

@@ -155,5 +155,7 @@ uint32_t TestPixel(WindowRef window, int x, int y) {
 }
 
 bool TestWritePicture(WindowRef window, const char *name) {
-  return StandinWriteWindowPNG(window, StandinPicturePath(name).c_str());
+  return StandinWriteWindowPNG(window, TestPicturePath(name).c_str());
 }
+
+std::string TestPicturePath(const char *name) { return StandinPicturePath(name); }

@@ -359,8 +359,19 @@ uint32_t TestPixel(WindowRef window, int x, int y) {
 
 bool TestWritePicture(WindowRef window, const char *name) {
   std::unique_ptr<wintest::Canvas> canvas = capture(window);
-  if (!canvas)
-    return false;
-  (void)CreateDirectoryA("pictures", nullptr);
-  return canvas->writePng(std::string("pictures/") + name + ".png");
+  return canvas && canvas->writePng(TestPicturePath(name));
+}
+
+// The folder the test program started in (the build folder), read before
+// any test runs: a file dialog changes the current folder.
+static const std::string gStartFolder = [] {
+  char path[MAX_PATH];
+  DWORD n = GetCurrentDirectoryA(MAX_PATH, path);
+  return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string(".");
+}();
+
+std::string TestPicturePath(const char *name) {
+  const std::string folder = gStartFolder + "\\pictures";
+  (void)CreateDirectoryA(folder.c_str(), nullptr);
+  return folder + "\\" + name + ".png";
 }

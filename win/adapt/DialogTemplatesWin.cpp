@@ -135,7 +135,7 @@ void makeDefaultButton(VXWindow *window) {
   if (!w || type != kVXPushButton)
     return;
   Boolean yes = true;
-  (void)SetControlData(w->control, 0, kTagDefault, sizeof yes, &yes);
+  (void)SetControlData(w->control, 0, kVDRTagDefault, sizeof yes, &yes);
 }
 
 } // namespace

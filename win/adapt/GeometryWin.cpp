@@ -160,8 +160,10 @@ void VXTranslatePointsToScreen(VXWindow *window, Point *points, int32_t n) {
   }
 }
 
-// FIXME: printing windows get their page from the Windows printing session
-// once it is built; until then a printing window has no page.
+// FIXME: a printing window would get its page from the Windows printing
+// session, which the program does not have (VXOpenPrinter answers that it
+// is not implemented: the server never prints), so no printing window is
+// ever made and none asks for a page.
 void GetPrintingPageRect(VXWindow *, Rect *out) { *out = Rect{0, 0, 0, 0}; }
 
 // Windows ports draw straight into the window: nothing is held back.

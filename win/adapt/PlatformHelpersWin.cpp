@@ -15,7 +15,7 @@ void GetPortOrigin(CGrafPtr port, Point32 *origin) {
 
 SInt16 CountBarMenus() {
   Handle bar = GetMenuBar();
-  SInt16 count = bar ? SInt16(barCount(bar)) : 0;
+  SInt16 count = bar ? SInt16(VDRBarCount(bar)) : 0;
   if (bar)
     (void)DisposeMenuBar(bar);
   return count;
@@ -23,7 +23,7 @@ SInt16 CountBarMenus() {
 
 MenuRef GetIndexedMenu(SInt16 index) {
   Handle bar = GetMenuBar();
-  MenuRef menu = bar && index >= 0 && index < barCount(bar) ? barMenus(bar)[index] : nullptr;
+  MenuRef menu = bar && index >= 0 && index < VDRBarCount(bar) ? VDRBarMenus(bar)[index] : nullptr;
   if (bar)
     (void)DisposeMenuBar(bar);
   return menu;

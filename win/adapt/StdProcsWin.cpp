@@ -46,6 +46,14 @@ bool scaling(const VXWindow *w) {
 
 int16_t clamp16(int32_t x) { return int16_t(std::clamp<int32_t>(x, -32768, 32767)); }
 
+// The layer's calls that have no slot in the port's procedure table draw
+// straight into the port, past its lazy pane preparation: the port is made
+// ready for the current pane first (its origin and clip), as the table would.
+void preparePane() {
+  if (CXWindow *window = GetCXWindowFromPort(GetQDGlobalsThePort()))
+    CXPortSetup(window);
+}
+
 // The current port's procedure of a slot, else the layer's standard one.
 // The port's table is where the focus layer prepares the current pane on
 // the first drawing after a change of focus, so every shape goes through
@@ -55,14 +63,6 @@ template <typename Proc> Proc portProc(Proc VDRGrafProcs::*slot, Proc standard) 
   const VDRPort *port = VDRCurrentPort();
   const VDRGrafProcs *procs = port ? port->procs : nullptr;
   return procs && procs->*slot ? procs->*slot : standard;
-}
-
-// The layer's calls without a slot in the table (round lines, rotated
-// shapes) draw straight into the port: the port is made ready for the
-// current pane first (its origin and clip), as the table would.
-void preparePane() {
-  if (CXWindow *window = GetCXWindowFromPort(GetQDGlobalsThePort()))
-    CXPortSetup(window);
 }
 
 } // namespace
@@ -211,6 +211,7 @@ void VXStdPixels(VXPixelImageRecord *image, const Rect *source, const Rect *dest
   Rect dst = *destination;
   RectToNoEmptyScale(w, &dst);
   const Rect src = source ? *source : Rect{0, 0, image->height, image->width};
+  preparePane();
   VDRDrawBits(static_cast<HBITMAP>(image->bitmap), &src, &dst, mode, nullptr);
 }
 
@@ -256,6 +257,7 @@ namespace {
 template <typename Draw> void drawShape32(const Rect32 *rect, VXVerb verb, Draw draw) {
   if (EmptyRect32(rect))
     return;
+  preparePane();
   Rect32 r = *rect;
   LRectToNoEmptyScale(current(), &r);
   std::optional<PenRuleGuard> pen;
@@ -283,9 +285,9 @@ void VXLStdAngleArc(const Rect32 *rect, int32_t startAngle, int32_t arcAngle, VX
   });
 }
 
-// VXLStdPoly: the layer's polygons have straight corners, so the radii
-// only scale with the points and are not drawn.
-// FIXME: rounded corners need a path call in the Windows Carbon layer.
+// VXLStdPoly: drawn by the layer's 32-bit polygon call, whose corners are
+// straight: the Windows program draws no corner radii (the Mac program
+// rounds them only on its Quartz ports, which Windows windows do not have).
 void VXLStdPoly(const Point32 *points, const int32_t *, int16_t count, VXVerb verb) {
   if (count <= 0)
     return;

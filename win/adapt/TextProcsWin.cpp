@@ -1,4 +1,4 @@
-// TextProcsWin.cpp - the Windows program's text procedures: text at the window's scales through the Windows Carbon layer's scaled text, mirrored by the layer, and the flips of 1-bit images on a copy of their bits.
+// TextProcsWin.cpp - the Windows program's text procedures: text at the window's scales through the Windows Carbon layer's scaled text, mirrored by the layer (or through a 1-bit image without world transforms), and the flips of 1-bit images on a copy of their bits.
 //
 // Rotation is the port's (VXSetTextRotation gives it to the layer), so the
 // procedures only choose the scale; there are no picture comments.
@@ -15,8 +15,6 @@
 #include "win/carbon/CarbonPrivate.h"
 
 #include <cstring>
-
-VXWindow *gOffScreenMirrorWindow = nullptr;
 
 namespace {
 
@@ -98,14 +96,33 @@ void VXLStdText(const char *text, int16_t length) {
 
 // --- Mirrored text -------------------------------------------------------------------------
 
-// DrawMirroredText: the layer mirrors text through its world transform.
-// FIXME: systems without world transforms (the layer's Windows 9x flag)
-// need the off-screen method (a 1-bit image flipped and copied back); the
-// program never runs on one.
-void DrawMirroredText(VXWindow *, const char *text, int16_t length, Point numerator, Point denominator) {
+// DrawMirroredText: the layer mirrors text through its world transform;
+// a system without world transforms (the layer's Windows 9x flag) draws
+// none, so there the text goes through a 1-bit image as in the Mac program.
+void DrawMirroredText(VXWindow *window, const char *text, int16_t length, Point numerator, Point denominator) {
+  if (VDRIsWin9x()) {
+    DrawMirroredTextOffScreen(window, text, length, numerator, denominator);
+    return;
+  }
   VDRTextMirror(true);
   VDRDrawTextScaled(text, 0, length, numerator, denominator);
   VDRTextMirror(false);
+}
+
+// CalcTextImagingRect: the layer's text bounds already stand at the pen,
+// pinned to it on the side where the text starts.
+void CalcTextImagingRect(const char *text, int16_t length, Point, int16_t, Point numerator, Point denominator,
+                         Rect *rect) {
+  VDRGetTextBounds(text, length, numerator, denominator, rect);
+}
+
+VXPixelImageRecord *NewMirrorImage(int16_t width, int16_t height) {
+  return VXCreatePixelImageEx(nullptr, width, height, 1, 0);
+}
+
+void DrawMirrorImageText(const char *text, int16_t length, int16_t rotation, Point numerator, Point denominator) {
+  VDRTextRotation(rotation);
+  VDRDrawTextScaled(text, 0, length, numerator, denominator);
 }
 
 // --- Image flips ---------------------------------------------------------------------------

@@ -27,10 +27,16 @@ void GetToolTipScreenBounds(Rect *outScreen) {
 }
 
 void PlaceToolTipWindow(WindowRef window, const Rect *screenBounds) {
-  HWND hwnd = hwndOf(window);
+  HWND hwnd = VDRWindowHWND(window);
   if (!hwnd)
     return;
-  // The content bounds grow by the non-client edges, which a tip has none of.
+  // The tip draws no frame: the popup class's one-pixel border goes.
+  if (LONG_PTR style = GetWindowLongPtrA(hwnd, GWL_STYLE); style & WS_BORDER) {
+    SetWindowLongPtrA(hwnd, GWL_STYLE, style & ~LONG_PTR(WS_BORDER));
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+  }
+  // The content bounds grow by the non-client edges, should the tip have any.
   RECT outer, client;
   GetWindowRect(hwnd, &outer);
   GetClientRect(hwnd, &client);

@@ -16,7 +16,7 @@ constexpr uint8_t kVirtualKeyDown = VK_DOWN;
 // Shows the focus rectangles and mnemonics, which Windows hides until the
 // keyboard is first used.
 void showKeyboardCues(VXWindow *window) {
-  HWND hwnd = window->cxWindow ? hwndOf(window->cxWindow->window) : nullptr;
+  HWND hwnd = window->cxWindow ? VDRWindowHWND(window->cxWindow->window) : nullptr;
   if (hwnd)
     SendMessageA(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS), 0);
 }

@@ -152,8 +152,8 @@ void ExcludeUnselectedRadioButtons(VXWindow *window, uint8_t exclude) {
     if (!c)
       continue;
     if (exclude && GetControl32BitValue(w->control) != 1)
-      c->flags |= kFlagNoFocusStop;
+      c->flags |= kVDRControlNoFocusStop;
     else
-      c->flags &= UInt8(~kFlagNoFocusStop);
+      c->flags &= UInt8(~kVDRControlNoFocusStop);
   }
 }

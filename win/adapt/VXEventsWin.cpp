@@ -30,19 +30,16 @@ constexpr uint32_t kCarbonAlt = 0x2000;
 // Bits of a key message that make it a hot-key candidate: shift, control, alt.
 constexpr uint32_t kHotKeyCarbonMask = kCarbonShift | kCarbonControl | kCarbonAlt;
 
-struct KeyMapping {
-  uint8_t virtualKey; // the Windows virtual key
-  uint16_t key;       // the framework key
-  uint8_t special;    // 1: a framework key code
-};
-
-constexpr KeyMapping kKeyMap[] = {
+constexpr VXKeyMapping kKeyMap[] = {
     {VK_BACK, 8, 0},           {VK_ESCAPE, 27, 0},          {VK_DELETE, 127, 0},
     {VK_CLEAR, kVXKeyClear, 1}, {VK_PRIOR, kVXKeyPageUp, 1}, {VK_NEXT, kVXKeyPageDown, 1},
     {VK_END, kVXKeyEnd, 1},     {VK_HOME, kVXKeyHome, 1},    {VK_LEFT, kVXKeyLeft, 1},
     {VK_UP, kVXKeyUp, 1},       {VK_RIGHT, kVXKeyRight, 1},  {VK_DOWN, kVXKeyDown, 1},
     {VK_EXECUTE, kVXKeyEnter, 1}, {VK_HELP, kVXKeyShiftHelp, 1},
 };
+
+constexpr uint8_t kFunctionKeys[] = {VK_F1, VK_F2,  VK_F3,  VK_F4,  VK_F5,  VK_F6,  VK_F7, VK_F8,
+                                     VK_F9, VK_F10, VK_F11, VK_F12, VK_F13, VK_F14, VK_F15};
 
 // Writes one accelerator entry field by field (little-endian).
 void putAccel(uint8_t *entry, const HotKeyAccel &accel) {
@@ -103,23 +100,7 @@ uint32_t ExtractMacModifiersForKeys(uint32_t modifiers, uint8_t forKeys) {
 uint32_t ExtractMacModifiers(uint32_t modifiers) { return ExtractMacModifiersForKeys(modifiers, 0); }
 
 void VXKeyHook(uint8_t keyCode, VXEvent *event) {
-  if (keyCode == VK_TAB) {
-    bool back = event->key.shift;
-    event->key.key = back ? kVXKeyBackTab : 9;
-    event->key.special = back ? 1 : 0;
-    return;
-  }
-  for (const KeyMapping &m : kKeyMap) {
-    if (m.virtualKey == keyCode) {
-      event->key.key = m.key;
-      event->key.special = m.special;
-      return;
-    }
-  }
-  if (keyCode >= VK_F1 && keyCode <= VK_F15) {
-    event->key.key = uint16_t(kVXKeyF1 + (keyCode - VK_F1));
-    event->key.special = 1;
-  }
+  VXMapPlatformKey(keyCode, event, VK_TAB, kKeyMap, kFunctionKeys);
 }
 
 // --- Hot keys ------------------------------------------------------------------------------------------

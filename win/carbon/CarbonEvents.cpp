@@ -298,17 +298,13 @@ OSStatus windowMouseDown(WindowRef window, EventRef event) {
 } // namespace
 
 OSStatus VDRStandardWindowHandler(EventHandlerCallRef, EventRef event, void *) {
-  UInt32 eventClass = GetEventClass(event), kind = GetEventKind(event);
-  WindowRef window = nullptr;
-  if (eventClass == kEventClassMouse) {
-    if (kind != kEventMouseDown || !getParam(event, kEventParamWindowRef, typeWindowRef, &window) ||
-        !IsValidWindowPtr(window))
-      return eventNotHandledErr;
-    return windowMouseDown(window, event);
-  }
-  if (eventClass != kEventClassWindow ||
-      !getParam(event, kEventParamDirectObject, typeWindowRef, &window) || !IsValidWindowPtr(window))
+  Boolean mouseDown = false;
+  WindowRef window = VDRStandardHandlerWindow(event, &mouseDown);
+  if (!window || !IsValidWindowPtr(window))
     return eventNotHandledErr;
+  if (mouseDown)
+    return windowMouseDown(window, event);
+  const UInt32 kind = GetEventKind(event);
   switch (kind) {
   case kEventWindowUpdate:
     BeginUpdate(window);

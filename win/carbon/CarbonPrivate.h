@@ -221,10 +221,15 @@ void VDRColorRefToRGB(COLORREF color, RGBColor *rgb);
 HBRUSH VDRGetSolidBrush(COLORREF color);
 HDC VDRGetScratchDC();
 void VDRResetScratchDC();
+/// The layer's halftone palette on a palette display, else null.
+HPALETTE VDRGetLayerPalette();
+/// Selects the layer's palette into dc and realises it (nothing without one);
+/// answers the palette it replaced, or null.
+HPALETTE VDRSelectLayerPalette(HDC dc);
 /// The colours of an operation in a mode: mode 2 black on white, others
 /// the fore and back colours.
 void VDRSetOperationColours(VDRPort *port, SInt16 mode);
-/// The current port as a record (never null after InitGraf).
+/// The current port as a VDRMenuItemAt (never null after InitGraf).
 VDRPort *VDRCurrentPort();
 /// The DC's rotation about (cx, cy) in tenths of degrees.
 void VDRSetRotationTransform(VDRPort *port, SInt32 cx, SInt32 cy, SInt32 angle);
@@ -232,36 +237,17 @@ void VDRSetRotationTransform(VDRPort *port, SInt32 cx, SInt32 cy, SInt32 angle);
 RgnHandle VDRPortScratchRgn();
 
 // State and helpers QuickDraw.cpp and QuickDrawShapes.cpp share.
-extern VDRPort *gCurrent;        // the current port
-extern RgnHandle gScratchRgn2;   // second scratch region (Windows 9x)
+extern VDRPort *gVDRCurrentPort;        // the current port
+extern RgnHandle gVDRScratchRgn2;   // second scratch region (Windows 9x)
 
-inline constexpr RGBColor kWhiteRGB = {0xFFFF, 0xFFFF, 0xFFFF};
-inline constexpr COLORREF kBlackRef = RGB(0, 0, 0);
-inline constexpr COLORREF kWhiteRef = RGB(255, 255, 255);
+inline constexpr RGBColor kVDRWhiteRGB = {0xFFFF, 0xFFFF, 0xFFFF};
+inline constexpr COLORREF kVDRBlackRef = RGB(0, 0, 0);
+inline constexpr COLORREF kVDRWhiteRef = RGB(255, 255, 255);
 // The divisor QuickDraw's angle arithmetic uses (tenths of degrees to radians).
-inline constexpr double kTenthsPerRadian = 572.95827909;
-
-// Up to 64 items on the stack, more in a block of the layer's pool.
-template <typename T> struct ScratchArray {
-  T stack[64];
-  T *items = stack;
-  Ptr block = nullptr;
-  explicit ScratchArray(SInt32 count) {
-    if (count > 64) {
-      block = AllocPtr(nullptr, int32_t(count * sizeof(T)));
-      items = reinterpret_cast<T *>(block);
-    }
-  }
-  ~ScratchArray() {
-    if (block)
-      MemFreePtr(block);
-  }
-  ScratchArray(const ScratchArray &) = delete;
-  ScratchArray &operator=(const ScratchArray &) = delete;
-};
+inline constexpr double kVDRTenthsPerRadian = 572.95827909;
 
 // The one check of the system version behind the Windows 9x branches.
-bool noWorldTransforms();
+bool VDRNoWorldTransforms();
 
 // --- Drawing (QuickDrawShapes.cpp) ----------------------------------------------------------------
 
@@ -459,18 +445,18 @@ inline constexpr char kVDRPropControl[] = "VDRCNTRL";
 inline constexpr int kVDRMDIFirstChildId = 16001;
 inline constexpr int kVDRSizeGripId = 10;
 /// The main frame window and its MDI client (null before creation).
-extern HWND gFrame;
-extern HWND gMDIClient;
+extern HWND gVDRFrame;
+extern HWND gVDRMDIClient;
 /// Activation and deactivation the event queue still has to report.
-extern WindowRef gPendingActivate;
-extern WindowRef gPendingDeactivate;
+extern WindowRef gVDRPendingActivate;
+extern WindowRef gVDRPendingDeactivate;
 /// Whether w is a live window record.
-bool isLive(const VDRWindow *w);
+bool VDRIsLiveWindow(const VDRWindow *w);
 /// The HWND of a live window, or null.
-HWND hwndOf(WindowRef window);
-LONG_PTR styleOf(HWND hwnd);
+HWND VDRWindowHWND(WindowRef window);
+LONG_PTR VDRWindowStyle(HWND hwnd);
 /// Whether hwnd is maximized; false for null.
-bool zoomed(HWND hwnd);
+bool VDRIsZoomed(HWND hwnd);
 
 // --- Window list (WindowList.cpp) --------------------------------------------------------------
 
@@ -654,33 +640,29 @@ struct VDRControl {
 
 // Control kinds.
 enum : UInt8 {
-  kKindPushButton = 0,
-  kKindRadioButton = 1,
-  kKindCheckBox = 2,
-  kKindScrollBar = 3,
-  kKindStaticText = 4,
-  kKindGroupBox = 7,
-  kKindTabs = 9,
-  kKindProgressBar = 11,
-  kKindCustom = 12,
+  kVDRKindPushButton = 0,
+  kVDRKindRadioButton = 1,
+  kVDRKindCheckBox = 2,
+  kVDRKindScrollBar = 3,
+  kVDRKindStaticText = 4,
+  kVDRKindGroupBox = 7,
+  kVDRKindTabs = 9,
+  kVDRKindProgressBar = 11,
+  kVDRKindCustom = 12,
 };
 
 // Control flags.
 enum : UInt8 {
-  kFlagVisible = 0x01,
-  kFlagActive = 0x02,
-  kFlagNative = 0x04,
-  kFlagNoFocusStop = 0x10,  // set on radio buttons that are off
-  kFlagScrollDisabled = 0x20, // a scroll bar whose range is empty
+  kVDRControlVisible = 0x01,
+  kVDRControlActive = 0x02,
+  kVDRControlNative = 0x04,
+  kVDRControlNoFocusStop = 0x10,  // set on radio buttons that are off
+  kVDRControlScrollDisabled = 0x20, // a scroll bar whose range is empty
 };
 
-constexpr int kNativeControlId = 0x63;
-constexpr SInt16 kPartButton = 10;
-constexpr SInt16 kPartCheck = 11;
-constexpr SInt16 kPartIndicator = 129;
-constexpr SInt16 kPartNativeTracks = 253;
-constexpr SInt16 kPartInactive = 255;
-constexpr ResType kTagDefault = 0x64666C74; // 'dflt'
+constexpr SInt16 kVDRPartButton = 10;
+constexpr SInt16 kVDRPartInactive = 255;
+constexpr ResType kVDRTagDefault = 0x64666C74; // 'dflt'
 
 ControlRef VDRControlRefOf(VDRControl *c);
 
@@ -766,6 +748,10 @@ int VDRNotificationCode(UINT message, WPARAM wParam, LPARAM lParam);
 EventTargetRef VDRGetControlEventTarget(VDRControl *control);
 /// The window procedure of every native control window.
 LRESULT CALLBACK VDRControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+/// Gives the Win32 focus back to the window's focus control (a custom one:
+/// to the window) when the focused HWND is not the focus control's and the
+/// window is active.
+void VDRRestoreControlFocus(VDRWindow *w);
 /// The control that advancing (-1) or reversing (-2) the keyboard focus reaches.
 OSErr VDRFindNextFocusControl(WindowRef window, ControlFocusPart direction, ControlRef *outControl);
 /// The Appearance definitions (Appearance.cpp): the user pane, which draws
@@ -860,7 +846,7 @@ OSStatus VDRRemoveProperty(Handle list, UInt32 creator, UInt32 tag, OSStatus not
 // The header of one item record in a menu's item block.
 struct VDRMenuItem {
   UInt16 textArea;   // bytes of the text area after the header (text, 0, padding)
-  UInt8 flags;       // kItemHierarchical, kItemSeparator
+  UInt8 flags;       // kVDRItemHierarchical, kVDRItemSeparator
   UInt8 modifiers;   // kMenu...Modifier bits of the command key
   UInt16 commandKey; // the key character, 0 none
   SInt16 icon;       // icon number (SetItemIcon), 0 none
@@ -888,7 +874,7 @@ struct VDRMenu {
   SInt16 fontFamily;      // family of its font
   SInt16 fontSize;        // points
   UInt8 face;             // face bits (GetItemStyle)
-  UInt8 flags;            // kMenuEnabled, kMenuHasHierarchical
+  UInt8 flags;            // kVDRMenuEnabled, kVDRMenuHasHierarchical
   SInt16 minimumWidth;    // pixels, 0 none
   SInt16 ascent;          // the font's ascent less its internal leading
   SInt16 descent;         // the font's descent
@@ -901,28 +887,28 @@ struct VDRMenu {
   Handle items;           // the item records, title first
 };
 
-constexpr UInt8 kItemHierarchical = 0x01;
-constexpr UInt8 kItemSeparator = 0x02;
-constexpr UInt8 kMenuEnabled = 0x01;
-constexpr UInt8 kMenuHasHierarchical = 0x08;
+constexpr UInt8 kVDRItemHierarchical = 0x01;
+constexpr UInt8 kVDRItemSeparator = 0x02;
+constexpr UInt8 kVDRMenuEnabled = 0x01;
+constexpr UInt8 kVDRMenuHasHierarchical = 0x08;
 // The menu-bar list: the count in the first pointer-sized slot, then the menus.
-constexpr int32_t kBarHeader = int32_t(sizeof(void *));
+constexpr int32_t kVDRBarHeader = int32_t(sizeof(void *));
 
-struct MenuState {
+struct VDRMenuState {
   VDRMenu *all;         // every menu, newest first
   HFONT defaultFont;    // the shared menu font
   int screenDpiY;       // the screen's vertical resolution, 0 not read yet
   HDC screenDC;         // the DC menus are measured in
 };
-extern MenuState gVDRMenus; // the layer's; the framework's gMenus is another
+extern VDRMenuState gVDRMenus; // the layer's; the framework's gMenus is another
 
 // Selects a font into a DC for as long as it lives.
-class FontGuard {
+class VDRFontGuard {
 public:
-  FontGuard(HDC dc, HFONT font) : dc_(dc), old_(SelectObject(dc, font)) {}
-  ~FontGuard() { SelectObject(dc_, old_); }
-  FontGuard(const FontGuard &) = delete;
-  FontGuard &operator=(const FontGuard &) = delete;
+  VDRFontGuard(HDC dc, HFONT font) : dc_(dc), old_(SelectObject(dc, font)) {}
+  ~VDRFontGuard() { SelectObject(dc_, old_); }
+  VDRFontGuard(const VDRFontGuard &) = delete;
+  VDRFontGuard &operator=(const VDRFontGuard &) = delete;
 
 private:
   HDC dc_;
@@ -930,7 +916,7 @@ private:
 };
 
 // Item geometry of a menu's font.
-struct ItemGeometry {
+struct VDRItemGeometry {
   int unit;        // u: (ascent + descent) / 8 + 1, at least 3
   int checkWidth;  // c: the check mark's width
   int checkColumn; // x of the item text
@@ -939,34 +925,34 @@ struct ItemGeometry {
 };
 
 // The menu bar: the Carbon list and the frame's Win32 menu bar.
-struct MenuBarState {
+struct VDRMenuBarState {
   Handle list;       // {i16 count, then count menus} in bar order
   HMENU bar;         // the Win32 menu bar
   MenuID hilited;    // the highlighted title, 0 none
   UInt32 context;    // the menu context of the loop under way, 0 none
 };
-extern MenuBarState gBar;
+extern VDRMenuBarState gVDRBar;
 
-VDRMenu *menuRecord(MenuRef menu);
-MenuRef menuRef(VDRMenu *menu);
-VDRMenu *lookup(MenuRef menu);
-int itemCount(const VDRMenu *m);
-VDRMenuItem *record(const VDRMenu *m, int n);
-char *recordText(VDRMenuItem *r);
-VDRMenuItem *itemRecord(const VDRMenu *m, int item);
-VDRMenu *menuOfItemData(ULONG_PTR data, int *item);
-HFONT fontOf(const VDRMenu *m);
-ItemGeometry geometryOf(const VDRMenu *m);
-int itemHeight(const VDRMenu *m, int item);
-int keyText(UInt16 key, char *out);
-VDRMenu *menuOfHMENU(HMENU h);
-void applyNotifyByPosition(HMENU h);
-int barCount(Handle list);
-MenuRef *barMenus(Handle list);
-Handle newBarList();
-int listIndexOf(MenuID id);
-int barPositionOf(const VDRMenu *m);
-HMENU submenuOf(const VDRMenu *m, int item);
+VDRMenu *VDRMenuRecord(MenuRef menu);
+MenuRef VDRMenuRefOf(VDRMenu *menu);
+VDRMenu *VDRLookupMenu(MenuRef menu);
+int VDRMenuItemCount(const VDRMenu *m);
+VDRMenuItem *VDRMenuItemAt(const VDRMenu *m, int n);
+char *VDRMenuItemText(VDRMenuItem *r);
+VDRMenuItem *VDRMenuItemRecord(const VDRMenu *m, int item);
+VDRMenu *VDRMenuOfItemData(ULONG_PTR data, int *item);
+HFONT VDRMenuFont(const VDRMenu *m);
+VDRItemGeometry VDRMenuGeometry(const VDRMenu *m);
+int VDRMenuItemHeight(const VDRMenu *m, int item);
+int VDRMenuKeyText(UInt16 key, char *out);
+VDRMenu *VDRMenuOfHMENU(HMENU h);
+void VDRApplyNotifyByPosition(HMENU h);
+int VDRBarCount(Handle list);
+MenuRef *VDRBarMenus(Handle list);
+Handle VDRNewBarList();
+int VDRBarIndexOf(MenuID id);
+int VDRBarPositionOf(const VDRMenu *m);
+HMENU VDRSubmenuOf(const VDRMenu *m, int item);
 
 // --- Scrap and clipboard (Scrap.cpp) -------------------------------------------------
 

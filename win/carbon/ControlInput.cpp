@@ -23,6 +23,11 @@
 
 namespace {
 
+constexpr SInt16 kPartCheck = 11;          // a check box or radio button
+constexpr SInt16 kPartIndicator = 129;     // a scroll bar's thumb
+constexpr SInt16 kPartNativeTracks = 253;  // a scroll bar or tab control as a whole
+
+
 struct Tracking {
   VDRControl *control;    // the native control being tracked, null none
   ControlActionUPP action; // the action given for it
@@ -40,15 +45,15 @@ intptr_t pointParam(Point pt) { return intptr_t(UInt32(UInt16(pt.v)) << 16 | UIn
 
 SInt16 VDRNativeControlPart(const VDRControl *c) {
   switch (c->kind) {
-  case kKindPushButton:
-    return kPartButton;
-  case kKindRadioButton:
-  case kKindCheckBox:
+  case kVDRKindPushButton:
+    return kVDRPartButton;
+  case kVDRKindRadioButton:
+  case kVDRKindCheckBox:
     return kPartCheck;
-  case kKindScrollBar:
-  case kKindTabs:
+  case kVDRKindScrollBar:
+  case kVDRKindTabs:
     return kPartNativeTracks;
-  case kKindProgressBar:
+  case kVDRKindProgressBar:
     return 1;
   default:
     return 0;
@@ -58,9 +63,9 @@ SInt16 VDRNativeControlPart(const VDRControl *c) {
 // TestControl: bottom and right lie outside; 0 for an invisible or inactive control.
 ControlPartCode TestControl(ControlRef theControl, Point testPoint) {
   VDRControl *c = VDRLookupControl(theControl);
-  if (!c || !inBounds(c, testPoint) || !(c->flags & kFlagVisible) || !IsControlActive(theControl))
+  if (!c || !inBounds(c, testPoint) || !(c->flags & kVDRControlVisible) || !IsControlActive(theControl))
     return 0;
-  if (c->kind == kKindTabs) {
+  if (c->kind == kVDRKindTabs) {
     POINT pt = {testPoint.h - c->window->port.originH, testPoint.v - c->window->port.originV};
     MapWindowPoints(VDRHwndOf(c->window), c->hwnd, &pt, 1);
     TCHITTESTINFO hit = {pt, 0};
@@ -162,7 +167,7 @@ ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventMod
     if (SendMessageA(c->hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTCLIENT) {
       ReleaseCapture();
       SendMessageA(c->hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(client.x, client.y));
-      if (c->kind != kKindScrollBar && c->kind != kKindTabs) {
+      if (c->kind != kVDRKindScrollBar && c->kind != kVDRKindTabs) {
         while (VDRStillDown(0)) {
           WaitMessage();
           VDRPumpMessages();
@@ -240,13 +245,13 @@ LRESULT VDRControlNotification(VDRControl *c, int code) {
   }
   SInt16 part = gTracking.result;
   switch (c->kind) {
-  case kKindPushButton:
-  case kKindRadioButton:
-  case kKindCheckBox:
+  case kVDRKindPushButton:
+  case kVDRKindRadioButton:
+  case kVDRKindCheckBox:
     if (code == BN_CLICKED)
       gTracking.result = VDRNativeControlPart(c);
     return 0;
-  case kKindScrollBar:
+  case kVDRKindScrollBar:
     switch (code) {
     case SB_LINEUP:
       part = kControlUpButtonPart;
@@ -283,7 +288,7 @@ LRESULT VDRControlNotification(VDRControl *c, int code) {
     gTracking.result = part;
     VDRCallControlAction(c, part, gTracking.action);
     return 0;
-  case kKindTabs:
+  case kVDRKindTabs:
     if (code == int(TCN_SELCHANGE))
       gTracking.result = SInt16(SendMessageA(c->hwnd, TCM_GETCURSEL, 0, 0) + 1);
     return 0;
@@ -310,7 +315,7 @@ void setNativeFocus(VDRWindow *w, VDRControl *c) {
 }
 
 bool focusCandidate(VDRControl *c) {
-  return (c->flags & kFlagVisible) && IsControlActive(VDRControlRefOf(c)) &&
+  return (c->flags & kVDRControlVisible) && IsControlActive(VDRControlRefOf(c)) &&
          (VDRControlFeatures(c) & kControlSupportsFocus);
 }
 
@@ -398,6 +403,17 @@ OSErr SetKeyboardFocus(WindowRef inWindow, ControlRef inControl, ControlFocusPar
   if (answer > 0 || (VDRIsNativeControl(c) && answer != 0))
     w->focusControl = c;
   return noErr;
+}
+
+// VDRRestoreControlFocus: the focus control's HWND (a custom control's: the
+// window's) takes the Win32 focus again when something else holds it.
+void VDRRestoreControlFocus(VDRWindow *w) {
+  VDRControl *c = w->focusControl;
+  if (!c)
+    return;
+  HWND focus = GetFocus();
+  if (VDRIsNativeControl(c) ? focus != c->hwnd : focus != VDRHwndOf(w))
+    setNativeFocus(w, c);
 }
 
 // VDRFindNextFocusControl: the control that advancing (-1) or reversing
@@ -488,7 +504,7 @@ LRESULT CALLBACK VDRControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, 
   case WM_SETCURSOR:
     return SendMessageA(VDRHwndOf(c->window), message, wParam, lParam);
   case WM_KEYDOWN:
-    if (c->kind == kKindRadioButton &&
+    if (c->kind == kVDRKindRadioButton &&
         (wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN)) {
       bool up = wParam == VK_LEFT || wParam == VK_UP;
       (void)PostEvent(keyDown, uintptr_t(up ? 0x2600 : 0x2800));

@@ -45,12 +45,14 @@ VDRControl *VDRLookupControl(ControlRef control) {
   return nullptr;
 }
 
-bool VDRIsNativeControl(const VDRControl *c) { return (c->flags & kFlagNative) != 0; }
-bool VDRIsButtonKind(const VDRControl *c) { return c->kind <= kKindCheckBox; }
+bool VDRIsNativeControl(const VDRControl *c) { return (c->flags & kVDRControlNative) != 0; }
+bool VDRIsButtonKind(const VDRControl *c) { return c->kind <= kVDRKindCheckBox; }
 
 // --- The definition registry ----------------------------------------------------------------
 
 namespace {
+
+constexpr int kNativeControlId = 0x63; // the child id of every native control window
 
 struct RegisteredDefinition {
   RegisteredDefinition *next;   // older registrations
@@ -87,36 +89,36 @@ UInt8 VDRControlKindFromProcID(SInt16 procID, SInt16 *outVariant, ControlDefProc
   switch (group) {
   case 0:
   case 23:
-    return *outVariant == 1 ? kKindCheckBox : *outVariant == 2 ? kKindRadioButton : kKindPushButton;
+    return *outVariant == 1 ? kVDRKindCheckBox : *outVariant == 2 ? kVDRKindRadioButton : kVDRKindPushButton;
   case 1:
   case 24:
-    return kKindScrollBar;
+    return kVDRKindScrollBar;
   case 5:
-    return kKindProgressBar;
+    return kVDRKindProgressBar;
   case 8:
-    return kKindTabs;
+    return kVDRKindTabs;
   case 10:
-    return kKindGroupBox;
+    return kVDRKindGroupBox;
   case 16:
     *outDefinition = VDRUserPaneDef;
-    return kKindCustom;
+    return kVDRKindCustom;
   case 18:
-    return kKindStaticText;
+    return kVDRKindStaticText;
   case 2:
     *outDefinition = VDRBevelButtonDef;
-    return kKindCustom;
+    return kVDRKindCustom;
   case 4:
     *outDefinition = VDRDisclosureDef;
-    return kKindCustom;
+    return kVDRKindCustom;
   case 20:
     *outDefinition = VDRIconControlDef;
-    return kKindCustom;
+    return kVDRKindCustom;
   case 25:
     *outDefinition = VDRPopupButtonDef;
-    return kKindCustom;
+    return kVDRKindCustom;
   default:
     *outDefinition = VDRFindControlDefinition(SInt16(procID / 16));
-    return kKindCustom;
+    return kVDRKindCustom;
   }
 }
 
@@ -130,19 +132,19 @@ bool VDRGetControlClassInfo(UInt8 kind, SInt32 maximum, const Rect *bounds, cons
     DWORD style;
     bool titled;
   } kClasses[] = {
-      {kKindPushButton, "Button", 0x2300, true},    {kKindRadioButton, "Button", 0x12004, true},
-      {kKindCheckBox, "Button", 0x12002, true},     {kKindScrollBar, "Scrollbar", 0, false},
-      {kKindStaticText, "Static", 0, true},         {kKindGroupBox, "Button", 7, true},
-      {kKindTabs, "SysTabControl32", 0x8000, true}, {kKindProgressBar, "msctls_progress32", 1, false},
+      {kVDRKindPushButton, "Button", 0x2300, true},    {kVDRKindRadioButton, "Button", 0x12004, true},
+      {kVDRKindCheckBox, "Button", 0x12002, true},     {kVDRKindScrollBar, "Scrollbar", 0, false},
+      {kVDRKindStaticText, "Static", 0, true},         {kVDRKindGroupBox, "Button", 7, true},
+      {kVDRKindTabs, "SysTabControl32", 0x8000, true}, {kVDRKindProgressBar, "msctls_progress32", 1, false},
   };
   for (const auto &k : kClasses) {
     if (k.kind != kind)
       continue;
     *outClass = k.className;
     *outStyle = k.style;
-    if (kind == kKindCheckBox && maximum >= 2)
+    if (kind == kVDRKindCheckBox && maximum >= 2)
       *outStyle = 0x12005; // three-state
-    if (kind == kKindScrollBar)
+    if (kind == kVDRKindScrollBar)
       *outStyle = bounds->bottom - bounds->top >= bounds->right - bounds->left ? SBS_VERT : SBS_HORZ;
     *outTitled = k.titled;
     return true;
@@ -251,7 +253,7 @@ bool VDRShowControlWindow(VDRControl *c, bool show, bool update) {
 
 VDRNativeShowGuard::VDRNativeShowGuard(VDRControl *c, bool onlyWhenVisible)
     : c_(c), was_(nativeVisible(c)) {
-  if (c->hwnd && (!onlyWhenVisible || (c->flags & kFlagVisible)))
+  if (c->hwnd && (!onlyWhenVisible || (c->flags & kVDRControlVisible)))
     was_ = VDRShowControlWindow(c, true, false);
 }
 
@@ -288,7 +290,7 @@ RgnHandle sharedRegion() {
 
 UInt32 VDRControlFeatures(VDRControl *c) {
   if (VDRIsNativeControl(c))
-    return VDRIsButtonKind(c) && !(c->flags & kFlagNoFocusStop) ? 0x104 : 0;
+    return VDRIsButtonKind(c) && !(c->flags & kVDRControlNoFocusStop) ? 0x104 : 0;
   return UInt32(VDRCallControlDef(c, kControlMsgGetFeatures, 0));
 }
 
@@ -330,14 +332,20 @@ void VDRSetScrollInfo(VDRControl *c, UINT mask, VDRScrollValues v, bool redraw) 
   if (!(mask & SIF_POS))
     v.position = now.position;
   bool empty = v.minimum >= v.maximum; // the Win32 range holds no more than one page
-  bool wasDisabled = (c->flags & kFlagScrollDisabled) != 0;
+  bool wasDisabled = (c->flags & kVDRControlScrollDisabled) != 0;
+  // Values the bar has already change nothing it shows: it is not drawn
+  // again (under Wine one drawing of a scroll bar costs milliseconds, and a
+  // text view sets its bar for every line it appends).
+  if (c->hwnd && empty == wasDisabled && v.minimum == now.minimum && v.maximum == now.maximum &&
+      v.page == now.page && v.position == now.position)
+    return;
   bool recreated = false;
   if (empty) {
     if (wasDisabled)
       redraw = false;
-    c->flags |= kFlagScrollDisabled;
+    c->flags |= kVDRControlScrollDisabled;
   } else if (wasDisabled) {
-    c->flags &= UInt8(~kFlagScrollDisabled);
+    c->flags &= UInt8(~kVDRControlScrollDisabled);
     HWND old = c->hwnd;
     SetPropA(old, kVDRPropControl, nullptr);
     DestroyWindow(old);
@@ -348,7 +356,7 @@ void VDRSetScrollInfo(VDRControl *c, UINT mask, VDRScrollValues v, bool redraw) 
   }
   if (!c->hwnd)
     return;
-  bool drawing = redraw && (c->flags & kFlagVisible);
+  bool drawing = redraw && (c->flags & kVDRControlVisible);
   bool was = drawing ? VDRShowControlWindow(c, true, false) : nativeVisible(c);
   SCROLLINFO si = {};
   si.cbSize = sizeof si;
@@ -357,14 +365,14 @@ void VDRSetScrollInfo(VDRControl *c, UINT mask, VDRScrollValues v, bool redraw) 
   si.nMax = v.maximum + v.page;
   si.nPage = v.page ? UINT(v.page + 1) : 0;
   si.nPos = v.position;
-  SetScrollInfo(c->hwnd, SB_CTL, &si, drawing);
+  SetScrollInfo(c->hwnd, SB_CTL, &si, FALSE); // drawn once, below
   if (empty) {
     EnableScrollBar(c->hwnd, SB_CTL, ESB_DISABLE_BOTH);
-    drawing = drawing || (redraw && (c->flags & kFlagVisible));
+    drawing = drawing || (redraw && (c->flags & kVDRControlVisible));
   } else if (recreated || IsControlActive(VDRControlRefOf(c))) {
-    EnableWindow(c->hwnd, (c->flags & kFlagActive) != 0);
+    EnableWindow(c->hwnd, (c->flags & kVDRControlActive) != 0);
   }
-  if (drawing || (recreated && (c->flags & kFlagVisible))) {
+  if (drawing || (recreated && (c->flags & kVDRControlVisible))) {
     Draw1Control(VDRControlRefOf(c));
     VDRShowControlWindow(c, was, true);
   }
@@ -381,8 +389,8 @@ void pascalToC(ConstStr255Param title, char *out) {
 }
 
 bool takesFont(const VDRControl *c) {
-  return c->kind == kKindPushButton || c->kind == kKindRadioButton || c->kind == kKindCheckBox ||
-         c->kind == kKindStaticText || c->kind == kKindGroupBox || c->kind == kKindTabs;
+  return c->kind == kVDRKindPushButton || c->kind == kVDRKindRadioButton || c->kind == kVDRKindCheckBox ||
+         c->kind == kVDRKindStaticText || c->kind == kVDRKindGroupBox || c->kind == kVDRKindTabs;
 }
 
 void unlink(VDRControl *c) {
@@ -428,12 +436,12 @@ ControlRef NewControl(WindowRef owningWindow, const Rect *boundsRect, ConstStr25
     return nullptr;
   c->window = w;
   c->bounds = *boundsRect;
-  c->flags = kFlagActive;
+  c->flags = kVDRControlActive;
   c->refCon = controlReference;
   c->lastOrigin = Point{-32768, -32768};
   c->kind = VDRControlKindFromProcID(procID, &c->variant, &c->definition);
   VDRInitEventTarget(&c->target, kVDRTargetControl, c, &w->target);
-  if (c->kind != kKindCustom) {
+  if (c->kind != kVDRKindCustom) {
     c->hwnd = createNativeWindow(c, title, maximumValue);
     if (!c->hwnd) {
       VDRDisposeEventTarget(&c->target);
@@ -444,28 +452,28 @@ ControlRef NewControl(WindowRef owningWindow, const Rect *boundsRect, ConstStr25
   c->next = w->controls;
   w->controls = c;
   ControlRef ref = VDRControlRefOf(c);
-  if (c->kind == kKindCustom) {
+  if (c->kind == kVDRKindCustom) {
     (void)sharedRegion();
     c->minimum = minimumValue;
     c->maximum = maximumValue;
     c->value = initialValue;
     (void)VDRCallControlDef(c, initCntl, 0);
   } else {
-    c->flags |= kFlagNative;
+    c->flags |= kVDRControlNative;
     VDRPlaceControlWindow(c, true);
     switch (c->kind) {
-    case kKindCheckBox:
+    case kVDRKindCheckBox:
       c->maximum = std::clamp<SInt32>(maximumValue, 1, 2);
       SetControl32BitValue(ref, initialValue);
       break;
-    case kKindRadioButton:
+    case kVDRKindRadioButton:
       SetControl32BitValue(ref, initialValue);
       break;
-    case kKindScrollBar:
+    case kVDRKindScrollBar:
       VDRSetScrollInfo(c, SIF_RANGE | SIF_PAGE | SIF_POS,
                        VDRScrollValues{minimumValue, maximumValue, 0, initialValue}, false);
       break;
-    case kKindProgressBar:
+    case kVDRKindProgressBar:
       SendMessageA(c->hwnd, PBM_SETRANGE32, WPARAM(minimumValue), LPARAM(maximumValue));
       SendMessageA(c->hwnd, PBM_SETPOS, WPARAM(initialValue), 0);
       break;
@@ -473,7 +481,7 @@ ControlRef NewControl(WindowRef owningWindow, const Rect *boundsRect, ConstStr25
       break;
     }
   }
-  if (c->kind == kKindCustom || takesFont(c)) {
+  if (c->kind == kVDRKindCustom || takesFont(c)) {
     ControlFontStyleRec none = {};
     (void)SetControlFontStyle(ref, &none);
   }
@@ -484,8 +492,9 @@ ControlRef NewControl(WindowRef owningWindow, const Rect *boundsRect, ConstStr25
 
 // CreateCustomControl: a custom control of a definition procedure, invisible
 // with all values 0.
-// FIXME: initial values from a collection need the Collection Manager, which
-// the Windows layer does not have; a collection is refused (kVDRParamErr).
+// The layer has no Collection Manager: a collection of initial values is
+// refused (kVDRParamErr). The program's NewCustomControl passes none and sets
+// the title, values and reference once the control exists.
 OSStatus CreateCustomControl(WindowRef owningWindow, const Rect *contBounds,
                              const ControlDefSpec *def, Collection initData, ControlRef *outControl) {
   if (outControl)
@@ -529,10 +538,10 @@ OSErr SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean in
   VDRControl *c = VDRLookupControl(inControl);
   if (!c)
     return OSErr(kVDRParamErr);
-  bool visible = (c->flags & kFlagVisible) != 0;
+  bool visible = (c->flags & kVDRControlVisible) != 0;
   if (visible == bool(inIsVisible))
     return noErr;
-  c->flags = inIsVisible ? UInt8(c->flags | kFlagVisible) : UInt8(c->flags & ~kFlagVisible);
+  c->flags = inIsVisible ? UInt8(c->flags | kVDRControlVisible) : UInt8(c->flags & ~kVDRControlVisible);
   if (!inDoDraw)
     return noErr;
   if (inIsVisible) {
@@ -554,7 +563,7 @@ OSErr SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean in
 
 Boolean IsControlVisible(ControlRef inControl) {
   VDRControl *c = VDRLookupControl(inControl);
-  return c && (c->flags & kFlagVisible);
+  return c && (c->flags & kVDRControlVisible);
 }
 
 void ShowControl(ControlRef theControl) { (void)SetControlVisibility(theControl, true, true); }
@@ -562,7 +571,7 @@ void HideControl(ControlRef theControl) { (void)SetControlVisibility(theControl,
 
 void Draw1Control(ControlRef theControl) {
   VDRControl *c = VDRLookupControl(theControl);
-  if (!c || !(c->flags & kFlagVisible))
+  if (!c || !(c->flags & kVDRControlVisible))
     return;
   if (VDRIsNativeControl(c))
     VDRRedrawControlWindow(c);
@@ -609,7 +618,7 @@ void MoveControl(ControlRef theControl, SInt16 h, SInt16 v) {
   VDRControl *c = VDRLookupControl(theControl);
   if (!c || (c->bounds.left == h && c->bounds.top == v))
     return;
-  bool visible = (c->flags & kFlagVisible) != 0;
+  bool visible = (c->flags & kVDRControlVisible) != 0;
   if (visible)
     HideControl(theControl);
   OffsetRect(&c->bounds, SInt16(h - c->bounds.left), SInt16(v - c->bounds.top));
@@ -624,7 +633,7 @@ void SizeControl(ControlRef theControl, SInt16 w, SInt16 h) {
   VDRControl *c = VDRLookupControl(theControl);
   if (!c || (c->bounds.right - c->bounds.left == w && c->bounds.bottom - c->bounds.top == h))
     return;
-  bool visible = (c->flags & kFlagVisible) != 0;
+  bool visible = (c->flags & kVDRControlVisible) != 0;
   if (visible)
     HideControl(theControl);
   c->bounds.bottom = SInt16(c->bounds.top + h);
@@ -634,18 +643,18 @@ void SizeControl(ControlRef theControl, SInt16 w, SInt16 h) {
     (void)VDRCallControlDef(c, calcCntlRgn, reinterpret_cast<intptr_t>(sharedRegion()));
   } else {
     bool vertical = (GetWindowLongA(c->hwnd, GWL_STYLE) & SBS_VERT) != 0;
-    if (c->kind == kKindScrollBar && vertical != (h >= w)) {
+    if (c->kind == kVDRKindScrollBar && vertical != (h >= w)) {
       VDRScrollValues v = readScroll(c);
-      bool disabled = (c->flags & kFlagScrollDisabled) != 0;
+      bool disabled = (c->flags & kVDRControlScrollDisabled) != 0;
       SetPropA(c->hwnd, kVDRPropControl, nullptr);
       DestroyWindow(c->hwnd);
       c->hwnd = createNativeWindow(c, "", 0);
       c->lastOrigin = Point{-32768, -32768};
       VDRPlaceControlWindow(c, true);
-      c->flags &= UInt8(~kFlagScrollDisabled);
+      c->flags &= UInt8(~kVDRControlScrollDisabled);
       VDRSetScrollInfo(c, SIF_RANGE | SIF_PAGE | SIF_POS, v, false);
       if (disabled)
-        c->flags |= kFlagScrollDisabled;
+        c->flags |= kVDRControlScrollDisabled;
     }
     if (c->hwnd)
       SetWindowPos(c->hwnd, nullptr, 0, 0, w, h,
@@ -668,7 +677,7 @@ OSStatus GetControlRegion(ControlRef inControl, ControlPartCode, RgnHandle outRe
 // IsControlActive: a scroll bar with an empty range is inactive.
 Boolean IsControlActive(ControlRef inControl) {
   VDRControl *c = VDRLookupControl(inControl);
-  return c && (c->flags & kFlagActive) && !(c->flags & kFlagScrollDisabled);
+  return c && (c->flags & kVDRControlActive) && !(c->flags & kVDRControlScrollDisabled);
 }
 
 namespace {
@@ -677,11 +686,11 @@ OSErr setActive(ControlRef control, bool active) {
   VDRControl *c = VDRLookupControl(control);
   if (!c)
     return OSErr(kVDRParamErr);
-  if (bool(IsControlActive(control)) == active && bool(c->flags & kFlagActive) == active)
+  if (bool(IsControlActive(control)) == active && bool(c->flags & kVDRControlActive) == active)
     return noErr;
-  c->flags = active ? UInt8(c->flags | kFlagActive) : UInt8(c->flags & ~kFlagActive);
+  c->flags = active ? UInt8(c->flags | kVDRControlActive) : UInt8(c->flags & ~kVDRControlActive);
   if (VDRIsNativeControl(c))
-    EnableWindow(c->hwnd, active && !(c->flags & kFlagScrollDisabled));
+    EnableWindow(c->hwnd, active && !(c->flags & kVDRControlScrollDisabled));
   else if (VDRControlFeatures(c) & kControlWantsActivate)
     (void)VDRCallControlDef(c, kControlMsgActivate, active ? 1 : 0);
   Draw1Control(control);
@@ -699,14 +708,14 @@ void HiliteControl(ControlRef theControl, ControlPartCode hiliteState) {
   VDRControl *c = VDRLookupControl(theControl);
   if (!c)
     return;
-  if (c->kind == kKindPushButton) {
-    SendMessageA(c->hwnd, BM_SETSTATE, hiliteState == kPartButton, 0);
+  if (c->kind == kVDRKindPushButton) {
+    SendMessageA(c->hwnd, BM_SETSTATE, hiliteState == kVDRPartButton, 0);
     Draw1Control(theControl);
     return;
   }
   if (VDRIsNativeControl(c))
     return;
-  if (hiliteState == kPartInactive) {
+  if (hiliteState == kVDRPartInactive) {
     c->hilite = 0;
     (void)DeactivateControl(theControl);
   } else if (hiliteState != 0) {
@@ -727,8 +736,8 @@ ControlPartCode GetControlHilite(ControlRef inControl) {
   VDRControl *c = VDRLookupControl(inControl);
   if (!c)
     return 0;
-  if (c->kind == kKindPushButton)
-    return (SendMessageA(c->hwnd, BM_GETSTATE, 0, 0) & BST_PUSHED) ? kPartButton : 0;
+  if (c->kind == kVDRKindPushButton)
+    return (SendMessageA(c->hwnd, BM_GETSTATE, 0, 0) & BST_PUSHED) ? kVDRPartButton : 0;
   return VDRIsNativeControl(c) ? 0 : c->hilite;
 }
 
@@ -741,18 +750,18 @@ SInt32 GetControl32BitValue(ControlRef theControl) {
   if (!c)
     return 0;
   switch (c->kind) {
-  case kKindPushButton:
+  case kVDRKindPushButton:
     return (SendMessageA(c->hwnd, BM_GETSTATE, 0, 0) & BST_PUSHED) ? 1 : 0;
-  case kKindRadioButton:
-  case kKindCheckBox:
+  case kVDRKindRadioButton:
+  case kVDRKindCheckBox:
     return SInt32(SendMessageA(c->hwnd, BM_GETCHECK, 0, 0));
-  case kKindScrollBar:
+  case kVDRKindScrollBar:
     return readScroll(c).position;
-  case kKindTabs:
+  case kVDRKindTabs:
     return SInt32(SendMessageA(c->hwnd, TCM_GETCURSEL, 0, 0)) + 1;
-  case kKindProgressBar:
+  case kVDRKindProgressBar:
     return SInt32(SendMessageA(c->hwnd, PBM_GETPOS, 0, 0));
-  case kKindCustom:
+  case kVDRKindCustom:
     return c->value;
   default:
     return 0;
@@ -764,13 +773,13 @@ SInt32 GetControl32BitMinimum(ControlRef theControl) {
   if (!c)
     return 0;
   switch (c->kind) {
-  case kKindScrollBar:
+  case kVDRKindScrollBar:
     return readScroll(c).minimum;
-  case kKindTabs:
+  case kVDRKindTabs:
     return SendMessageA(c->hwnd, TCM_GETITEMCOUNT, 0, 0) > 0 ? 1 : 0;
-  case kKindProgressBar:
+  case kVDRKindProgressBar:
     return SInt32(SendMessageA(c->hwnd, PBM_GETRANGE, TRUE, 0));
-  case kKindCustom:
+  case kVDRKindCustom:
     return c->minimum;
   default:
     return 0;
@@ -782,17 +791,17 @@ SInt32 GetControl32BitMaximum(ControlRef theControl) {
   if (!c)
     return 0;
   switch (c->kind) {
-  case kKindRadioButton:
+  case kVDRKindRadioButton:
     return 1;
-  case kKindCheckBox:
+  case kVDRKindCheckBox:
     return c->maximum;
-  case kKindScrollBar:
+  case kVDRKindScrollBar:
     return readScroll(c).maximum;
-  case kKindTabs:
+  case kVDRKindTabs:
     return SInt32(SendMessageA(c->hwnd, TCM_GETITEMCOUNT, 0, 0));
-  case kKindProgressBar:
+  case kVDRKindProgressBar:
     return SInt32(SendMessageA(c->hwnd, PBM_GETRANGE, FALSE, 0));
-  case kKindCustom:
+  case kVDRKindCustom:
     return c->maximum;
   default:
     return 0;
@@ -804,30 +813,30 @@ void SetControl32BitValue(ControlRef theControl, SInt32 newValue) {
   if (!c)
     return;
   switch (c->kind) {
-  case kKindPushButton:
+  case kVDRKindPushButton:
     SendMessageA(c->hwnd, BM_SETSTATE, std::clamp<SInt32>(newValue, 0, 1), 0);
     break;
-  case kKindRadioButton:
+  case kVDRKindRadioButton:
     SendMessageA(c->hwnd, BM_SETCHECK, WPARAM(std::clamp<SInt32>(newValue, 0, 1)), 0);
     break;
-  case kKindCheckBox:
+  case kVDRKindCheckBox:
     SendMessageA(c->hwnd, BM_SETCHECK, WPARAM(std::clamp<SInt32>(newValue, 0, c->maximum)), 0);
     break;
-  case kKindScrollBar:
+  case kVDRKindScrollBar:
     VDRSetScrollInfo(c, SIF_POS, VDRScrollValues{0, 0, 0, newValue}, true);
     return;
-  case kKindTabs:
-    if (nativeVisible(c) || (c->flags & kFlagVisible)) {
+  case kVDRKindTabs:
+    if (nativeVisible(c) || (c->flags & kVDRControlVisible)) {
       VDRNativeShowGuard shown(c);
       SendMessageA(c->hwnd, TCM_SETCURSEL, WPARAM(newValue - 1), 0);
     } else {
       SendMessageA(c->hwnd, TCM_SETCURSEL, WPARAM(newValue - 1), 0);
     }
     return;
-  case kKindProgressBar:
+  case kVDRKindProgressBar:
     SendMessageA(c->hwnd, PBM_SETPOS, WPARAM(newValue), 0);
     break;
-  case kKindCustom:
+  case kVDRKindCustom:
     c->value = std::max(std::min(newValue, c->maximum), c->minimum);
     break;
   default:
@@ -841,17 +850,17 @@ void SetControl32BitMinimum(ControlRef theControl, SInt32 newMinimum) {
   if (!c)
     return;
   switch (c->kind) {
-  case kKindScrollBar: {
+  case kVDRKindScrollBar: {
     VDRScrollValues v = readScroll(c);
     v.minimum = newMinimum;
     VDRSetScrollInfo(c, SIF_RANGE, v, true);
     return;
   }
-  case kKindProgressBar:
+  case kVDRKindProgressBar:
     SendMessageA(c->hwnd, PBM_SETRANGE32, WPARAM(newMinimum),
                  LPARAM(SendMessageA(c->hwnd, PBM_GETRANGE, FALSE, 0)));
     break;
-  case kKindCustom:
+  case kVDRKindCustom:
     c->minimum = newMinimum;
     c->value = std::max(c->value, newMinimum);
     break;
@@ -868,23 +877,23 @@ void SetControl32BitMaximum(ControlRef theControl, SInt32 newMaximum) {
   if (!c)
     return;
   switch (c->kind) {
-  case kKindCheckBox:
+  case kVDRKindCheckBox:
     c->maximum = std::clamp<SInt32>(newMaximum, 1, 2);
     if (c->maximum == 1 && SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_INDETERMINATE)
       SendMessageA(c->hwnd, BM_SETCHECK, BST_CHECKED, 0);
     SendMessageA(c->hwnd, BM_SETSTYLE, c->maximum == 2 ? BS_3STATE : BS_CHECKBOX, FALSE);
     break;
-  case kKindScrollBar: {
+  case kVDRKindScrollBar: {
     VDRScrollValues v = readScroll(c);
     v.maximum = newMaximum;
     VDRSetScrollInfo(c, SIF_RANGE, v, true);
     return;
   }
-  case kKindProgressBar:
+  case kVDRKindProgressBar:
     SendMessageA(c->hwnd, PBM_SETRANGE32, WPARAM(SendMessageA(c->hwnd, PBM_GETRANGE, TRUE, 0)),
                  LPARAM(newMaximum));
     break;
-  case kKindCustom:
+  case kVDRKindCustom:
     c->maximum = newMaximum;
     c->value = std::min(c->value, newMaximum);
     break;
@@ -896,12 +905,12 @@ void SetControl32BitMaximum(ControlRef theControl, SInt32 newMaximum) {
 
 SInt32 GetControlViewSize(ControlRef theControl) {
   VDRControl *c = VDRLookupControl(theControl);
-  return c && c->kind == kKindScrollBar ? readScroll(c).page : 0;
+  return c && c->kind == kVDRKindScrollBar ? readScroll(c).page : 0;
 }
 
 void SetControlViewSize(ControlRef theControl, SInt32 newViewSize) {
   VDRControl *c = VDRLookupControl(theControl);
-  if (c && c->kind == kKindScrollBar)
+  if (c && c->kind == kVDRKindScrollBar)
     VDRSetScrollInfo(c, SIF_PAGE, VDRScrollValues{0, 0, std::max<SInt32>(newViewSize, 0), 0}, true);
 }
 
@@ -923,7 +932,7 @@ void SetControlMaximum(ControlRef c, SInt16 v) { SetControl32BitMaximum(c, v); }
 void GetControlTitle(ControlRef theControl, Str255 title) {
   title[0] = 0;
   VDRControl *c = VDRLookupControl(theControl);
-  if (!c || !VDRIsNativeControl(c) || c->kind == kKindStaticText)
+  if (!c || !VDRIsNativeControl(c) || c->kind == kVDRKindStaticText)
     return;
   char text[256] = {};
   int n = GetWindowTextA(c->hwnd, text, sizeof text);
@@ -933,7 +942,7 @@ void GetControlTitle(ControlRef theControl, Str255 title) {
 
 void SetControlTitle(ControlRef theControl, ConstStr255Param title) {
   VDRControl *c = VDRLookupControl(theControl);
-  if (!c || !VDRIsNativeControl(c) || c->kind == kKindStaticText)
+  if (!c || !VDRIsNativeControl(c) || c->kind == kVDRKindStaticText)
     return;
   Str255 now;
   GetControlTitle(theControl, now);
@@ -1039,7 +1048,7 @@ OSErr GetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTag
   };
   if (inTagName == kControlFontStyleTag && takesFont(c))
     return answer(Size(sizeof c->fontStyle), &c->fontStyle);
-  if (inTagName == kControlStaticTextTextTag && c->kind == kKindStaticText) {
+  if (inTagName == kControlStaticTextTextTag && c->kind == kVDRKindStaticText) {
     Size length = GetWindowTextLengthA(c->hwnd);
     if (inBuffer && inBufferSize < length)
       return answer(length, nullptr);
@@ -1051,13 +1060,17 @@ OSErr GetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTag
     MemFreePtr(text);
     return err;
   }
-  if (inTagName == kControlTabContentRectTag && c->kind == kKindTabs) {
+  if (inTagName == kVDRTagDefault && c->kind == kVDRKindPushButton) {
+    const UInt8 isDefault = (GetWindowLongA(c->hwnd, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON;
+    return answer(Size(sizeof isDefault), &isDefault);
+  }
+  if (inTagName == kControlTabContentRectTag && c->kind == kVDRKindTabs) {
     RECT r = {c->bounds.left, c->bounds.top, c->bounds.right, c->bounds.bottom};
     SendMessageA(c->hwnd, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
     Rect content = {SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)};
     return answer(Size(sizeof content), &content);
   }
-  if (inTagName == kControlTabInfoTag && c->kind == kKindTabs) {
+  if (inTagName == kControlTabInfoTag && c->kind == kVDRKindTabs) {
     constexpr Size kTabInfoSize = 260;
     if (outActualSize)
       *outActualSize = kTabInfoSize;
@@ -1097,7 +1110,7 @@ OSErr SetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTag
     return SetControlFontStyle(inControl, static_cast<const ControlFontStyleRec *>(inData));
   }
   VDRNativeShowGuard shown(c);
-  if (inTagName == kControlStaticTextTextTag && c->kind == kKindStaticText) {
+  if (inTagName == kControlStaticTextTextTag && c->kind == kVDRKindStaticText) {
     char stackText[256];
     char *text = inSize < 256 ? stackText : AllocPtr(nullptr, int32_t(inSize + 1));
     if (!text)
@@ -1110,12 +1123,12 @@ OSErr SetControlData(ControlRef inControl, ControlPartCode inPart, ResType inTag
       MemFreePtr(text);
     return noErr;
   }
-  if (inTagName == kTagDefault && c->kind == kKindPushButton) {
+  if (inTagName == kVDRTagDefault && c->kind == kVDRKindPushButton) {
     if (inSize < 1 || !inData)
       return errDataSizeMismatch;
     bool isDefault = *static_cast<const UInt8 *>(inData) != 0;
     SendMessageA(c->hwnd, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
-                 (c->flags & kFlagVisible) ? TRUE : FALSE);
+                 (c->flags & kVDRControlVisible) ? TRUE : FALSE);
     return noErr;
   }
   return errDataNotSupported;
@@ -1144,7 +1157,7 @@ OSErr SetControlFontStyle(ControlRef inControl, const ControlFontStyleRec *inSty
     if (inStyle->flags & kControlUseFaceMask)
       face = inStyle->style;
     c->fontStyle.just = 0;
-    if (c->kind == kKindStaticText && (inStyle->flags & kControlUseJustMask)) {
+    if (c->kind == kVDRKindStaticText && (inStyle->flags & kControlUseJustMask)) {
       c->fontStyle.just = inStyle->just;
       LONG style = GetWindowLongA(c->hwnd, GWL_STYLE) & ~LONG(SS_TYPEMASK);
       style |= inStyle->just == teFlushRight ? SS_RIGHT : inStyle->just == teCenter ? SS_CENTER : SS_LEFT;
@@ -1157,7 +1170,7 @@ OSErr SetControlFontStyle(ControlRef inControl, const ControlFontStyleRec *inSty
     c->font = font;
     SendMessageA(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
-  if (err == noErr && (c->flags & kFlagVisible))
+  if (err == noErr && (c->flags & kVDRControlVisible))
     (void)InvalWindowRect(VDRWinRef(c->window), &c->bounds);
   return err;
 }

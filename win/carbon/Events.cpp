@@ -59,9 +59,6 @@ bool postsOnKeyDown(WPARAM vk) {
          vk == VK_HELP || (vk >= VK_F1 && vk <= VK_F24);
 }
 
-// The control record of a native control window, and whether it is native.
-void *controlOf(HWND hwnd) { return GetPropA(hwnd, kVDRPropControl); }
-
 } // namespace
 
 void VDRSetAcceleratorTable(const ACCEL *entries, int count) {
@@ -135,10 +132,10 @@ void VDRPumpMessages() {
         gCtrlHeld = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
       else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
         gCtrlHeld = false;
-      // FIXME: the control-flag test (non-native controls) reads the
-      // Control Manager's record once it is built; until then every key
-      // with Ctrl held goes to the control's window.
-      if (controlOf(msg.hwnd) && gCtrlHeld)
+      // A control window passes keys with Ctrl held, and every key of a
+      // control the layer does not run natively, to its window, whose
+      // procedure posts the key event.
+      if (VDRControl *c = VDRGetControlFromHWND(msg.hwnd); c && (gCtrlHeld || !VDRIsNativeControl(c)))
         if (HWND owner = GetAncestor(msg.hwnd, GA_PARENT))
           msg.hwnd = owner;
     }
@@ -276,5 +273,22 @@ void Delay(UInt32 numTicks, UInt32 *finalTicks) {
   if (finalTicks)
     *finalTicks = TickCount();
 }
+
+namespace {
+
+// Ticks of a system time in milliseconds. A caret set not to blink
+// (INFINITE) blinks once a day, so that sums with the clock stay ahead of it.
+constexpr UInt32 kNoBlinkTicks = 24 * 60 * 60 * 60;
+
+UInt32 ticksOfMilliseconds(UINT ms) {
+  return ms == INFINITE ? kNoBlinkTicks : UInt32(MulDiv(int(std::min<UINT>(ms, 0x7FFFFFFF)), 6, 100));
+}
+
+} // namespace
+
+// GetDblTime, GetCaretTime: the user's double-click and caret blink times.
+UInt32 GetDblTime() { return ticksOfMilliseconds(GetDoubleClickTime()); }
+
+UInt32 GetCaretTime() { return ticksOfMilliseconds(GetCaretBlinkTime()); }
 
 Boolean VDRIsKeyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }

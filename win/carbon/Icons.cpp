@@ -207,11 +207,13 @@ bool readImage(const UInt8 *image, DWORD size, HBITMAP *colour, HBITMAP *mask, i
   stackInfo[34] = stackInfo[35] = 0;
   stackInfo[0] = 40;
   stackInfo[1] = stackInfo[2] = stackInfo[3] = 0;
-  // FIXME: the layer's own palette is selected into the screen DC here once
-  // the drawing layer has one; until then the system palette maps the colours.
+  // The colours map through the layer's palette, as the ports draw with it.
   HDC screen = GetDC(nullptr);
+  HPALETTE previous = VDRSelectLayerPalette(screen);
   *colour = CreateDIBitmap(screen, reinterpret_cast<BITMAPINFOHEADER *>(stackInfo), CBM_INIT,
                            image + offset, reinterpret_cast<BITMAPINFO *>(stackInfo), DIB_RGB_COLORS);
+  if (previous)
+    SelectPalette(screen, previous, FALSE);
   ReleaseDC(nullptr, screen);
   size_t outRow = size_t((width + 15) / 16) * 2;
   UInt8 stackMask[1024];
@@ -484,10 +486,13 @@ void VDRDrawIconDC(HDC dc, const Rect *rect, VDRIconEntry *entry, SInt16 transfo
 }
 
 // VDRDrawIcon: into the current port, its DC prepared with clip and origin.
-// FIXME: the layer's palette is selected into the port's DC again after a
-// blend once the drawing layer keeps one.
+// A blend draws through the image list's own colours, so the layer's palette
+// is selected into the port's DC again afterwards.
 void VDRDrawIcon(const Rect *rect, VDRIconEntry *entry, SInt16 transform, bool centre) {
-  VDRDrawIconDC(VDRPreparePortDC(nullptr, true, 0), rect, entry, transform, centre);
+  HDC dc = VDRPreparePortDC(nullptr, true, 0);
+  VDRDrawIconDC(dc, rect, entry, transform, centre);
+  if (transform)
+    (void)VDRSelectLayerPalette(dc);
 }
 
 // PlotIconID: resNotFound when there is no icon of that id.

@@ -59,14 +59,14 @@ bool VDRMeasureMenuItem(MEASUREITEMSTRUCT *measure) {
   if (measure->CtlType != ODT_MENU)
     return false;
   int item = 0;
-  VDRMenu *m = menuOfItemData(measure->itemData, &item);
+  VDRMenu *m = VDRMenuOfItemData(measure->itemData, &item);
   if (!m)
     return false;
   if (m->width == 0)
-    VDRMeasureMenuWidth(menuRef(m));
+    VDRMeasureMenuWidth(VDRMenuRefOf(m));
   // The system adds the check mark's width to owner-drawn items.
   measure->itemWidth = UINT(std::max(0, m->width - GetSystemMetrics(SM_CXMENUCHECK) - 1));
-  measure->itemHeight = UINT(itemHeight(m, item));
+  measure->itemHeight = UINT(VDRMenuItemHeight(m, item));
   return true;
 }
 
@@ -77,21 +77,21 @@ bool VDRDrawMenuItem(const DRAWITEMSTRUCT *draw) {
   if (draw->CtlType != ODT_MENU)
     return false;
   int item = 0;
-  VDRMenu *m = menuOfItemData(draw->itemData, &item);
+  VDRMenu *m = VDRMenuOfItemData(draw->itemData, &item);
   if (!m)
     return false;
-  VDRMenuItem *r = itemRecord(m, item);
+  VDRMenuItem *r = VDRMenuItemRecord(m, item);
   if (!r)
     return true;
   bool selectionChange = (draw->itemAction & ODA_SELECT) != 0;
-  bool menuDisabled = !(m->flags & kMenuEnabled);
+  bool menuDisabled = !(m->flags & kVDRMenuEnabled);
   if (menuDisabled && selectionChange)
     return true;
   bool grayed = menuDisabled || (draw->itemState & (ODS_GRAYED | ODS_DISABLED));
   bool selected = !menuDisabled && (draw->itemState & ODS_SELECTED);
   HDC dc = draw->hDC;
   RECT rc = draw->rcItem;
-  if (r->flags & kItemSeparator) {
+  if (r->flags & kVDRItemSeparator) {
     if (!selectionChange) {
       RECT line = {rc.left, (rc.top + rc.bottom) / 2 - 1, rc.right, rc.bottom};
       DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
@@ -105,21 +105,21 @@ bool VDRDrawMenuItem(const DRAWITEMSTRUCT *draw) {
     FillRect(dc, &fill, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
   }
   UINT disabled = grayed && !selected ? DSS_DISABLED : DSS_NORMAL;
-  FontGuard font(dc, fontOf(m));
+  VDRFontGuard font(dc, VDRMenuFont(m));
   int oldMode = SetBkMode(dc, TRANSPARENT);
   COLORREF oldColour = SetTextColor(dc, textColour);
-  ItemGeometry g = geometryOf(m);
+  VDRItemGeometry g = VDRMenuGeometry(m);
   int y = rc.top + m->textTop;
-  const char *text = recordText(r);
+  const char *text = VDRMenuItemText(r);
   DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(text), WPARAM(std::strlen(text)),
              rc.left + g.checkColumn, y, 0, 0, DST_PREFIXTEXT | disabled);
   if (r->commandKey) {
     char key[8];
-    int length = keyText(r->commandKey, key);
+    int length = VDRMenuKeyText(r->commandKey, key);
     DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(key), WPARAM(length),
                rc.left + m->keyColumn, y, 0, 0, DST_TEXT | disabled);
   }
-  if ((draw->itemState & ODS_CHECKED) && !(r->flags & (kItemHierarchical | kItemSeparator))) {
+  if ((draw->itemState & ODS_CHECKED) && !(r->flags & (kVDRItemHierarchical | kVDRItemSeparator))) {
     CheckMark c;
     c.colour = textColour;
     c.unit = g.unit;
@@ -181,21 +181,21 @@ void clearPending() {
 
 void appendToBar(VDRMenu *m, int beforePosition) {
   Str255 title;
-  GetMenuItemText(menuRef(m), 0, title);
+  GetMenuItemText(VDRMenuRefOf(m), 0, title);
   char text[256];
   std::memcpy(text, title + 1, title[0]);
   text[title[0]] = 0;
-  UINT flags = MF_POPUP | MF_STRING | (m->flags & kMenuEnabled ? MF_ENABLED : MF_GRAYED);
+  UINT flags = MF_POPUP | MF_STRING | (m->flags & kVDRMenuEnabled ? MF_ENABLED : MF_GRAYED);
   if (beforePosition < 0)
-    AppendMenuA(gBar.bar, flags, reinterpret_cast<UINT_PTR>(m->hmenu), text);
+    AppendMenuA(gVDRBar.bar, flags, reinterpret_cast<UINT_PTR>(m->hmenu), text);
   else
-    InsertMenuA(gBar.bar, UINT(beforePosition), flags | MF_BYPOSITION,
+    InsertMenuA(gVDRBar.bar, UINT(beforePosition), flags | MF_BYPOSITION,
                 reinterpret_cast<UINT_PTR>(m->hmenu), text);
 }
 
 void removeFromBar(VDRMenu *m) {
-  if (int pos = barPositionOf(m); pos >= 0)
-    RemoveMenu(gBar.bar, UINT(pos), MF_BYPOSITION);
+  if (int pos = VDRBarPositionOf(m); pos >= 0)
+    RemoveMenu(gVDRBar.bar, UINT(pos), MF_BYPOSITION);
 }
 
 void redrawBar() {
@@ -255,21 +255,21 @@ bool sendCommand(MenuRef menu, MenuItemIndex item, UInt32 context, UInt32 modifi
 // Dispatches the pending selection: the menu result, 0 when nothing was
 // chosen or a command handler took the choice.
 SInt32 dispatchChoice(UInt32 modifiers) {
-  UInt32 context = gBar.context;
+  UInt32 context = gVDRBar.context;
   SInt32 result = 0;
   if (context == 0)
     return 0;
-  VDRMenu *m = menuOfHMENU(gLoop.pendingMenu);
-  if (m && gLoop.pendingPosition >= 0 && (m->flags & kMenuEnabled))
+  VDRMenu *m = VDRMenuOfHMENU(gLoop.pendingMenu);
+  if (m && gLoop.pendingPosition >= 0 && (m->flags & kVDRMenuEnabled))
     result = SInt32(UInt32(UInt16(m->menuID)) << 16 | UInt32(gLoop.pendingPosition + 1));
   if (result) {
     HiliteMenu(m->menuID);
-    if (sendCommand(menuRef(m), MenuItemIndex(gLoop.pendingPosition + 1), context, modifiers)) {
+    if (sendCommand(VDRMenuRefOf(m), MenuItemIndex(gLoop.pendingPosition + 1), context, modifiers)) {
       HiliteMenu(0);
       result = 0;
     }
   }
-  gBar.context = 0;
+  gVDRBar.context = 0;
   return result;
 }
 
@@ -290,11 +290,11 @@ LRESULT CALLBACK menuFilterHook(int code, WPARAM wParam, LPARAM lParam) {
       (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) {
     if (gLoop.heldArrow == -1) {
       gLoop.heldArrow = 0; // a key the layer posted back passes once
-    } else if (gBar.hilited || gLoop.pendingMenu) {
+    } else if (gVDRBar.hilited || gLoop.pendingMenu) {
       VDRMenu *m = nullptr;
-      for (int i = 0; i < barCount(gBar.list) && !m; ++i)
-        if (menuRecord(barMenus(gBar.list)[i])->menuID == gBar.hilited)
-          m = menuRecord(barMenus(gBar.list)[i]);
+      for (int i = 0; i < VDRBarCount(gVDRBar.list) && !m; ++i)
+        if (VDRMenuRecord(VDRBarMenus(gVDRBar.list)[i])->menuID == gVDRBar.hilited)
+          m = VDRMenuRecord(VDRBarMenus(gVDRBar.list)[i]);
       if (m) {
         gLoop.heldArrow = msg->lParam;
         msg->message = WM_CHAR;
@@ -308,11 +308,11 @@ LRESULT CALLBACK menuFilterHook(int code, WPARAM wParam, LPARAM lParam) {
 // The position of a menu's first enabled item after (direction 2) or before
 // (1) from, wrapping around; from -1 starts at the top. -1 when none.
 int nextEnabled(VDRMenu *m, int from, int direction) {
-  int count = itemCount(m);
+  int count = VDRMenuItemCount(m);
   for (int step = 1; step <= count; ++step) {
     int pos = from < 0 ? step - 1
                        : ((direction == 2 ? from + step : from - step) % count + count) % count;
-    if (IsMenuItemEnabled(menuRef(m), MenuItemIndex(pos + 1)))
+    if (IsMenuItemEnabled(VDRMenuRefOf(m), MenuItemIndex(pos + 1)))
       return pos;
   }
   return -1;
@@ -321,7 +321,7 @@ int nextEnabled(VDRMenu *m, int from, int direction) {
 // WM_MENUCHAR of a layer menu: arrows move between enabled items, other
 // characters execute the item whose "&" mnemonic they are.
 LRESULT menuChar(HWND hwnd, UINT character, HMENU hmenu) {
-  VDRMenu *m = menuOfHMENU(hmenu);
+  VDRMenu *m = VDRMenuOfHMENU(hmenu);
   if (character == 1 || character == 2) {
     int highlighted = -1;
     for (int pos = 0; hmenu && pos < GetMenuItemCount(hmenu); ++pos)
@@ -340,11 +340,11 @@ LRESULT menuChar(HWND hwnd, UINT character, HMENU hmenu) {
   if (!m)
     return kNotHandled;
   int wanted = std::toupper(int(UInt8(character)));
-  for (int item = 1; item <= itemCount(m); ++item) {
-    VDRMenuItem *r = record(m, item);
-    if (r->flags & kItemSeparator)
+  for (int item = 1; item <= VDRMenuItemCount(m); ++item) {
+    VDRMenuItem *r = VDRMenuItemAt(m, item);
+    if (r->flags & kVDRItemSeparator)
       continue;
-    for (const char *p = recordText(r); *p; ++p) {
+    for (const char *p = VDRMenuItemText(r); *p; ++p) {
       if (*p != '&')
         continue;
       if (*++p == '&')
@@ -361,12 +361,12 @@ LRESULT menuChar(HWND hwnd, UINT character, HMENU hmenu) {
 // The listed menu of an id, or the first menu of that id among the
 // submenus of the listed menus (depth first).
 VDRMenu *findSubmenu(VDRMenu *m, MenuID id, int depth) {
-  if (!m || depth > 16 || !(m->flags & kMenuHasHierarchical))
+  if (!m || depth > 16 || !(m->flags & kVDRMenuHasHierarchical))
     return nullptr;
-  for (int item = 1; item <= itemCount(m); ++item) {
-    if (!(record(m, item)->flags & kItemHierarchical))
+  for (int item = 1; item <= VDRMenuItemCount(m); ++item) {
+    if (!(VDRMenuItemAt(m, item)->flags & kVDRItemHierarchical))
       continue;
-    VDRMenu *sub = menuOfHMENU(submenuOf(m, item));
+    VDRMenu *sub = VDRMenuOfHMENU(VDRSubmenuOf(m, item));
     if (sub && sub->menuID == id)
       return sub;
     if (VDRMenu *deeper = findSubmenu(sub, id, depth + 1))
@@ -382,28 +382,28 @@ bool matchKey(VDRMenu *m, UInt16 key, EventRef event, MenuEventOptions options, 
   if (!m || depth > 16)
     return false;
   EventTargetRef target = VDRTargetRef(&m->target);
-  (void)sendMenuEvent(kEventMenuEnableItems, menuRef(m), context, target);
+  (void)sendMenuEvent(kEventMenuEnableItems, VDRMenuRefOf(m), context, target);
   MenuItemIndex item = 0;
-  OSStatus status = sendMenuEvent(kEventMenuMatchKey, menuRef(m), context, target, event, options, &item);
+  OSStatus status = sendMenuEvent(kEventMenuMatchKey, VDRMenuRefOf(m), context, target, event, options, &item);
   if (status == noErr) {
-    *outMenu = menuRef(m);
+    *outMenu = VDRMenuRefOf(m);
     *outItem = item;
     return true;
   }
   if (status == errMenuNotEnabled)
     return false;
-  for (int i = 1; i <= itemCount(m); ++i) {
-    VDRMenuItem *r = record(m, i);
-    bool hierarchical = (r->flags & kItemHierarchical) != 0;
+  for (int i = 1; i <= VDRMenuItemCount(m); ++i) {
+    VDRMenuItem *r = VDRMenuItemAt(m, i);
+    bool hierarchical = (r->flags & kVDRItemHierarchical) != 0;
     if (!hierarchical || (options & kMenuEventDontCheckSubmenus)) {
       if (r->commandKey && std::toupper(r->commandKey) == key &&
-          (IsMenuItemEnabled(menuRef(m), MenuItemIndex(i)) ||
+          (IsMenuItemEnabled(VDRMenuRefOf(m), MenuItemIndex(i)) ||
            (options & kMenuEventIncludeDisabledItems))) {
-        *outMenu = menuRef(m);
+        *outMenu = VDRMenuRefOf(m);
         *outItem = MenuItemIndex(i);
         return true;
       }
-    } else if (matchKey(menuOfHMENU(submenuOf(m, i)), key, event, options,
+    } else if (matchKey(VDRMenuOfHMENU(VDRSubmenuOf(m, i)), key, event, options,
                         (context | kContextSubmenu) & ~UInt32(0x100), outMenu, outItem, depth + 1)) {
       return true;
     }
@@ -417,11 +417,11 @@ bool matchKey(VDRMenu *m, UInt16 key, EventRef event, MenuEventOptions options, 
 // the frame window when there is one), the message-filter hook of menu
 // keys, and the menu layer's hook of the frame's messages.
 void InitMenus() {
-  if (gBar.list)
+  if (gVDRBar.list)
     return;
-  gBar.list = newBarList();
-  gBar.bar = CreateMenu();
-  applyNotifyByPosition(gBar.bar);
+  gVDRBar.list = VDRNewBarList();
+  gVDRBar.bar = CreateMenu();
+  VDRApplyNotifyByPosition(gVDRBar.bar);
   gLoop.filter = SetWindowsHookExA(WH_MSGFILTER, menuFilterHook, nullptr, GetCurrentThreadId());
   gLoop.serial = kFirstLoopSerial;
   gVDRMenuHook = VDRMenuMessage;
@@ -437,10 +437,10 @@ void VDRAttachMenuBar(HWND frame, HWND mdiClient) {
   gLoop.frame = frame;
   HMENU previous = GetMenu(frame);
   if (mdiClient)
-    SendMessageA(mdiClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(gBar.bar), 0);
+    SendMessageA(mdiClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(gVDRBar.bar), 0);
   else
-    SetMenu(frame, gBar.bar);
-  if (previous && previous != gBar.bar)
+    SetMenu(frame, gVDRBar.bar);
+  if (previous && previous != gVDRBar.bar)
     DestroyMenu(previous);
   ::DrawMenuBar(frame);
 }
@@ -455,7 +455,7 @@ Handle GetNewMBar(SInt16 menuBarID) {
   char text[8];
   int count = GetMenuItemCount(resource);
   if (count > 0 && GetMenuStringA(resource, 0, text, sizeof text, MF_BYPOSITION) == 0 &&
-      !GetSubMenu(resource, 0) && (list = newBarList())) {
+      !GetSubMenu(resource, 0) && (list = VDRNewBarList())) {
     for (int pos = 0; pos < count; ++pos) {
       MenuRef menu = vdr::GetMenu(SInt16(GetMenuItemID(resource, pos)));
       if (menu && AppendHandle(list, &menu, int32_t(sizeof menu)))
@@ -467,26 +467,26 @@ Handle GetNewMBar(SInt16 menuBarID) {
 }
 
 Handle GetMenuBar() {
-  if (!gBar.list)
+  if (!gVDRBar.list)
     InitMenus();
-  return CloneHandle(nullptr, gBar.list);
+  return CloneHandle(nullptr, gVDRBar.list);
 }
 
 void ClearMenuBar() {
-  if (!gBar.list)
+  if (!gVDRBar.list)
     InitMenus();
   HiliteMenu(0);
-  for (int i = barCount(gBar.list) - 1; i >= 0; --i)
-    removeFromBar(menuRecord(barMenus(gBar.list)[i]));
-  (void)ResizeHandle(gBar.list, kBarHeader);
-  *reinterpret_cast<SInt16 *>(*gBar.list) = 0;
+  for (int i = VDRBarCount(gVDRBar.list) - 1; i >= 0; --i)
+    removeFromBar(VDRMenuRecord(VDRBarMenus(gVDRBar.list)[i]));
+  (void)ResizeHandle(gVDRBar.list, kVDRBarHeader);
+  *reinterpret_cast<SInt16 *>(*gVDRBar.list) = 0;
   redrawBar();
 }
 
 void SetMenuBar(Handle menuList) {
   ClearMenuBar();
-  for (int i = 0; i < barCount(menuList); ++i)
-    if (MenuRef menu = barMenus(menuList)[i]; lookup(menu))
+  for (int i = 0; i < VDRBarCount(menuList); ++i)
+    if (MenuRef menu = VDRBarMenus(menuList)[i]; VDRLookupMenu(menu))
       vdr::InsertMenu(menu, 0);
 }
 
@@ -501,34 +501,34 @@ namespace vdr {
 // InsertMenu: -1 does nothing (hierarchical menus are not listed); a menu
 // listed already stays; 0 or an id not listed appends.
 void InsertMenu(MenuRef theMenu, MenuID beforeID) {
-  VDRMenu *m = lookup(theMenu);
+  VDRMenu *m = VDRLookupMenu(theMenu);
   if (!m || beforeID == kHierarchicalMenu)
     return;
-  if (!gBar.list)
+  if (!gVDRBar.list)
     InitMenus();
-  if (listIndexOf(m->menuID) >= 0)
+  if (VDRBarIndexOf(m->menuID) >= 0)
     return;
-  int before = beforeID ? listIndexOf(beforeID) : -1;
-  int count = barCount(gBar.list);
+  int before = beforeID ? VDRBarIndexOf(beforeID) : -1;
+  int count = VDRBarCount(gVDRBar.list);
   int at = before < 0 ? count : before;
-  if (InsertInHandle(gBar.list, kBarHeader + int32_t(sizeof(MenuRef)) * at, &theMenu,
+  if (InsertInHandle(gVDRBar.list, kVDRBarHeader + int32_t(sizeof(MenuRef)) * at, &theMenu,
                      int32_t(sizeof theMenu)) < 0)
     return;
-  ++*reinterpret_cast<SInt16 *>(*gBar.list);
-  appendToBar(m, before < 0 ? -1 : barPositionOf(menuRecord(barMenus(gBar.list)[at + 1])));
+  ++*reinterpret_cast<SInt16 *>(*gVDRBar.list);
+  appendToBar(m, before < 0 ? -1 : VDRBarPositionOf(VDRMenuRecord(VDRBarMenus(gVDRBar.list)[at + 1])));
   redrawBar();
 }
 
 void DeleteMenu(MenuID menuID) {
-  int i = listIndexOf(menuID);
+  int i = VDRBarIndexOf(menuID);
   if (i < 0)
     return;
-  if (gBar.hilited == menuID)
+  if (gVDRBar.hilited == menuID)
     HiliteMenu(0);
-  removeFromBar(menuRecord(barMenus(gBar.list)[i]));
-  (void)DeleteFromHandle(gBar.list, kBarHeader + int32_t(sizeof(MenuRef)) * i,
+  removeFromBar(VDRMenuRecord(VDRBarMenus(gVDRBar.list)[i]));
+  (void)DeleteFromHandle(gVDRBar.list, kVDRBarHeader + int32_t(sizeof(MenuRef)) * i,
                          int32_t(sizeof(MenuRef)));
-  --*reinterpret_cast<SInt16 *>(*gBar.list);
+  --*reinterpret_cast<SInt16 *>(*gVDRBar.list);
   redrawBar();
 }
 
@@ -537,11 +537,11 @@ void DrawMenuBar() { redrawBar(); }
 } // namespace vdr
 
 MenuRef GetMenuHandle(MenuID menuID) {
-  if (int i = listIndexOf(menuID); i >= 0)
-    return barMenus(gBar.list)[i];
-  for (int i = 0; i < barCount(gBar.list); ++i)
-    if (VDRMenu *sub = findSubmenu(menuRecord(barMenus(gBar.list)[i]), menuID, 0))
-      return menuRef(sub);
+  if (int i = VDRBarIndexOf(menuID); i >= 0)
+    return VDRBarMenus(gVDRBar.list)[i];
+  for (int i = 0; i < VDRBarCount(gVDRBar.list); ++i)
+    if (VDRMenu *sub = findSubmenu(VDRMenuRecord(VDRBarMenus(gVDRBar.list)[i]), menuID, 0))
+      return VDRMenuRefOf(sub);
   return nullptr;
 }
 
@@ -553,21 +553,21 @@ SInt16 GetMBarHeight() { return SInt16(GetSystemMetrics(SM_CYMENU)); }
 
 // HiliteMenu: 0, 8998 or a popup being tracked highlight nothing.
 void HiliteMenu(MenuID menuID) {
-  if (gBar.hilited) {
-    if (int i = listIndexOf(gBar.hilited); i >= 0)
-      if (int pos = barPositionOf(menuRecord(barMenus(gBar.list)[i])); pos >= 0 && gLoop.frame)
-        HiliteMenuItem(gLoop.frame, gBar.bar, UINT(pos), MF_BYPOSITION | MF_UNHILITE);
-    gBar.hilited = 0;
+  if (gVDRBar.hilited) {
+    if (int i = VDRBarIndexOf(gVDRBar.hilited); i >= 0)
+      if (int pos = VDRBarPositionOf(VDRMenuRecord(VDRBarMenus(gVDRBar.list)[i])); pos >= 0 && gLoop.frame)
+        HiliteMenuItem(gLoop.frame, gVDRBar.bar, UINT(pos), MF_BYPOSITION | MF_UNHILITE);
+    gVDRBar.hilited = 0;
   }
-  if (menuID == 0 || menuID == 8998 || (gBar.context & kContextPopUpFlag))
+  if (menuID == 0 || menuID == 8998 || (gVDRBar.context & kContextPopUpFlag))
     return;
-  int i = listIndexOf(menuID);
-  int pos = i >= 0 ? barPositionOf(menuRecord(barMenus(gBar.list)[i])) : -1;
+  int i = VDRBarIndexOf(menuID);
+  int pos = i >= 0 ? VDRBarPositionOf(VDRMenuRecord(VDRBarMenus(gVDRBar.list)[i])) : -1;
   if (pos < 0)
     return;
   if (gLoop.frame)
-    HiliteMenuItem(gLoop.frame, gBar.bar, UINT(pos), MF_BYPOSITION | MF_HILITE);
-  gBar.hilited = menuID;
+    HiliteMenuItem(gLoop.frame, gVDRBar.bar, UINT(pos), MF_BYPOSITION | MF_HILITE);
+  gVDRBar.hilited = menuID;
 }
 
 // MenuSelect: point in the frame window's client coordinates; Windows runs
@@ -589,13 +589,13 @@ SInt32 MenuSelect(Point startPt) {
 // PopUpMenuSelect: top and left in global (MDI client) coordinates; item
 // popUpItem lies under the point.
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, SInt16 popUpItem) {
-  VDRMenu *m = lookup(menu);
+  VDRMenu *m = VDRLookupMenu(menu);
   if (!m || !gLoop.frame)
     return 0;
-  int item = std::clamp<int>(popUpItem, 1, std::max(1, itemCount(m)));
+  int item = std::clamp<int>(popUpItem, 1, std::max(1, VDRMenuItemCount(m)));
   int offset = 1;
   for (int k = 1; k < item; ++k)
-    offset += itemHeight(m, k);
+    offset += VDRMenuItemHeight(m, k);
   POINT pt = {left, top};
   if (HWND client = VDRGetMDIClient())
     MapWindowPoints(client, nullptr, &pt, 1);
@@ -621,12 +621,12 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, SInt16 popUpItem) 
 // MenuKey: the enabled item of the bar whose command key is ch.
 SInt32 MenuKey(CharParameter ch) {
   int wanted = std::toupper(int(UInt8(ch)));
-  for (int i = 0; i < barCount(gBar.list); ++i) {
-    VDRMenu *m = menuRecord(barMenus(gBar.list)[i]);
-    for (int item = 1; item <= itemCount(m); ++item) {
-      VDRMenuItem *r = record(m, item);
+  for (int i = 0; i < VDRBarCount(gVDRBar.list); ++i) {
+    VDRMenu *m = VDRMenuRecord(VDRBarMenus(gVDRBar.list)[i]);
+    for (int item = 1; item <= VDRMenuItemCount(m); ++item) {
+      VDRMenuItem *r = VDRMenuItemAt(m, item);
       if (r->commandKey && std::toupper(r->commandKey) == wanted &&
-          IsMenuItemEnabled(menuRef(m), MenuItemIndex(item)) && (m->flags & kMenuEnabled)) {
+          IsMenuItemEnabled(VDRMenuRefOf(m), MenuItemIndex(item)) && (m->flags & kVDRMenuEnabled)) {
         HiliteMenu(m->menuID);
         return SInt32(UInt32(UInt16(m->menuID)) << 16 | UInt32(item));
       }
@@ -657,11 +657,11 @@ Boolean IsMenuKeyEvent(MenuRef inStartMenu, EventRef inEvent, MenuEventOptions i
   MenuItemIndex item = 0;
   bool found = false;
   if (inStartMenu) {
-    found = matchKey(lookup(inStartMenu), key, inEvent, inOptions, kContextKeyMatching, &menu,
+    found = matchKey(VDRLookupMenu(inStartMenu), key, inEvent, inOptions, kContextKeyMatching, &menu,
                      &item, 0);
   } else {
-    for (int i = 0; i < barCount(gBar.list) && !found; ++i)
-      found = matchKey(menuRecord(barMenus(gBar.list)[i]), key, inEvent, inOptions,
+    for (int i = 0; i < VDRBarCount(gVDRBar.list) && !found; ++i)
+      found = matchKey(VDRMenuRecord(VDRBarMenus(gVDRBar.list)[i]), key, inEvent, inOptions,
                        kContextKeyMatching | 0x101, &menu, &item, 0);
   }
   if (!found)
@@ -695,26 +695,26 @@ LRESULT VDRMenuMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_ENTERMENULOOP:
   case WM_EXITMENULOOP: {
     bool entering = message == WM_ENTERMENULOOP;
-    gBar.context = wParam ? kContextPopUp : kContextMenuBar;
+    gVDRBar.context = wParam ? kContextPopUp : kContextMenuBar;
     MenuRef menu = wParam ? gLoop.popup : nullptr;
     if (entering) {
       clearPending();
       ++gLoop.serial;
     }
     OSStatus status = sendMenuEvent(entering ? kEventMenuBeginTracking : kEventMenuEndTracking, menu,
-                                    gBar.context, GetApplicationEventTarget());
+                                    gVDRBar.context, GetApplicationEventTarget());
     if (entering && status == 995)
       SendMessageA(hwnd, WM_CANCELMODE, 0, 0);
     return kNotHandled;
   }
   case WM_INITMENUPOPUP:
     if (HIWORD(lParam) == 0) {
-      if (VDRMenu *m = menuOfHMENU(reinterpret_cast<HMENU>(wParam))) {
+      if (VDRMenu *m = VDRMenuOfHMENU(reinterpret_cast<HMENU>(wParam))) {
         if (m->width == 0)
-          VDRMeasureMenuWidth(menuRef(m));
+          VDRMeasureMenuWidth(VDRMenuRefOf(m));
         if (m->populated != gLoop.serial) {
           m->populated = gLoop.serial;
-          (void)sendMenuEvent(kEventMenuEnableItems, menuRef(m), gBar.context,
+          (void)sendMenuEvent(kEventMenuEnableItems, VDRMenuRefOf(m), gVDRBar.context,
                               VDRTargetRef(&m->target));
         }
       }
@@ -725,10 +725,10 @@ LRESULT VDRMenuMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return kNotHandled;
   case WM_MENUSELECT:
-    if (!VDRMenusNotifyByPosition() && gBar.context) {
+    if (!VDRMenusNotifyByPosition() && gVDRBar.context) {
       clearPending();
       HMENU menu = reinterpret_cast<HMENU>(lParam);
-      if (menu && menu != gBar.bar && !(HIWORD(wParam) & 0x2013)) {
+      if (menu && menu != gVDRBar.bar && !(HIWORD(wParam) & 0x2013)) {
         for (int pos = 0; pos < GetMenuItemCount(menu); ++pos)
           if (GetMenuState(menu, UINT(pos), MF_BYPOSITION) & MF_HILITE) {
             gLoop.pendingMenu = menu;
@@ -757,7 +757,7 @@ LRESULT VDRMenuMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-HMENU VDRGetMenuBarHMENU() { return gBar.bar; }
+HMENU VDRGetMenuBarHMENU() { return gVDRBar.bar; }
 
 // VDRIsApplicationActive: the application-active flag of the event queue.
 bool VDRIsApplicationActive() { return VDRIsAppActive(); }

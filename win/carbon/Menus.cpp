@@ -39,20 +39,20 @@ constexpr UINT kItemInfoMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU 
 
 // --- Shared state ----------------------------------------------------------------------
 
-MenuState gVDRMenus = {nullptr, nullptr, 0, nullptr};
+VDRMenuState gVDRMenus = {nullptr, nullptr, 0, nullptr};
 
-VDRMenu *menuRecord(MenuRef menu) { return reinterpret_cast<VDRMenu *>(menu); }
-MenuRef menuRef(VDRMenu *menu) { return reinterpret_cast<MenuRef>(menu); }
+VDRMenu *VDRMenuRecord(MenuRef menu) { return reinterpret_cast<VDRMenu *>(menu); }
+MenuRef VDRMenuRefOf(VDRMenu *menu) { return reinterpret_cast<MenuRef>(menu); }
 
 // The one check of a MenuRef: a menu of the list of all menus.
-VDRMenu *lookup(MenuRef menu) {
+VDRMenu *VDRLookupMenu(MenuRef menu) {
   for (VDRMenu *m = gVDRMenus.all; m; m = m->next)
-    if (m == menuRecord(menu))
+    if (m == VDRMenuRecord(menu))
       return m;
   return nullptr;
 }
 
-int itemCount(const VDRMenu *m) { return std::max(0, GetMenuItemCount(m->hmenu)); }
+int VDRMenuItemCount(const VDRMenu *m) { return std::max(0, GetMenuItemCount(m->hmenu)); }
 
 namespace {
 
@@ -72,26 +72,35 @@ int32_t recordOffset(const VDRMenu *m, int n) {
   return offset;
 }
 
+// The menu's family, size and face become the layer's default font's.
+void takeDefaultFont(VDRMenu *m) {
+  SInt16 family = 0, size = 0, face = 0;
+  VDRGetDefaultFont(&family, &size, &face);
+  m->fontFamily = family;
+  m->fontSize = size;
+  m->face = UInt8(face);
+}
+
 } // namespace
 
 // Record n (0 the title, 1..count the items); valid until the block changes.
-VDRMenuItem *record(const VDRMenu *m, int n) {
+VDRMenuItem *VDRMenuItemAt(const VDRMenu *m, int n) {
   return reinterpret_cast<VDRMenuItem *>(reinterpret_cast<UInt8 *>(*m->items) + recordOffset(m, n));
 }
 
-char *recordText(VDRMenuItem *r) { return reinterpret_cast<char *>(r + 1); }
+char *VDRMenuItemText(VDRMenuItem *r) { return reinterpret_cast<char *>(r + 1); }
 
 // The item record of a 1-based item, or null outside 1..count.
-VDRMenuItem *itemRecord(const VDRMenu *m, int item) {
-  return item >= 1 && item <= itemCount(m) ? record(m, item) : nullptr;
+VDRMenuItem *VDRMenuItemRecord(const VDRMenu *m, int item) {
+  return item >= 1 && item <= VDRMenuItemCount(m) ? VDRMenuItemAt(m, item) : nullptr;
 }
 
 namespace {
 
 // The item record of a MenuRef's 1-based item, or null (no menu, no item).
 VDRMenuItem *itemOf(MenuRef menu, int item) {
-  VDRMenu *m = lookup(menu);
-  return m ? itemRecord(m, item) : nullptr;
+  VDRMenu *m = VDRLookupMenu(menu);
+  return m ? VDRMenuItemRecord(m, item) : nullptr;
 }
 
 // Inserts record n with a header and a text; false when the block cannot grow.
@@ -107,7 +116,7 @@ bool insertRecord(VDRMenu *m, int n, const VDRMenuItem &header, const char *text
 }
 
 void deleteRecord(VDRMenu *m, int n) {
-  VDRMenuItem *r = record(m, n);
+  VDRMenuItem *r = VDRMenuItemAt(m, n);
   if (r->properties)
     MemFree(r->properties);
   (void)DeleteFromHandle(m->items, recordOffset(m, n), int32_t(sizeof(VDRMenuItem) + r->textArea));
@@ -115,7 +124,7 @@ void deleteRecord(VDRMenu *m, int n) {
 
 // Replaces record n's text, keeping its header; false when the block cannot grow.
 bool setRecordText(VDRMenu *m, int n, const char *text, size_t length) {
-  VDRMenuItem header = *record(m, n);
+  VDRMenuItem header = *VDRMenuItemAt(m, n);
   int32_t offset = recordOffset(m, n);
   size_t area = textAreaFor(length);
   if (area != header.textArea) {
@@ -127,10 +136,10 @@ bool setRecordText(VDRMenu *m, int n, const char *text, size_t length) {
       (void)DeleteFromHandle(m->items, at, int32_t(header.textArea - area));
     }
   }
-  VDRMenuItem *r = record(m, n);
+  VDRMenuItem *r = VDRMenuItemAt(m, n);
   r->textArea = UInt16(area);
-  std::memset(recordText(r), 0, area);
-  std::memcpy(recordText(r), text, length);
+  std::memset(VDRMenuItemText(r), 0, area);
+  std::memcpy(VDRMenuItemText(r), text, length);
   return true;
 }
 
@@ -159,7 +168,7 @@ void pointItemsAtSlots(VDRMenu *m, int first) {
   MENUITEMINFOA info = {};
   info.cbSize = sizeof info;
   info.fMask = MIIM_DATA;
-  for (int pos = first; pos < itemCount(m); ++pos) {
+  for (int pos = first; pos < VDRMenuItemCount(m); ++pos) {
     info.dwItemData = reinterpret_cast<ULONG_PTR>(&m->index->slots[pos]);
     SetMenuItemInfoA(m->hmenu, UINT(pos), TRUE, &info);
   }
@@ -170,7 +179,7 @@ bool ensureIndex(VDRMenu *m, int count) {
   if (m->index && count + 1 <= m->index->capacity)
     return true;
   int capacity = (count + 1 + kIndexGrain - 1) / kIndexGrain * kIndexGrain;
-  VDRMenuIndex *index = newIndex(menuRef(m), capacity);
+  VDRMenuIndex *index = newIndex(VDRMenuRefOf(m), capacity);
   if (!index)
     return false;
   VDRMenuIndex *old = m->index;
@@ -184,14 +193,14 @@ bool ensureIndex(VDRMenu *m, int count) {
 } // namespace
 
 // The menu and 1-based item of an owner-drawn item's item data, or null.
-VDRMenu *menuOfItemData(ULONG_PTR data, int *item) {
+VDRMenu *VDRMenuOfItemData(ULONG_PTR data, int *item) {
   if (!data)
     return nullptr;
   const SInt16 *slot = reinterpret_cast<const SInt16 *>(data);
   const SInt16 *first = slot - *slot;
   auto *index = reinterpret_cast<const VDRMenuIndex *>(reinterpret_cast<const UInt8 *>(first) -
                                                        offsetof(VDRMenuIndex, slots));
-  VDRMenu *m = lookup(index->menu);
+  VDRMenu *m = VDRLookupMenu(index->menu);
   if (!m || m->index != index)
     return nullptr;
   *item = *slot + 1;
@@ -229,13 +238,13 @@ HFONT defaultMenuFont() {
 
 } // namespace
 
-HFONT fontOf(const VDRMenu *m) { return m->font ? m->font : defaultMenuFont(); }
+HFONT VDRMenuFont(const VDRMenu *m) { return m->font ? m->font : defaultMenuFont(); }
 
 namespace {
 
 void measureFont(VDRMenu *m) {
   HDC dc = screenDC();
-  FontGuard font(dc, fontOf(m));
+  VDRFontGuard font(dc, VDRMenuFont(m));
   TEXTMETRICA tm = {};
   GetTextMetricsA(dc, &tm);
   m->ascent = SInt16(tm.tmAscent - tm.tmInternalLeading);
@@ -246,8 +255,8 @@ void measureFont(VDRMenu *m) {
 
 } // namespace
 
-ItemGeometry geometryOf(const VDRMenu *m) {
-  ItemGeometry g;
+VDRItemGeometry VDRMenuGeometry(const VDRMenu *m) {
+  VDRItemGeometry g;
   g.unit = std::max(3, (m->ascent + m->descent) / 8 + 1);
   g.checkWidth = MulDiv(m->ascent, 25, 100) * 3;
   g.checkColumn = g.checkWidth + 3 * g.unit;
@@ -256,14 +265,14 @@ ItemGeometry geometryOf(const VDRMenu *m) {
   return g;
 }
 
-int itemHeight(const VDRMenu *m, int item) {
-  VDRMenuItem *r = itemRecord(m, item);
-  ItemGeometry g = geometryOf(m);
-  return r && (r->flags & kItemSeparator) ? g.separator : g.height;
+int VDRMenuItemHeight(const VDRMenu *m, int item) {
+  VDRMenuItem *r = VDRMenuItemRecord(m, item);
+  VDRItemGeometry g = VDRMenuGeometry(m);
+  return r && (r->flags & kVDRItemSeparator) ? g.separator : g.height;
 }
 
 // "Ctrl+" and the key in upper case.
-int keyText(UInt16 key, char *out) {
+int VDRMenuKeyText(UInt16 key, char *out) {
   std::memcpy(out, kKeyPrefix, sizeof kKeyPrefix - 1);
   out[sizeof kKeyPrefix - 1] = char(std::toupper(UInt8(key)));
   out[sizeof kKeyPrefix] = 0;
@@ -278,7 +287,7 @@ void refresh(VDRMenu *m) {
   if (m->width == 0)
     return;
   m->width = 0;
-  int count = itemCount(m);
+  int count = VDRMenuItemCount(m);
   MENUITEMINFOA stackInfo[28];
   MENUITEMINFOA *info = count <= 28 ? stackInfo
                                     : reinterpret_cast<MENUITEMINFOA *>(
@@ -318,11 +327,11 @@ void setItemState(const VDRMenu *m, int item, UINT set, UINT clear) {
 
 } // namespace
 
-HMENU submenuOf(const VDRMenu *m, int item) {
+HMENU VDRSubmenuOf(const VDRMenu *m, int item) {
   return GetSubMenu(m->hmenu, item - 1);
 }
 
-VDRMenu *menuOfHMENU(HMENU h) {
+VDRMenu *VDRMenuOfHMENU(HMENU h) {
   for (VDRMenu *m = gVDRMenus.all; m && h; m = m->next)
     if (m->hmenu == h)
       return m;
@@ -332,10 +341,10 @@ VDRMenu *menuOfHMENU(HMENU h) {
 namespace {
 
 void recomputeHierarchical(VDRMenu *m) {
-  m->flags &= UInt8(~kMenuHasHierarchical);
-  for (int item = 1; item <= itemCount(m); ++item)
-    if (record(m, item)->flags & kItemHierarchical)
-      m->flags |= kMenuHasHierarchical;
+  m->flags &= UInt8(~kVDRMenuHasHierarchical);
+  for (int item = 1; item <= VDRMenuItemCount(m); ++item)
+    if (VDRMenuItemAt(m, item)->flags & kVDRItemHierarchical)
+      m->flags |= kVDRMenuHasHierarchical;
 }
 
 } // namespace
@@ -375,7 +384,7 @@ const SystemMenus &systemMenus() {
 
 } // namespace
 
-void applyNotifyByPosition(HMENU h) {
+void VDRApplyNotifyByPosition(HMENU h) {
   if (!systemMenus().notifyByPosition)
     return;
   MENUINFO info = {};
@@ -387,7 +396,7 @@ void applyNotifyByPosition(HMENU h) {
   (void)vdr::SetMenuInfo(h, &info);
 }
 
-MenuBarState gBar = {nullptr, nullptr, 0, 0};
+VDRMenuBarState gVDRBar = {nullptr, nullptr, 0, 0};
 
 namespace vdr {
 
@@ -407,28 +416,28 @@ bool VDRMenusNotifyByPosition() { return systemMenus().notifyByPosition; }
 
 // --- The menu bar list -------------------------------------------------------------------
 
-int barCount(Handle list) { return list ? *reinterpret_cast<SInt16 *>(*list) : 0; }
-MenuRef *barMenus(Handle list) { return reinterpret_cast<MenuRef *>(*list + kBarHeader); }
-Handle newBarList() {
-  Handle list = AllocHandleClear(nullptr, kBarHeader);
+int VDRBarCount(Handle list) { return list ? *reinterpret_cast<SInt16 *>(*list) : 0; }
+MenuRef *VDRBarMenus(Handle list) { return reinterpret_cast<MenuRef *>(*list + kVDRBarHeader); }
+Handle VDRNewBarList() {
+  Handle list = AllocHandleClear(nullptr, kVDRBarHeader);
   return list;
 }
 
 // Where a listed menu sits in the list, -1 when it is not listed.
-int listIndexOf(MenuID id) {
-  for (int i = 0; i < barCount(gBar.list); ++i)
-    if (menuRecord(barMenus(gBar.list)[i])->menuID == id)
+int VDRBarIndexOf(MenuID id) {
+  for (int i = 0; i < VDRBarCount(gVDRBar.list); ++i)
+    if (VDRMenuRecord(VDRBarMenus(gVDRBar.list)[i])->menuID == id)
       return i;
   return -1;
 }
 
 // A menu's popup position in the Win32 bar, found by its HMENU; -1 none.
-int barPositionOf(const VDRMenu *m) {
-  if (!gBar.bar || !m)
+int VDRBarPositionOf(const VDRMenu *m) {
+  if (!gVDRBar.bar || !m)
     return -1;
-  int count = GetMenuItemCount(gBar.bar);
+  int count = GetMenuItemCount(gVDRBar.bar);
   for (int pos = 0; pos < count; ++pos)
-    if (GetSubMenu(gBar.bar, pos) == m->hmenu)
+    if (GetSubMenu(gVDRBar.bar, pos) == m->hmenu)
       return pos;
   return -1;
 }
@@ -457,13 +466,9 @@ VDRMenu *buildMenu(HMENU source, MenuID id, SInt16 resourceID, const char *title
   m->menuID = id;
   m->resourceID = resourceID;
   m->hmenu = own;
-  m->flags = kMenuEnabled;
-  SInt16 family = 0, size = 0, face = 0;
-  VDRGetDefaultFont(&family, &size, &face);
-  m->fontFamily = family;
-  m->fontSize = size;
-  m->face = UInt8(face);
-  applyNotifyByPosition(own);
+  m->flags = kVDRMenuEnabled;
+  takeDefaultFont(m);
+  VDRApplyNotifyByPosition(own);
   VDRInitEventTarget(&m->target, kVDRTargetMenu, m, nullptr);
   m->next = gVDRMenus.all;
   gVDRMenus.all = m;
@@ -471,7 +476,7 @@ VDRMenu *buildMenu(HMENU source, MenuID id, SInt16 resourceID, const char *title
   (void)insertRecord(m, 0, titleHeader, title, std::min<size_t>(titleLength, 255));
   (void)ensureIndex(m, 0);
 
-  MenuRef ref = menuRef(m);
+  MenuRef ref = VDRMenuRefOf(m);
   for (int pos = 0; pos < sourceCount; ++pos) {
     char text[256] = {};
     MENUITEMINFOA info = {};
@@ -492,9 +497,9 @@ VDRMenu *buildMenu(HMENU source, MenuID id, SInt16 resourceID, const char *title
     Str255 item;
     item[0] = UInt8(std::strlen(text));
     std::memcpy(item + 1, text, item[0]);
-    int count = itemCount(m);
+    int count = VDRMenuItemCount(m);
     vdr::InsertMenuItem(ref, item, MenuItemIndex(count));
-    if (itemCount(m) == count)
+    if (VDRMenuItemCount(m) == count)
       continue;
     (void)SetMenuItemCommandID(ref, MenuItemIndex(count + 1), info.wID);
     if ((state & MF_DISABLED) && !(state & MF_GRAYED)) {
@@ -514,7 +519,7 @@ void setTitle(VDRMenu *m, const char *text, size_t length) {
   length = std::min<size_t>(length, 255);
   if (!setRecordText(m, 0, text, length))
     return;
-  if (int pos = barPositionOf(m); pos >= 0) {
+  if (int pos = VDRBarPositionOf(m); pos >= 0) {
     char buffer[256];
     std::memcpy(buffer, text, length);
     buffer[length] = 0;
@@ -522,7 +527,7 @@ void setTitle(VDRMenu *m, const char *text, size_t length) {
     info.cbSize = sizeof info;
     info.fMask = MIIM_STRING;
     info.dwTypeData = buffer;
-    SetMenuItemInfoA(gBar.bar, UINT(pos), TRUE, &info);
+    SetMenuItemInfoA(gVDRBar.bar, UINT(pos), TRUE, &info);
     DrawMenuBar(GetActiveWindow());
   }
 }
@@ -532,7 +537,7 @@ void setTitle(VDRMenu *m, const char *text, size_t length) {
 // VDRNewMenuFromWin32: a menu over a Win32 popup's items (which it takes
 // over); null when memory runs out.
 MenuRef VDRNewMenuFromWin32(HMENU source, MenuID menuID, ConstStr255Param title) {
-  return menuRef(buildMenu(source, menuID, 0, pascalText(title), pascalLength(title)));
+  return VDRMenuRefOf(buildMenu(source, menuID, 0, pascalText(title), pascalLength(title)));
 }
 
 // NewMenu: menu id 0 gives null.
@@ -545,7 +550,7 @@ MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle) {
   VDRMenu *m = buildMenu(popup, menuID, 0, pascalText(menuTitle), pascalLength(menuTitle));
   if (!m)
     DestroyMenu(popup);
-  return menuRef(m);
+  return VDRMenuRefOf(m);
 }
 
 namespace vdr {
@@ -555,7 +560,7 @@ namespace vdr {
 MenuRef GetMenu(SInt16 resourceID) {
   for (VDRMenu *m = gVDRMenus.all; m; m = m->next)
     if (m->menuID == resourceID)
-      return menuRef(m);
+      return VDRMenuRefOf(m);
   HMENU loaded = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(UInt16(resourceID)));
   if (!loaded)
     return nullptr;
@@ -576,7 +581,7 @@ MenuRef GetMenu(SInt16 resourceID) {
       DestroyMenu(popup);
   }
   DestroyMenu(loaded);
-  return menuRef(m);
+  return VDRMenuRefOf(m);
 }
 
 } // namespace vdr
@@ -584,22 +589,22 @@ MenuRef GetMenu(SInt16 resourceID) {
 // DisposeMenu: menus used as submenus survive (their Win32 items are
 // removed, not destroyed).
 void DisposeMenu(MenuRef theMenu) {
-  VDRMenu *m = lookup(theMenu);
+  VDRMenu *m = VDRLookupMenu(theMenu);
   if (!m)
     return;
-  if (listIndexOf(m->menuID) >= 0 && barMenus(gBar.list)[listIndexOf(m->menuID)] == theMenu)
+  if (VDRBarIndexOf(m->menuID) >= 0 && VDRBarMenus(gVDRBar.list)[VDRBarIndexOf(m->menuID)] == theMenu)
     vdr::DeleteMenu(m->menuID);
   for (VDRMenu **link = &gVDRMenus.all; *link; link = &(*link)->next)
     if (*link == m) {
       *link = m->next;
       break;
     }
-  for (int pos = itemCount(m) - 1; pos >= 0; --pos)
+  for (int pos = VDRMenuItemCount(m) - 1; pos >= 0; --pos)
     if (GetSubMenu(m->hmenu, pos))
       RemoveMenu(m->hmenu, UINT(pos), MF_BYPOSITION);
-  int records = itemCount(m);
+  int records = VDRMenuItemCount(m);
   for (int n = 0; n <= records; ++n)
-    if (VDRMenuItem *r = record(m, n); r->properties)
+    if (VDRMenuItem *r = VDRMenuItemAt(m, n); r->properties)
       MemFree(r->properties);
   if (m->titleProperties)
     MemFree(m->titleProperties);
@@ -614,12 +619,12 @@ void DisposeMenu(MenuRef theMenu) {
 }
 
 MenuID GetMenuID(MenuRef menu) {
-  VDRMenu *m = lookup(menu);
+  VDRMenu *m = VDRLookupMenu(menu);
   return m ? m->menuID : 0;
 }
 
 void SetMenuID(MenuRef menu, MenuID menuID) {
-  if (VDRMenu *m = lookup(menu))
+  if (VDRMenu *m = VDRLookupMenu(menu))
     m->menuID = menuID;
 }
 
@@ -629,7 +634,7 @@ StringPtr GetMenuTitle(MenuRef menu, Str255 title) {
 }
 
 OSStatus SetMenuTitle(MenuRef menu, ConstStr255Param title) {
-  VDRMenu *m = lookup(menu);
+  VDRMenu *m = VDRLookupMenu(menu);
   if (!m)
     return kVDRParamErr;
   setTitle(m, pascalText(title), pascalLength(title));
@@ -637,22 +642,22 @@ OSStatus SetMenuTitle(MenuRef menu, ConstStr255Param title) {
 }
 
 UInt16 CountMenuItems(MenuRef theMenu) {
-  VDRMenu *m = lookup(theMenu);
-  return m ? UInt16(itemCount(m)) : 0;
+  VDRMenu *m = VDRLookupMenu(theMenu);
+  return m ? UInt16(VDRMenuItemCount(m)) : 0;
 }
 
 // The event target of a menu (menu events go there); null for no menu.
 EventTargetRef VDRGetMenuEventTarget(MenuRef menu) {
-  VDRMenu *m = lookup(menu);
+  VDRMenu *m = VDRLookupMenu(menu);
   return m ? VDRTargetRef(&m->target) : nullptr;
 }
 
 HMENU VDRGetMenuHMENU(MenuRef menu) {
-  VDRMenu *m = lookup(menu);
+  VDRMenu *m = VDRLookupMenu(menu);
   return m ? m->hmenu : nullptr;
 }
 
-MenuRef VDRGetMenuFromHMENU(HMENU hmenu) { return menuRef(menuOfHMENU(hmenu)); }
+MenuRef VDRGetMenuFromHMENU(HMENU hmenu) { return VDRMenuRefOf(VDRMenuOfHMENU(hmenu)); }
 
 // --- Items --------------------------------------------------------------------------------
 
@@ -661,14 +666,14 @@ namespace {
 // Inserts an item of plain text after item afterItem (0 first; beyond the
 // count or negative: at the end); "-" makes a separator.
 void insertItem(VDRMenu *m, const char *text, size_t length, int afterItem) {
-  int count = itemCount(m);
+  int count = VDRMenuItemCount(m);
   int pos = afterItem < 0 || afterItem > count ? count : afterItem;
   length = std::min<size_t>(length, 255);
   bool separator = isSeparatorText(text, length);
   if (!ensureIndex(m, count + 1))
     return;
   VDRMenuItem header = {};
-  header.flags = separator ? kItemSeparator : 0;
+  header.flags = separator ? kVDRItemSeparator : 0;
   if (!insertRecord(m, pos + 1, header, separator ? "" : text, separator ? 0 : length))
     return;
   MENUITEMINFOA info = {};
@@ -687,8 +692,8 @@ void insertItem(VDRMenu *m, const char *text, size_t length, int afterItem) {
 }
 
 bool isSeparator(const VDRMenu *m, int item) {
-  VDRMenuItem *r = itemRecord(m, item);
-  return r && (r->flags & kItemSeparator);
+  VDRMenuItem *r = VDRMenuItemRecord(m, item);
+  return r && (r->flags & kVDRItemSeparator);
 }
 
 } // namespace
@@ -696,13 +701,13 @@ bool isSeparator(const VDRMenu *m, int item) {
 namespace vdr {
 
 void InsertMenuItem(MenuRef theMenu, ConstStr255Param itemString, MenuItemIndex afterItem) {
-  if (VDRMenu *m = lookup(theMenu))
+  if (VDRMenu *m = VDRLookupMenu(theMenu))
     insertItem(m, pascalText(itemString), pascalLength(itemString), afterItem);
 }
 
 // AppendMenu: items are taken as they are, as InsertMenuItem does here.
 void AppendMenu(MenuRef menu, ConstStr255Param data) {
-  if (VDRMenu *m = lookup(menu))
+  if (VDRMenu *m = VDRLookupMenu(menu))
     insertItem(m, pascalText(data), pascalLength(data), -1);
 }
 
@@ -713,17 +718,17 @@ OSStatus AppendMenuItemText(MenuRef menu, ConstStr255Param inString) {
 }
 
 OSStatus InsertMenuItemText(MenuRef menu, ConstStr255Param inString, MenuItemIndex afterItem) {
-  VDRMenu *m = lookup(menu);
+  VDRMenu *m = VDRLookupMenu(menu);
   if (!m)
     return kVDRParamErr;
-  int count = itemCount(m);
+  int count = VDRMenuItemCount(m);
   insertItem(m, pascalText(inString), pascalLength(inString), afterItem);
-  return itemCount(m) > count ? noErr : kVDRNoMemory;
+  return VDRMenuItemCount(m) > count ? noErr : kVDRNoMemory;
 }
 
 void DeleteMenuItem(MenuRef theMenu, MenuItemIndex item) {
-  VDRMenu *m = lookup(theMenu);
-  if (!m || !itemRecord(m, item))
+  VDRMenu *m = VDRLookupMenu(theMenu);
+  if (!m || !VDRMenuItemRecord(m, item))
     return;
   RemoveMenu(m->hmenu, UINT(item - 1), MF_BYPOSITION);
   deleteRecord(m, item);
@@ -733,10 +738,10 @@ void DeleteMenuItem(MenuRef theMenu, MenuItemIndex item) {
 }
 
 OSStatus DeleteMenuItems(MenuRef theMenu, MenuItemIndex firstItem, ItemCount numItems) {
-  VDRMenu *m = lookup(theMenu);
-  if (!m || !itemRecord(m, firstItem))
+  VDRMenu *m = VDRLookupMenu(theMenu);
+  if (!m || !VDRMenuItemRecord(m, firstItem))
     return kVDRParamErr;
-  for (ItemCount k = 0; k < numItems && itemRecord(m, firstItem); ++k)
+  for (ItemCount k = 0; k < numItems && VDRMenuItemRecord(m, firstItem); ++k)
     DeleteMenuItem(theMenu, firstItem);
   return noErr;
 }
@@ -744,7 +749,7 @@ OSStatus DeleteMenuItems(MenuRef theMenu, MenuItemIndex firstItem, ItemCount num
 // SetMenuItemText: item 0 is the title (on the menu bar too); "-" turns an
 // item into a separator, another text turns a separator back.
 void SetMenuItemText(MenuRef theMenu, MenuItemIndex item, ConstStr255Param itemString) {
-  VDRMenu *m = lookup(theMenu);
+  VDRMenu *m = VDRLookupMenu(theMenu);
   const char *text = pascalText(itemString);
   size_t length = pascalLength(itemString);
   if (!m)
@@ -753,20 +758,20 @@ void SetMenuItemText(MenuRef theMenu, MenuItemIndex item, ConstStr255Param itemS
     setTitle(m, text, length);
     return;
   }
-  VDRMenuItem *r = itemRecord(m, item);
+  VDRMenuItem *r = VDRMenuItemRecord(m, item);
   if (!r)
     return;
   bool separator = isSeparatorText(text, length);
-  if (separator && !(r->flags & kItemSeparator)) {
+  if (separator && !(r->flags & kVDRItemSeparator)) {
     if (r->properties)
       MemFree(r->properties);
     UInt16 area = r->textArea;
     *r = VDRMenuItem{};
     r->textArea = area;
-    r->flags = kItemSeparator;
+    r->flags = kVDRItemSeparator;
     setItemState(m, item, MFS_GRAYED, MFS_CHECKED);
-  } else if (!separator && (r->flags & kItemSeparator)) {
-    r->flags &= UInt8(~kItemSeparator);
+  } else if (!separator && (r->flags & kVDRItemSeparator)) {
+    r->flags &= UInt8(~kVDRItemSeparator);
     setItemState(m, item, 0, MFS_GRAYED);
   }
   (void)setRecordText(m, item, separator ? "" : text, separator ? 0 : length);
@@ -776,11 +781,11 @@ void SetMenuItemText(MenuRef theMenu, MenuItemIndex item, ConstStr255Param itemS
 // GetMenuItemText: empty outside the items; a separator reads "-".
 void GetMenuItemText(MenuRef theMenu, MenuItemIndex item, Str255 itemString) {
   itemString[0] = 0;
-  VDRMenu *m = lookup(theMenu);
-  if (!m || item > itemCount(m))
+  VDRMenu *m = VDRLookupMenu(theMenu);
+  if (!m || item > VDRMenuItemCount(m))
     return;
-  VDRMenuItem *r = record(m, item);
-  const char *text = item > 0 && (r->flags & kItemSeparator) ? "-" : recordText(r);
+  VDRMenuItem *r = VDRMenuItemAt(m, item);
+  const char *text = item > 0 && (r->flags & kVDRItemSeparator) ? "-" : VDRMenuItemText(r);
   itemString[0] = UInt8(std::min<size_t>(std::strlen(text), 255));
   std::memcpy(itemString + 1, text, itemString[0]);
 }
@@ -789,16 +794,16 @@ namespace {
 
 // Enables or grays item 0 (the menu and its title on the bar) or an item.
 void setEnabled(MenuRef theMenu, MenuItemIndex item, bool enabled) {
-  VDRMenu *m = lookup(theMenu);
+  VDRMenu *m = VDRLookupMenu(theMenu);
   if (!m)
     return;
   if (item == 0) {
-    m->flags = enabled ? UInt8(m->flags | kMenuEnabled) : UInt8(m->flags & ~kMenuEnabled);
-    if (int pos = barPositionOf(m); pos >= 0)
-      ::EnableMenuItem(gBar.bar, UINT(pos), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+    m->flags = enabled ? UInt8(m->flags | kVDRMenuEnabled) : UInt8(m->flags & ~kVDRMenuEnabled);
+    if (int pos = VDRBarPositionOf(m); pos >= 0)
+      ::EnableMenuItem(gVDRBar.bar, UINT(pos), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
     return;
   }
-  if (!itemRecord(m, item) || isSeparator(m, item))
+  if (!VDRMenuItemRecord(m, item) || isSeparator(m, item))
     return;
   setItemState(m, item, enabled ? 0 : MFS_GRAYED, enabled ? MFS_GRAYED : 0);
 }
@@ -818,12 +823,12 @@ void CheckMenuItem(MenuRef theMenu, MenuItemIndex item, Boolean checked) {
 void DisableMenuItem(MenuRef theMenu, MenuItemIndex item) { setEnabled(theMenu, item, false); }
 
 Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item) {
-  VDRMenu *m = lookup(menu);
+  VDRMenu *m = VDRLookupMenu(menu);
   if (!m)
     return false;
   if (item == 0)
-    return (m->flags & kMenuEnabled) != 0;
-  if (!itemRecord(m, item) || isSeparator(m, item))
+    return (m->flags & kVDRMenuEnabled) != 0;
+  if (!VDRMenuItemRecord(m, item) || isSeparator(m, item))
     return false;
   return (itemState(m, item) & (MFS_GRAYED | MFS_DISABLED)) == 0;
 }
@@ -856,15 +861,15 @@ Boolean IsMenuCommandEnabled(MenuRef inMenu, MenuCommand inCommandID) {
 
 // SetItemMark: a mark is the check mark or none; separators have none.
 void SetItemMark(MenuRef theMenu, MenuItemIndex item, CharParameter markChar) {
-  VDRMenu *m = lookup(theMenu);
-  if (!m || !itemRecord(m, item) || isSeparator(m, item))
+  VDRMenu *m = VDRLookupMenu(theMenu);
+  if (!m || !VDRMenuItemRecord(m, item) || isSeparator(m, item))
     return;
   setItemState(m, item, markChar ? MFS_CHECKED : 0, markChar ? 0 : MFS_CHECKED);
 }
 
 void GetItemMark(MenuRef theMenu, MenuItemIndex item, CharParameter *markChar) {
-  VDRMenu *m = lookup(theMenu);
-  bool checked = m && itemRecord(m, item) && !isSeparator(m, item) &&
+  VDRMenu *m = VDRLookupMenu(theMenu);
+  bool checked = m && VDRMenuItemRecord(m, item) && !isSeparator(m, item) &&
                  (itemState(m, item) & MFS_CHECKED);
   if (markChar)
     *markChar = checked ? checkMark : noMark;
@@ -872,9 +877,9 @@ void GetItemMark(MenuRef theMenu, MenuItemIndex item, CharParameter *markChar) {
 
 // SetItemCmd: hierarchical items and separators have no command key.
 void SetItemCmd(MenuRef theMenu, MenuItemIndex item, CharParameter cmdChar) {
-  VDRMenu *m = lookup(theMenu);
-  VDRMenuItem *r = m ? itemRecord(m, item) : nullptr;
-  if (!r || (r->flags & (kItemHierarchical | kItemSeparator)))
+  VDRMenu *m = VDRLookupMenu(theMenu);
+  VDRMenuItem *r = m ? VDRMenuItemRecord(m, item) : nullptr;
+  if (!r || (r->flags & (kVDRItemHierarchical | kVDRItemSeparator)))
     return;
   r->commandKey = UInt16(UInt8(cmdChar));
   refresh(m);
@@ -883,7 +888,7 @@ void SetItemCmd(MenuRef theMenu, MenuItemIndex item, CharParameter cmdChar) {
 void GetItemCmd(MenuRef theMenu, MenuItemIndex item, CharParameter *cmdChar) {
   VDRMenuItem *r = itemOf(theMenu, item);
   if (cmdChar)
-    *cmdChar = r && !(r->flags & (kItemHierarchical | kItemSeparator)) ? r->commandKey : 0;
+    *cmdChar = r && !(r->flags & (kVDRItemHierarchical | kVDRItemSeparator)) ? r->commandKey : 0;
 }
 
 namespace {
@@ -919,7 +924,7 @@ OSStatus GetMenuItemModifiers(MenuRef inMenu, MenuItemIndex inItem, UInt8 *outMo
 void SetItemStyle(MenuRef, MenuItemIndex, StyleParameter) {}
 
 void GetItemStyle(MenuRef theMenu, MenuItemIndex, Style *chStyle) {
-  VDRMenu *m = lookup(theMenu);
+  VDRMenu *m = VDRLookupMenu(theMenu);
   if (chStyle)
     *chStyle = m ? m->face : 0;
 }
@@ -943,7 +948,7 @@ OSErr lastError() {
 
 // Reads or writes the command id of a Win32 item; the Win32 error on failure.
 OSErr commandIDOf(MenuRef menu, MenuItemIndex item, MenuCommand *id, bool write) {
-  VDRMenu *m = lookup(menu);
+  VDRMenu *m = VDRLookupMenu(menu);
   if (!m || item < 1)
     return kVDRParamErr;
   MENUITEMINFOA info = {};
@@ -981,16 +986,16 @@ bool findCommand(VDRMenu *m, MenuCommand command, UInt32 *remaining, MenuRef *ou
                  MenuItemIndex *outIndex, int depth) {
   if (!m || depth > 16)
     return false;
-  for (int item = 1; item <= itemCount(m); ++item) {
+  for (int item = 1; item <= VDRMenuItemCount(m); ++item) {
     MenuCommand id = 0;
-    if (GetMenuItemCommandID(menuRef(m), MenuItemIndex(item), &id) == noErr && id == command &&
+    if (GetMenuItemCommandID(VDRMenuRefOf(m), MenuItemIndex(item), &id) == noErr && id == command &&
         --*remaining == 0) {
-      *outMenu = menuRef(m);
+      *outMenu = VDRMenuRefOf(m);
       *outIndex = MenuItemIndex(item);
       return true;
     }
-    if ((record(m, item)->flags & kItemHierarchical) &&
-        findCommand(menuOfHMENU(submenuOf(m, item)), command, remaining, outMenu, outIndex,
+    if ((VDRMenuItemAt(m, item)->flags & kVDRItemHierarchical) &&
+        findCommand(VDRMenuOfHMENU(VDRSubmenuOf(m, item)), command, remaining, outMenu, outIndex,
                     depth + 1))
       return true;
   }
@@ -1007,10 +1012,10 @@ OSStatus GetIndMenuItemWithCommandID(MenuRef inMenu, MenuCommand inCommandID, UI
   UInt32 remaining = std::max<UInt32>(inItemIndex, 1);
   bool found = false;
   if (inMenu) {
-    found = findCommand(lookup(inMenu), inCommandID, &remaining, &menu, &index, 0);
+    found = findCommand(VDRLookupMenu(inMenu), inCommandID, &remaining, &menu, &index, 0);
   } else {
-    for (int i = 0; i < barCount(gBar.list) && !found; ++i)
-      found = findCommand(lookup(barMenus(gBar.list)[i]), inCommandID, &remaining, &menu, &index, 0);
+    for (int i = 0; i < VDRBarCount(gVDRBar.list) && !found; ++i)
+      found = findCommand(VDRLookupMenu(VDRBarMenus(gVDRBar.list)[i]), inCommandID, &remaining, &menu, &index, 0);
   }
   if (outMenu)
     *outMenu = menu;
@@ -1031,15 +1036,15 @@ OSErr GetMenuItemRefCon(MenuRef inMenu, MenuItemIndex inItem, URefCon *outRefCon
 // SetMenuItemHierarchicalMenu: the Win32 item is inserted again with the
 // submenu's popup (null detaches it).
 OSErr SetMenuItemHierarchicalMenu(MenuRef inMenu, MenuItemIndex inItem, MenuRef inHierMenu) {
-  VDRMenu *m = lookup(inMenu);
-  VDRMenuItem *r = m ? itemRecord(m, inItem) : nullptr;
+  VDRMenu *m = VDRLookupMenu(inMenu);
+  VDRMenuItem *r = m ? VDRMenuItemRecord(m, inItem) : nullptr;
   if (!r)
     return kVDRParamErr;
-  VDRMenu *sub = inHierMenu ? lookup(inHierMenu) : nullptr;
+  VDRMenu *sub = inHierMenu ? VDRLookupMenu(inHierMenu) : nullptr;
   if (inHierMenu && !sub)
     return kVDRParamErr;
   HMENU newSub = sub ? sub->hmenu : nullptr;
-  if ((r->flags & kItemSeparator) || submenuOf(m, inItem) == newSub)
+  if ((r->flags & kVDRItemSeparator) || VDRSubmenuOf(m, inItem) == newSub)
     return noErr;
   MENUITEMINFOA info = {};
   info.cbSize = sizeof info;
@@ -1048,8 +1053,8 @@ OSErr SetMenuItemHierarchicalMenu(MenuRef inMenu, MenuItemIndex inItem, MenuRef 
   RemoveMenu(m->hmenu, UINT(inItem - 1), MF_BYPOSITION);
   info.hSubMenu = newSub;
   InsertMenuItemA(m->hmenu, UINT(inItem - 1), TRUE, &info);
-  r = record(m, inItem);
-  r->flags = newSub ? UInt8(r->flags | kItemHierarchical) : UInt8(r->flags & ~kItemHierarchical);
+  r = VDRMenuItemAt(m, inItem);
+  r->flags = newSub ? UInt8(r->flags | kVDRItemHierarchical) : UInt8(r->flags & ~kVDRItemHierarchical);
   if (newSub)
     r->commandKey = 0;
   recomputeHierarchical(m);
@@ -1058,14 +1063,14 @@ OSErr SetMenuItemHierarchicalMenu(MenuRef inMenu, MenuItemIndex inItem, MenuRef 
 }
 
 OSErr GetMenuItemHierarchicalMenu(MenuRef inMenu, MenuItemIndex inItem, MenuRef *outHierMenu) {
-  VDRMenu *m = lookup(inMenu);
-  VDRMenuItem *r = m ? itemRecord(m, inItem) : nullptr;
+  VDRMenu *m = VDRLookupMenu(inMenu);
+  VDRMenuItem *r = m ? VDRMenuItemRecord(m, inItem) : nullptr;
   if (outHierMenu)
     *outHierMenu = nullptr;
   if (!r)
     return kVDRParamErr;
-  if ((m->flags & kMenuHasHierarchical) && (r->flags & kItemHierarchical) && outHierMenu)
-    *outHierMenu = menuRef(menuOfHMENU(submenuOf(m, inItem)));
+  if ((m->flags & kVDRMenuHasHierarchical) && (r->flags & kVDRItemHierarchical) && outHierMenu)
+    *outHierMenu = VDRMenuRefOf(VDRMenuOfHMENU(VDRSubmenuOf(m, inItem)));
   return noErr;
 }
 
@@ -1103,12 +1108,12 @@ int32_t findProperty(Handle list, UInt32 creator, UInt32 tag) {
 
 // The property list slot of item 0..count, or null outside.
 Handle *propertyListOf(MenuRef menu, MenuItemIndex item) {
-  VDRMenu *m = lookup(menu);
+  VDRMenu *m = VDRLookupMenu(menu);
   if (!m)
     return nullptr;
   if (item == 0)
     return &m->titleProperties;
-  VDRMenuItem *r = itemRecord(m, item);
+  VDRMenuItem *r = VDRMenuItemRecord(m, item);
   return r ? &r->properties : nullptr;
 }
 
@@ -1210,7 +1215,7 @@ OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item,
 // VDRSetMenuFont: family or size 0 goes back to the shared menu font; a
 // negative resolution means the screen's.
 void VDRSetMenuFont(MenuRef menu, SInt16 family, SInt16 size, Style face, SInt16 resolution) {
-  VDRMenu *m = lookup(menu);
+  VDRMenu *m = VDRLookupMenu(menu);
   if (!m)
     return;
   if (resolution < 0)
@@ -1228,25 +1233,21 @@ void VDRSetMenuFont(MenuRef menu, SInt16 family, SInt16 size, Style face, SInt16
     m->fontSize = size;
     m->face = face;
   } else {
-    SInt16 defaultFamily = 0, defaultSize = 0, defaultFace = 0;
-    VDRGetDefaultFont(&defaultFamily, &defaultSize, &defaultFace);
-    m->fontFamily = defaultFamily;
-    m->fontSize = defaultSize;
-    m->face = UInt8(defaultFace);
+    takeDefaultFont(m);
   }
   measureFont(m);
   refresh(m);
 }
 
 void VDRSetMenuMinimumWidth(MenuRef menu, SInt16 width) {
-  if (VDRMenu *m = lookup(menu)) {
+  if (VDRMenu *m = VDRLookupMenu(menu)) {
     m->minimumWidth = std::max<SInt16>(width, 0);
     refresh(m);
   }
 }
 
 void VDRSetMenuExtraHeight(MenuRef menu, SInt16 height) {
-  if (VDRMenu *m = lookup(menu)) {
+  if (VDRMenu *m = VDRLookupMenu(menu)) {
     m->extraHeight = height;
     measureFont(m);
     refresh(m);
@@ -1256,49 +1257,49 @@ void VDRSetMenuExtraHeight(MenuRef menu, SInt16 height) {
 // VDRGetMenuMetrics: the font metrics as measured (ascent, descent,
 // leading, text top, key column, width) and an item's height.
 void VDRGetMenuMetrics(MenuRef menu, SInt16 metrics[6], SInt16 *itemHeightOut) {
-  VDRMenu *m = lookup(menu);
+  VDRMenu *m = VDRLookupMenu(menu);
   const SInt16 none[6] = {};
   const SInt16 values[6] = {m ? m->ascent : SInt16(0), m ? m->descent : SInt16(0),
                             m ? m->leading : SInt16(0), m ? m->textTop : SInt16(0),
                             m ? m->keyColumn : SInt16(0), m ? m->width : SInt16(0)};
   std::memcpy(metrics, m ? values : none, sizeof values);
   if (itemHeightOut)
-    *itemHeightOut = m ? SInt16(geometryOf(m).height) : 0;
+    *itemHeightOut = m ? SInt16(VDRMenuGeometry(m).height) : 0;
 }
 
 SInt16 VDRGetMenuItemHeight(MenuRef menu, MenuItemIndex item) {
-  VDRMenu *m = lookup(menu);
-  return m ? SInt16(itemHeight(m, item)) : 0;
+  VDRMenu *m = VDRLookupMenu(menu);
+  return m ? SInt16(VDRMenuItemHeight(m, item)) : 0;
 }
 
 // VDRMeasureMenuWidth: the item width and the key column of a menu that is
 // about to open; on systems that do not scroll long menus, items that would
 // run off the screen start a new column.
 void VDRMeasureMenuWidth(MenuRef menu) {
-  VDRMenu *m = lookup(menu);
+  VDRMenu *m = VDRLookupMenu(menu);
   if (!m)
     return;
   HDC dc = screenDC();
-  FontGuard font(dc, fontOf(m));
+  VDRFontGuard font(dc, VDRMenuFont(m));
   TEXTMETRICA tm = {};
   GetTextMetricsA(dc, &tm);
   SIZE extent = {};
   GetTextExtentPoint32A(dc, "_", 1, &extent);
   int n = (extent.cx + tm.tmMaxCharWidth) / 2;
-  ItemGeometry g = geometryOf(m);
+  VDRItemGeometry g = VDRMenuGeometry(m);
   int widestText = 0, widestKey = 0;
   bool anyKey = false, anyHierarchical = false;
-  for (int item = 1; item <= itemCount(m); ++item) {
-    VDRMenuItem *r = record(m, item);
-    if (r->flags & kItemSeparator)
+  for (int item = 1; item <= VDRMenuItemCount(m); ++item) {
+    VDRMenuItem *r = VDRMenuItemAt(m, item);
+    if (r->flags & kVDRItemSeparator)
       continue;
-    const char *text = recordText(r);
+    const char *text = VDRMenuItemText(r);
     GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &extent);
     widestText = std::max(widestText, int(extent.cx) + g.checkColumn);
-    anyHierarchical = anyHierarchical || (r->flags & kItemHierarchical);
+    anyHierarchical = anyHierarchical || (r->flags & kVDRItemHierarchical);
     if (r->commandKey) {
       char key[8];
-      int length = keyText(r->commandKey, key);
+      int length = VDRMenuKeyText(r->commandKey, key);
       GetTextExtentPoint32A(dc, key, length, &extent);
       widestKey = std::max(widestKey, int(extent.cx));
       anyKey = true;
@@ -1315,8 +1316,8 @@ void VDRMeasureMenuWidth(MenuRef menu) {
   if (VDRSystemHandlesLongMenus())
     return;
   int limit = GetSystemMetrics(SM_CYSCREEN) - 40, sum = 0;
-  for (int pos = 0; pos < itemCount(m); ++pos) {
-    sum += itemHeight(m, pos + 1);
+  for (int pos = 0; pos < VDRMenuItemCount(m); ++pos) {
+    sum += VDRMenuItemHeight(m, pos + 1);
     if (sum <= limit)
       continue;
     MENUITEMINFOA info = {};
@@ -1325,6 +1326,6 @@ void VDRMeasureMenuWidth(MenuRef menu) {
     GetMenuItemInfoA(m->hmenu, UINT(pos), TRUE, &info);
     info.fType |= MFT_MENUBARBREAK;
     SetMenuItemInfoA(m->hmenu, UINT(pos), TRUE, &info);
-    sum = itemHeight(m, pos + 1);
+    sum = VDRMenuItemHeight(m, pos + 1);
   }
 }

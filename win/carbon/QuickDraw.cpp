@@ -29,10 +29,10 @@
 
 // --- Globals and colours ------------------------------------------------------------------
 
-VDRPort *gCurrent = nullptr;
-RgnHandle gScratchRgn2 = nullptr;
+VDRPort *gVDRCurrentPort = nullptr;
+RgnHandle gVDRScratchRgn2 = nullptr;
 
-bool noWorldTransforms() { return VDRIsWin9x(); }
+bool VDRNoWorldTransforms() { return VDRIsWin9x(); }
 
 namespace {
 
@@ -65,7 +65,7 @@ bool samePattern(const Pattern &a, const Pattern &b) { return std::memcmp(a.pat,
 
 void defaultState(VDRDrawState *s) {
   std::memset(s, 0, sizeof *s);
-  s->backColor = kWhiteRGB;
+  s->backColor = kVDRWhiteRGB;
   s->penWidth = 1;
   s->penPat = kBlack;
   s->textSize = 12;
@@ -89,7 +89,7 @@ void InitGraf(VDRQDGlobals *globals) {
   globals->arrow = LoadCursor(nullptr, IDC_ARROW);
   gScratchRgn = NewRgn();
   if (VDRIsWin9x())
-    gScratchRgn2 = NewRgn();
+    gVDRScratchRgn2 = NewRgn();
   globals->black = kBlack;
   StuffHex(&globals->ltGray, reinterpret_cast<ConstStr255Param>("\x10" "8822882288228822"));
   StuffHex(&globals->gray, reinterpret_cast<ConstStr255Param>("\x10" "AA55AA55AA55AA55"));
@@ -137,12 +137,28 @@ void VDRResetScratchDC() {
     SelectPalette(gScratchDC, gHalftone, FALSE);
 }
 
+HPALETTE VDRGetLayerPalette() {
+  VDRQD();
+  return gHalftone;
+}
+
+HPALETTE VDRSelectLayerPalette(HDC dc) {
+  HPALETTE palette = VDRGetLayerPalette();
+  if (!palette || !dc)
+    return nullptr;
+  ++gRealizing;
+  HPALETTE previous = SelectPalette(dc, palette, FALSE);
+  RealizePalette(dc);
+  --gRealizing;
+  return previous;
+}
+
 RgnHandle VDRPortScratchRgn() {
   VDRQD();
   return gScratchRgn;
 }
 
-VDRPort *VDRCurrentPort() { return gCurrent; }
+VDRPort *VDRCurrentPort() { return gVDRCurrentPort; }
 
 void OpenCPort(GrafPtr port) {
   VDRPort *p = VDRPortOf(port);
@@ -169,7 +185,7 @@ void InitCPort(GrafPtr port) {
   p->mirrorAxis = -1;
   p->mirrorOffset = 1;
   p->dirty = kVDRDirtyAll;
-  gCurrent = p;
+  gVDRCurrentPort = p;
 }
 
 void CloseCPort(GrafPtr port) {
@@ -193,8 +209,8 @@ void CloseCPort(GrafPtr port) {
     MemFreePtr(device);
   else if (kind == kVDRPortBitmap && device)
     DeleteObject(HBITMAP(device));
-  if (gCurrent == p)
-    gCurrent = nullptr;
+  if (gVDRCurrentPort == p)
+    gVDRCurrentPort = nullptr;
   std::memset(p, 0, sizeof *p);
   if (kind == kVDRPortWindow) // a window keeps its HWND
     p->device = device;
@@ -239,7 +255,7 @@ void VDRReleasePortDC() {
 }
 
 HDC VDRAcquirePortDC(GrafPtr port) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   if (!p)
     return nullptr;
   if (p->hdc || p->kind == kVDRPortPrinter)
@@ -276,12 +292,7 @@ HDC VDRAcquirePortDC(GrafPtr port) {
   SetMapMode(hdc, MM_ANISOTROPIC);
   SetWindowExtEx(hdc, 100, 100, nullptr);
   SetTextAlign(hdc, TA_BASELINE | TA_UPDATECP);
-  if (gHalftone) {
-    ++gRealizing;
-    SelectPalette(hdc, gHalftone, FALSE);
-    RealizePalette(hdc);
-    --gRealizing;
-  }
+  (void)VDRSelectLayerPalette(hdc);
   p->dirty |= kVDRDirtyAll;
   return hdc;
 }
@@ -385,7 +396,7 @@ void makeFont(VDRPort *p, HDC hdc) {
 } // namespace
 
 HDC VDRPreparePortDC(GrafPtr port, Boolean clipAndOrigin, UInt16 flags) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   HDC hdc = VDRAcquirePortDC(VDRPortRef(p));
   if (!hdc)
     return nullptr;
@@ -397,7 +408,7 @@ HDC VDRPreparePortDC(GrafPtr port, Boolean clipAndOrigin, UInt16 flags) {
     p->appliedScaleV = p->scaleV;
     p->dirty &= ~kVDRDirtyScale;
   }
-  if (!noWorldTransforms()) {
+  if (!VDRNoWorldTransforms()) {
     if (flags & kVDRDirtyMirror) {
       if (p->dirty & kVDRDirtyMirror)
         applyMirror(p, hdc);
@@ -456,7 +467,7 @@ HDC VDRPreparePortDC(GrafPtr port, Boolean clipAndOrigin, UInt16 flags) {
 }
 
 void VDRSetRotationTransform(VDRPort *port, SInt32 cx, SInt32 cy, SInt32 angle) {
-  if (!port || !port->hdc || noWorldTransforms())
+  if (!port || !port->hdc || VDRNoWorldTransforms())
     return;
   while (angle < 0)
     angle += 3600;
@@ -465,7 +476,7 @@ void VDRSetRotationTransform(VDRPort *port, SInt32 cx, SInt32 cy, SInt32 angle) 
     SetGraphicsMode(port->hdc, GM_COMPATIBLE);
     return;
   }
-  double x = (angle % 3600) / kTenthsPerRadian;
+  double x = (angle % 3600) / kVDRTenthsPerRadian;
   XFORM t{};
   t.eM11 = t.eM22 = float(std::cos(x));
   t.eM12 = float(std::sin(x));
@@ -478,7 +489,7 @@ void VDRSetRotationTransform(VDRPort *port, SInt32 cx, SInt32 cy, SInt32 angle) 
 }
 
 void VDRScalePortText(GrafPtr port, Point numer, Point denom, Point32 *saved) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   if (!p)
     return;
   if (saved)
@@ -493,20 +504,20 @@ void VDRScalePortText(GrafPtr port, Point numer, Point denom, Point32 *saved) {
 
 void GetPort(GrafPtr *port) {
   if (port)
-    *port = VDRPortRef(gCurrent);
+    *port = VDRPortRef(gVDRCurrentPort);
 }
 
 void SetPort(GrafPtr port) {
   if (port)
-    gCurrent = VDRPortOf(port);
+    gVDRCurrentPort = VDRPortOf(port);
 }
 
 Boolean QDSwapPort(CGrafPtr inNewPort, CGrafPtr *outOldPort) {
-  VDRPort *old = gCurrent;
+  VDRPort *old = gVDRCurrentPort;
   if (outOldPort)
     *outOldPort = VDRPortRef(old);
   SetPort(inNewPort);
-  return old != gCurrent;
+  return old != gVDRCurrentPort;
 }
 
 CGrafPtr CreateNewPort() {
@@ -527,7 +538,7 @@ void DisposePort(CGrafPtr port) {
 Boolean IsValidPort(CGrafPtr port) { return port && VDRPortOf(port)->clip != nullptr; }
 
 void VDRGetPortBounds32(GrafPtr port, Rect32 *rect) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   if (!rect)
     return;
   *rect = Rect32{0, 0, 0, 0};
@@ -575,30 +586,30 @@ RgnHandle GetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn) {
   Rect32 r;
   VDRGetPortBounds32(port, &r);
   VDRRectRgn32(visRgn, &r);
-  VDRWindow *w = windowOf(port ? VDRPortOf(port) : gCurrent);
+  VDRWindow *w = windowOf(port ? VDRPortOf(port) : gVDRCurrentPort);
   if (w && w->updateClip)
     SectRgn(visRgn, w->updateClip, visRgn);
   return visRgn;
 }
 
 RgnHandle GetPortClipRegion(CGrafPtr port, RgnHandle clipRgn) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   if (p && clipRgn)
     CopyRgn(p->clip, clipRgn);
   return clipRgn;
 }
 
 void SetPortClipRegion(CGrafPtr port, RgnHandle clipRgn) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   if (!p || !clipRgn || EqualRgn(p->clip, clipRgn))
     return;
   CopyRgn(clipRgn, p->clip);
   p->dirty |= kVDRDirtyClip;
 }
 
-void SetClip(RgnHandle rgn) { SetPortClipRegion(VDRPortRef(gCurrent), rgn); }
+void SetClip(RgnHandle rgn) { SetPortClipRegion(VDRPortRef(gVDRCurrentPort), rgn); }
 
-void GetClip(RgnHandle rgn) { GetPortClipRegion(VDRPortRef(gCurrent), rgn); }
+void GetClip(RgnHandle rgn) { GetPortClipRegion(VDRPortRef(gVDRCurrentPort), rgn); }
 
 void ClipRect(const Rect *r) {
   if (!r)
@@ -609,7 +620,7 @@ void ClipRect(const Rect *r) {
 }
 
 void SetOrigin32(SInt32 h, SInt32 v) {
-  VDRPort *p = gCurrent;
+  VDRPort *p = gVDRCurrentPort;
   if (!p || (p->originH == h && p->originV == v))
     return;
   SInt32 dh = h - p->originH, dv = v - p->originV;
@@ -627,74 +638,74 @@ void SetOrigin32(SInt32 h, SInt32 v) {
   p->dirty |= kVDRDirtyClip | kVDRDirtyOrigin;
   if (p->brushStyle == kVDRBrushPattern)
     p->dirty |= kVDRDirtyBrush;
-  if (p->penStyle == kVDRPenPattern && !noWorldTransforms())
+  if (p->penStyle == kVDRPenPattern && !VDRNoWorldTransforms())
     p->dirty |= kVDRDirtyPen;
 }
 
 void SetOrigin(SInt16 h, SInt16 v) { SetOrigin32(h, v); }
 
 void VDRGetOrigin32(GrafPtr port, Point32 *origin) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   if (origin)
     *origin = p ? Point32{p->originV, p->originH} : Point32{0, 0};
 }
 
 Point *GetPortPenSize(CGrafPtr port, Point *penSize) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   if (penSize)
     *penSize = p ? Point{SInt16(p->state.penWidth), SInt16(p->state.penWidth)} : Point{0, 0};
   return penSize;
 }
 
 Point *GetPortPenLocation(CGrafPtr port, Point *penLocation) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   if (penLocation)
     *penLocation = p ? Point{SInt16(p->state.penV), SInt16(p->state.penH)} : Point{0, 0};
   return penLocation;
 }
 
 SInt16 GetPortPenVisibility(CGrafPtr port) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   return p ? p->state.penVisibility : 0;
 }
 
 SInt32 GetPortPenMode(CGrafPtr port) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   return p ? p->state.penMode : 0;
 }
 
 RGBColor *GetPortForeColor(CGrafPtr port, RGBColor *foreColor) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   if (p && foreColor)
     *foreColor = p->state.foreColor;
   return foreColor;
 }
 
 RGBColor *GetPortBackColor(CGrafPtr port, RGBColor *backColor) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   if (p && backColor)
     *backColor = p->state.backColor;
   return backColor;
 }
 
 void VDRGetPortDrawState(VDRDrawState *block) {
-  if (block && gCurrent)
-    *block = gCurrent->state;
+  if (block && gVDRCurrentPort)
+    *block = gVDRCurrentPort->state;
 }
 
 void VDRSetPortDrawState(const VDRDrawState *block) {
-  if (!block || !gCurrent)
+  if (!block || !gVDRCurrentPort)
     return;
   PenPat(&block->penPat);
   RGBForeColor(&block->foreColor);
   RGBBackColor(&block->backColor);
-  gCurrent->state = *block;
-  gCurrent->dirty |= kVDRDirtyFont | kVDRDirtyPen;
+  gVDRCurrentPort->state = *block;
+  gVDRCurrentPort->dirty |= kVDRDirtyFont | kVDRDirtyPen;
 }
 
 void VDRSetOperationColours(VDRPort *port, SInt16 mode) {
-  COLORREF text = (mode & 7) == 2 ? kBlackRef : port->foreColor;
-  COLORREF bk = (mode & 7) == 2 ? kWhiteRef : port->backColor;
+  COLORREF text = (mode & 7) == 2 ? kVDRBlackRef : port->foreColor;
+  COLORREF bk = (mode & 7) == 2 ? kVDRWhiteRef : port->backColor;
   if (text != port->opTextColor || bk != port->opBkColor) {
     port->opTextColor = text;
     port->opBkColor = bk;
@@ -702,7 +713,7 @@ void VDRSetOperationColours(VDRPort *port, SInt16 mode) {
   }
 }
 
-CGrafPtr GetQDGlobalsThePort() { return VDRPortRef(gCurrent); }
+CGrafPtr GetQDGlobalsThePort() { return VDRPortRef(gVDRCurrentPort); }
 
 Pattern *GetQDGlobalsWhite(Pattern *white) {
   *white = VDRQD().white;
@@ -728,22 +739,22 @@ Pattern *GetQDGlobalsDarkGray(Pattern *dkGray) {
 // --- Pen and colour state ------------------------------------------------------------------------
 
 void PenSize(SInt16 width, SInt16 height) {
-  if (!gCurrent)
+  if (!gVDRCurrentPort)
     return;
   SInt32 w = std::max(width, height);
-  if (gCurrent->state.penWidth != w) {
-    gCurrent->state.penWidth = w;
-    gCurrent->dirty |= kVDRDirtyPen;
+  if (gVDRCurrentPort->state.penWidth != w) {
+    gVDRCurrentPort->state.penWidth = w;
+    gVDRCurrentPort->dirty |= kVDRDirtyPen;
   }
 }
 
 void PenMode(SInt16 mode) {
-  if (gCurrent)
-    gCurrent->state.penMode = mode;
+  if (gVDRCurrentPort)
+    gVDRCurrentPort->state.penMode = mode;
 }
 
 void PenPat(const Pattern *pat) {
-  VDRPort *p = gCurrent;
+  VDRPort *p = gVDRCurrentPort;
   if (!p || !pat)
     return;
   bool changed = !samePattern(p->state.penPat, *pat);
@@ -752,13 +763,13 @@ void PenPat(const Pattern *pat) {
   p->patternIsWhite = std::all_of(pat->pat, pat->pat + 8, [](UInt8 b) { return b == 0; });
   if (changed) {
     p->dirty |= kVDRDirtyBrush;
-    if (!noWorldTransforms())
+    if (!VDRNoWorldTransforms())
       p->dirty |= kVDRDirtyPen;
   }
 }
 
 void PenNormal() {
-  if (!gCurrent)
+  if (!gVDRCurrentPort)
     return;
   PenSize(1, 1);
   PenMode(patCopy);
@@ -766,24 +777,24 @@ void PenNormal() {
 }
 
 void HidePen() {
-  if (gCurrent)
-    --gCurrent->state.penVisibility;
+  if (gVDRCurrentPort)
+    --gVDRCurrentPort->state.penVisibility;
 }
 
 void ShowPen() {
-  if (gCurrent)
-    ++gCurrent->state.penVisibility;
+  if (gVDRCurrentPort)
+    ++gVDRCurrentPort->state.penVisibility;
 }
 
 void GetPen(Point *pt) {
-  if (pt && gCurrent)
-    *pt = Point{SInt16(gCurrent->state.penV), SInt16(gCurrent->state.penH)};
+  if (pt && gVDRCurrentPort)
+    *pt = Point{SInt16(gVDRCurrentPort->state.penV), SInt16(gVDRCurrentPort->state.penH)};
 }
 
 void GetPenState(PenState *pnState) {
-  if (!pnState || !gCurrent)
+  if (!pnState || !gVDRCurrentPort)
     return;
-  const VDRDrawState &s = gCurrent->state;
+  const VDRDrawState &s = gVDRCurrentPort->state;
   pnState->pnLoc = Point{SInt16(s.penV), SInt16(s.penH)};
   pnState->pnSize = Point{SInt16(s.penWidth), SInt16(s.penWidth)};
   pnState->pnMode = s.penMode;
@@ -791,41 +802,41 @@ void GetPenState(PenState *pnState) {
 }
 
 void SetPenState(const PenState *pnState) {
-  if (!pnState || !gCurrent)
+  if (!pnState || !gVDRCurrentPort)
     return;
-  gCurrent->state.penV = pnState->pnLoc.v;
-  gCurrent->state.penH = pnState->pnLoc.h;
+  gVDRCurrentPort->state.penV = pnState->pnLoc.v;
+  gVDRCurrentPort->state.penH = pnState->pnLoc.h;
   PenSize(pnState->pnSize.h, pnState->pnSize.v);
   PenMode(pnState->pnMode);
   PenPat(&pnState->pnPat);
 }
 
 void MoveTo(SInt16 h, SInt16 v) {
-  if (gCurrent) {
-    gCurrent->state.penH = h;
-    gCurrent->state.penV = v;
+  if (gVDRCurrentPort) {
+    gVDRCurrentPort->state.penH = h;
+    gVDRCurrentPort->state.penV = v;
   }
 }
 
 void Move(SInt16 dh, SInt16 dv) {
-  if (gCurrent) {
-    gCurrent->state.penH += dh;
-    gCurrent->state.penV += dv;
+  if (gVDRCurrentPort) {
+    gVDRCurrentPort->state.penH += dh;
+    gVDRCurrentPort->state.penV += dv;
   }
 }
 
 void RGBForeColor(const RGBColor *color) {
-  if (!gCurrent || !color)
+  if (!gVDRCurrentPort || !color)
     return;
-  gCurrent->state.foreColor = *color;
-  gCurrent->foreColor = VDRRGBToColorRef(color);
+  gVDRCurrentPort->state.foreColor = *color;
+  gVDRCurrentPort->foreColor = VDRRGBToColorRef(color);
 }
 
 void RGBBackColor(const RGBColor *color) {
-  if (!gCurrent || !color)
+  if (!gVDRCurrentPort || !color)
     return;
-  gCurrent->state.backColor = *color;
-  gCurrent->backColor = VDRRGBToColorRef(color);
+  gVDRCurrentPort->state.backColor = *color;
+  gVDRCurrentPort->backColor = VDRRGBToColorRef(color);
 }
 
 // BackPat: the port erases with its back colour alone; a GDI port keeps no
@@ -839,13 +850,13 @@ void LMGetHiliteRGB(RGBColor *hiliteRGBValue) {
 }
 
 void GetForeColor(RGBColor *color) {
-  if (color && gCurrent)
-    *color = gCurrent->state.foreColor;
+  if (color && gVDRCurrentPort)
+    *color = gVDRCurrentPort->state.foreColor;
 }
 
 void GetBackColor(RGBColor *color) {
-  if (color && gCurrent)
-    *color = gCurrent->state.backColor;
+  if (color && gVDRCurrentPort)
+    *color = gVDRCurrentPort->state.backColor;
 }
 
 namespace {
@@ -890,21 +901,21 @@ void BackColor(SInt32 color) {
 // leave points unchanged.
 
 void VDRLocalToGlobal32(Point32 *pt) {
-  VDRWindow *w = windowOf(gCurrent);
+  VDRWindow *w = windowOf(gVDRCurrentPort);
   if (!pt || !w)
     return;
-  POINT p{pt->h - gCurrent->originH, pt->v - gCurrent->originV};
-  MapWindowPoints(HWND(gCurrent->device), VDRGetMDIClient(), &p, 1);
+  POINT p{pt->h - gVDRCurrentPort->originH, pt->v - gVDRCurrentPort->originV};
+  MapWindowPoints(HWND(gVDRCurrentPort->device), VDRGetMDIClient(), &p, 1);
   *pt = Point32{p.y, p.x};
 }
 
 void VDRGlobalToLocal32(Point32 *pt) {
-  VDRWindow *w = windowOf(gCurrent);
+  VDRWindow *w = windowOf(gVDRCurrentPort);
   if (!pt || !w)
     return;
   POINT p{pt->h, pt->v};
-  MapWindowPoints(VDRGetMDIClient(), HWND(gCurrent->device), &p, 1);
-  *pt = Point32{p.y + gCurrent->originV, p.x + gCurrent->originH};
+  MapWindowPoints(VDRGetMDIClient(), HWND(gVDRCurrentPort->device), &p, 1);
+  *pt = Point32{p.y + gVDRCurrentPort->originV, p.x + gVDRCurrentPort->originH};
 }
 
 void LocalToGlobal(Point *pt) {
@@ -928,13 +939,13 @@ namespace {
 Rect *mapRect(CGrafPtr port, Rect *bounds, void (*map)(Point32 *)) {
   if (!bounds)
     return bounds;
-  VDRPort *saved = gCurrent;
+  VDRPort *saved = gVDRCurrentPort;
   if (port)
-    gCurrent = VDRPortOf(port);
+    gVDRCurrentPort = VDRPortOf(port);
   Point32 a{bounds->top, bounds->left}, b{bounds->bottom, bounds->right};
   map(&a);
   map(&b);
-  gCurrent = saved;
+  gVDRCurrentPort = saved;
   *bounds = VDRRect32To16(Rect32{a.v, a.h, b.v, b.h});
   return bounds;
 }
@@ -949,7 +960,7 @@ Rect *QDGlobalToLocalRect(CGrafPtr port, Rect *bounds) { return mapRect(port, bo
 // origin applied), so that it can be erased through the port and added to
 // the window's update region as it stands.
 void ScrollRect(const Rect *r, SInt16 dh, SInt16 dv, RgnHandle updateRgn) {
-  VDRPort *p = gCurrent;
+  VDRPort *p = gVDRCurrentPort;
   VDRWindow *w = windowOf(p);
   if (!r || EmptyRect(r) || !w)
     return;

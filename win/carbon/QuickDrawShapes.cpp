@@ -24,6 +24,26 @@
 
 namespace {
 
+// Up to 64 items on the stack, more in a block of the layer's pool.
+template <typename T> struct ScratchArray {
+  T stack[64];
+  T *items = stack;
+  Ptr block = nullptr;
+  explicit ScratchArray(SInt32 count) {
+    if (count > 64) {
+      block = AllocPtr(nullptr, int32_t(count * sizeof(T)));
+      items = reinterpret_cast<T *>(block);
+    }
+  }
+  ~ScratchArray() {
+    if (block)
+      MemFreePtr(block);
+  }
+  ScratchArray(const ScratchArray &) = delete;
+  ScratchArray &operator=(const ScratchArray &) = delete;
+};
+
+
 // Pen offsets of the operation being prepared: the shift is added to left
 // and top, the inset taken from right and bottom.
 SInt32 gPenShift = 0;
@@ -34,7 +54,7 @@ const DWORD kBitsRop[8] = {SRCCOPY,    SRCAND,  0x990066,  SRCPAINT,
                            NOTSRCCOPY, 0x7700E6, SRCINVERT, NOTSRCERASE};
 
 
-bool foreIsBlack(const VDRPort *p) { return p->foreColor == kBlackRef; }
+bool foreIsBlack(const VDRPort *p) { return p->foreColor == kVDRBlackRef; }
 
 void setPen(VDRPort *p, SInt16 style, COLORREF colour, SInt32 width, bool square) {
   if (p->penStyle != style || p->penColor != colour || p->appliedPenWidth != width ||
@@ -79,13 +99,13 @@ HDC preparePen(VDRPort *p, bool rectFrame, bool squarePen) {
     VDRSetOperationColours(p, mode);
     if (mode == 1) {
       gSecondPass = !foreIsBlack(p);
-      p->opTextColor = kBlackRef;
-      p->opBkColor = kWhiteRef;
+      p->opTextColor = kVDRBlackRef;
+      p->opBkColor = kVDRWhiteRef;
       p->dirty |= kVDRDirtyColours;
     }
     colour = p->foreColor;
   } else {
-    colour = mode == 2 ? kBlackRef : p->foreColor;
+    colour = mode == 2 ? kVDRBlackRef : p->foreColor;
     VDRSetOperationColours(p, mode);
     if (mode == 1)
       mode = 0;
@@ -115,19 +135,19 @@ HDC prepareFill(VDRPort *p, GrafVerb verb, bool polygon) {
     p->opBkColor = p->backColor;
     p->dirty |= kVDRDirtyColours;
   } else if (verb == kQDGrafVerbInvert) {
-    colour = kBlackRef;
+    colour = kVDRBlackRef;
     style = kVDRBrushSolid;
     mode = 2;
     VDRSetOperationColours(p, mode);
   } else {
-    colour = mode == 2 ? kBlackRef : p->foreColor;
+    colour = mode == 2 ? kVDRBlackRef : p->foreColor;
     style = p->penFillKind;
     VDRSetOperationColours(p, mode);
     if (style == kVDRBrushPattern) {
       if (mode == 1) {
         gSecondPass = !foreIsBlack(p);
-        p->opTextColor = kBlackRef;
-        p->opBkColor = kWhiteRef;
+        p->opTextColor = kVDRBlackRef;
+        p->opBkColor = kVDRWhiteRef;
         p->dirty |= kVDRDirtyColours;
       }
     } else if (mode == 1) {
@@ -151,7 +171,7 @@ HDC prepareFill(VDRPort *p, GrafVerb verb, bool polygon) {
 // the first pass made black.
 HDC prepareSecondPass(VDRPort *p) {
   p->opTextColor = p->foreColor;
-  p->opBkColor = kBlackRef;
+  p->opBkColor = kVDRBlackRef;
   p->dirty |= kVDRDirtyColours | kVDRDirtyModes;
   HDC hdc = VDRPreparePortDC(VDRPortRef(p), true, kDrawFlags);
   if (hdc)
@@ -239,7 +259,7 @@ Point32 arcPoint(const Point32 &centre, SInt32 rh, SInt32 rv, SInt32 tenths) {
   SInt32 a = (900 - tenths % 3600) % 3600;
   if (a < 0)
     a += 3600;
-  double x = a / kTenthsPerRadian;
+  double x = a / kVDRTenthsPerRadian;
   return Point32{SInt32(std::lround(centre.v - std::sin(x) * rv)),
                  SInt32(std::lround(centre.h + std::cos(x) * rh))};
 }
@@ -264,43 +284,43 @@ void arcEnds(const Point32 &centre, SInt32 rh, SInt32 rv, SInt32 start, SInt32 a
 // --- Standard procedures --------------------------------------------------------------------------
 
 void VDRStdLine32(SInt32 h, SInt32 v) {
-  if (gCurrent)
-    strokeLine(gCurrent, h, v, false);
+  if (gVDRCurrentPort)
+    strokeLine(gVDRCurrentPort, h, v, false);
 }
 
 void StdLine(Point newPt) {
-  if (gCurrent)
-    strokeLine(gCurrent, newPt.h, newPt.v, true);
+  if (gVDRCurrentPort)
+    strokeLine(gVDRCurrentPort, newPt.h, newPt.v, true);
 }
 
 // VDRStdRoundLine: a wide pen ends and joins round here (GDI's geometric
 // pen with its own round caps); one-pixel lines are as StdLine's.
 void VDRStdRoundLine(Point newPt) {
-  if (gCurrent)
-    strokeLine(gCurrent, newPt.h, newPt.v, true, false);
+  if (gVDRCurrentPort)
+    strokeLine(gVDRCurrentPort, newPt.h, newPt.v, true, false);
 }
 
 void VDRStdRect32(GrafVerb verb, const Rect32 *r) {
-  if (!gCurrent || !r)
+  if (!gVDRCurrentPort || !r)
     return;
-  if (VDRIsWin9x() && gCurrent->penFillKind == kVDRPenPattern &&
+  if (VDRIsWin9x() && gVDRCurrentPort->penFillKind == kVDRPenPattern &&
       (verb == kQDGrafVerbFrame || verb == kQDGrafVerbPaint) &&
-      (gScratchRgn2 || (gScratchRgn2 = NewRgn()))) {
-    VDRRectRgn32(gScratchRgn2, r);
-    if (verb == kQDGrafVerbFrame && gCurrent->state.penWidth > 0) {
-      Rect32 inner{r->top + gCurrent->state.penWidth, r->left + gCurrent->state.penWidth,
-                   r->bottom - gCurrent->state.penWidth, r->right - gCurrent->state.penWidth};
+      (gVDRScratchRgn2 || (gVDRScratchRgn2 = NewRgn()))) {
+    VDRRectRgn32(gVDRScratchRgn2, r);
+    if (verb == kQDGrafVerbFrame && gVDRCurrentPort->state.penWidth > 0) {
+      Rect32 inner{r->top + gVDRCurrentPort->state.penWidth, r->left + gVDRCurrentPort->state.penWidth,
+                   r->bottom - gVDRCurrentPort->state.penWidth, r->right - gVDRCurrentPort->state.penWidth};
       RgnHandle hole = NewRgn();
       if (hole) {
         VDRRectRgn32(hole, &inner);
-        DiffRgn(gScratchRgn2, hole, gScratchRgn2);
+        DiffRgn(gVDRScratchRgn2, hole, gVDRScratchRgn2);
         DisposeRgn(hole);
       }
     }
-    StdRgn(kQDGrafVerbPaint, gScratchRgn2);
+    StdRgn(kQDGrafVerbPaint, gVDRScratchRgn2);
     return;
   }
-  drawBox(gCurrent, verb, *r, 0, 0, false);
+  drawBox(gVDRCurrentPort, verb, *r, 0, 0, false);
 }
 
 void StdRect(GrafVerb verb, const Rect *r) {
@@ -311,8 +331,8 @@ void StdRect(GrafVerb verb, const Rect *r) {
 }
 
 void VDRStdRRect32(GrafVerb verb, const Rect32 *r, SInt32 ovalW, SInt32 ovalH) {
-  if (gCurrent && r)
-    drawBox(gCurrent, verb, *r, ovalW, ovalH, true);
+  if (gVDRCurrentPort && r)
+    drawBox(gVDRCurrentPort, verb, *r, ovalW, ovalH, true);
 }
 
 void StdRRect(GrafVerb verb, const Rect *r, SInt16 ovalWidth, SInt16 ovalHeight) {
@@ -323,8 +343,8 @@ void StdRRect(GrafVerb verb, const Rect *r, SInt16 ovalWidth, SInt16 ovalHeight)
 }
 
 void VDRStdOval32(GrafVerb verb, const Rect32 *r) {
-  if (gCurrent && r)
-    drawBox(gCurrent, verb, *r, r->right - r->left, r->bottom - r->top, true);
+  if (gVDRCurrentPort && r)
+    drawBox(gVDRCurrentPort, verb, *r, r->right - r->left, r->bottom - r->top, true);
 }
 
 void StdOval(GrafVerb verb, const Rect *r) {
@@ -335,7 +355,7 @@ void StdOval(GrafVerb verb, const Rect *r) {
 }
 
 void VDRStdArc32(GrafVerb verb, const Rect32 *r, SInt16 startAngle, SInt16 arcAngle) {
-  VDRPort *p = gCurrent;
+  VDRPort *p = gVDRCurrentPort;
   if (!p || !r || !penVisible(p) || VDREmptyRect32(r))
     return;
   if (verb == kQDGrafVerbFrame && p->state.penWidth <= 0)
@@ -390,7 +410,7 @@ void drawRotated(VDRPort *p, GrafVerb verb, bool square, SInt32 cx, SInt32 cy, S
   HDC hdc = verb == kQDGrafVerbFrame ? preparePen(p, true, square) : prepareFill(p, verb, false);
   if (!hdc)
     return;
-  bool rotated = angle % 3600 != 0 && !noWorldTransforms();
+  bool rotated = angle % 3600 != 0 && !VDRNoWorldTransforms();
   bool second = gSecondPass;
   for (int pass = 0; pass < (second ? 2 : 1); ++pass) {
     if (pass == 1 && !(hdc = prepareSecondPass(p)))
@@ -409,7 +429,7 @@ void drawRotated(VDRPort *p, GrafVerb verb, bool square, SInt32 cx, SInt32 cy, S
 
 void VDRStdRotatedRect(GrafVerb verb, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height,
                        SInt32 cornerDiameter, SInt32 angle) {
-  VDRPort *p = gCurrent;
+  VDRPort *p = gVDRCurrentPort;
   drawRotated(p, verb, cornerDiameter == 0, cx, cy, angle, [&](HDC dc, SInt32 x, SInt32 y) {
     RECT b = centredBox(p, x, y, width, height);
     if (cornerDiameter > 0)
@@ -421,7 +441,7 @@ void VDRStdRotatedRect(GrafVerb verb, SInt32 cx, SInt32 cy, SInt32 width, SInt32
 
 void VDRStdRotatedOval(GrafVerb verb, SInt32 cx, SInt32 cy, SInt32 width, SInt32 height,
                        SInt32 startAngle, SInt32 arcAngle, SInt32 angle) {
-  VDRPort *p = gCurrent;
+  VDRPort *p = gVDRCurrentPort;
   bool whole = std::abs(arcAngle) >= 3600 || (width == height && angle % 3600 != 0);
   drawRotated(p, verb, false, cx, cy, angle, [&](HDC dc, SInt32 x, SInt32 y) {
     RECT b = centredBox(p, x, y, width, height);
@@ -491,12 +511,12 @@ void polyPoints(VDRPort *p, GrafVerb verb, const Point32 *points, SInt32 count, 
 } // namespace
 
 void VDRStdPoly32(GrafVerb verb, const Point32 *points, SInt32 count) {
-  if (gCurrent)
-    polyPoints(gCurrent, verb, points, count, false);
+  if (gVDRCurrentPort)
+    polyPoints(gVDRCurrentPort, verb, points, count, false);
 }
 
 void StdPoly(GrafVerb verb, PolyHandle poly) {
-  if (!gCurrent || !poly || !*poly)
+  if (!gVDRCurrentPort || !poly || !*poly)
     return;
   SInt32 count = ((*poly)->polySize - 10) / 4;
   if (count < 2)
@@ -507,11 +527,11 @@ void StdPoly(GrafVerb verb, PolyHandle poly) {
     return;
   for (SInt32 k = 0; k < count; ++k)
     pts[k] = Point32{(*poly)->polyPoints[k].v, (*poly)->polyPoints[k].h};
-  polyPoints(gCurrent, verb, pts, count, true);
+  polyPoints(gVDRCurrentPort, verb, pts, count, true);
 }
 
 void StdRgn(GrafVerb verb, RgnHandle rgn) {
-  VDRPort *p = gCurrent;
+  VDRPort *p = gVDRCurrentPort;
   if (!p || !rgn || !penVisible(p) || EmptyRgn(rgn))
     return;
   if (verb == kQDGrafVerbFrame && p->state.penWidth <= 0)
@@ -543,7 +563,7 @@ void StdRgn(GrafVerb verb, RgnHandle rgn) {
 }
 
 void VDRStdBits(HBITMAP bitmap, const Rect *src, const Rect *dst, SInt16 mode, RgnHandle) {
-  VDRPort *p = gCurrent;
+  VDRPort *p = gVDRCurrentPort;
   if (!p || !bitmap || !src || !dst || !penVisible(p))
     return;
   HDC scratch = VDRGetScratchDC();
@@ -554,7 +574,7 @@ void VDRStdBits(HBITMAP bitmap, const Rect *src, const Rect *dst, SInt16 mode, R
   SInt16 m = mode & 7;
   VDRSetOperationColours(p, m);
   if (m == 2) {
-    p->opBkColor = kWhiteRef;
+    p->opBkColor = kVDRWhiteRef;
     p->dirty |= kVDRDirtyColours;
   }
   HDC hdc = VDRPreparePortDC(VDRPortRef(p), true, kVDRDirtyColours);
@@ -564,11 +584,11 @@ void VDRStdBits(HBITMAP bitmap, const Rect *src, const Rect *dst, SInt16 mode, R
     int dw = dst->right - dst->left, dh = dst->bottom - dst->top;
     int sw = src->right - src->left, sh = src->bottom - src->top;
     if (m == 1 && oneBit) {
-      SetTextColor(hdc, kBlackRef);
-      SetBkColor(hdc, kWhiteRef);
+      SetTextColor(hdc, kVDRBlackRef);
+      SetBkColor(hdc, kVDRWhiteRef);
       StretchBlt(hdc, dst->left, dst->top, dw, dh, scratch, src->left, src->top, sw, sh, SRCAND);
       SetTextColor(hdc, p->foreColor);
-      SetBkColor(hdc, kBlackRef);
+      SetBkColor(hdc, kVDRBlackRef);
       StretchBlt(hdc, dst->left, dst->top, dw, dh, scratch, src->left, src->top, sw, sh,
                  SRCPAINT);
       p->dirty |= kVDRDirtyColours;
@@ -594,21 +614,21 @@ void VDRSetStdProcs(VDRGrafProcs *procs) {
 }
 
 void VDRSetPortProcs(GrafPtr port, const VDRGrafProcs *procs) {
-  VDRPort *p = port ? VDRPortOf(port) : gCurrent;
+  VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   if (p)
     p->procs = procs;
 }
 
 void VDRCallPrepareProc() {
-  if (gCurrent && gCurrent->procs && gCurrent->procs->prepare)
-    gCurrent->procs->prepare();
+  if (gVDRCurrentPort && gVDRCurrentPort->procs && gVDRCurrentPort->procs->prepare)
+    gVDRCurrentPort->procs->prepare();
 }
 
 // --- Shape calls ------------------------------------------------------------------------------------
 
 namespace {
 
-const VDRGrafProcs *procsOf() { return gCurrent ? gCurrent->procs : nullptr; }
+const VDRGrafProcs *procsOf() { return gVDRCurrentPort ? gVDRCurrentPort->procs : nullptr; }
 
 void rectVerb(GrafVerb verb, const Rect *r) {
   const VDRGrafProcs *procs = procsOf();
@@ -701,27 +721,27 @@ bool addPolyPoint(SInt16 h, SInt16 v) {
 }
 
 bool recordLine(SInt16 h, SInt16 v) {
-  if (!gRecording || gRecordingPort != gCurrent)
+  if (!gRecording || gRecordingPort != gVDRCurrentPort)
     return false;
   if ((*gRecording)->polySize == 10)
-    addPolyPoint(SInt16(gCurrent->state.penH), SInt16(gCurrent->state.penV));
+    addPolyPoint(SInt16(gVDRCurrentPort->state.penH), SInt16(gVDRCurrentPort->state.penV));
   addPolyPoint(h, v);
-  gCurrent->state.penH = h;
-  gCurrent->state.penV = v;
+  gVDRCurrentPort->state.penH = h;
+  gVDRCurrentPort->state.penV = v;
   return true;
 }
 
 } // namespace
 
 PolyHandle OpenPoly() {
-  if (gRecording || !gCurrent)
+  if (gRecording || !gVDRCurrentPort)
     return nullptr;
   Handle h = AllocHandleClear(nullptr, 10);
   if (!h)
     return nullptr;
   gRecording = reinterpret_cast<PolyHandle>(h);
   (*gRecording)->polySize = 10;
-  gRecordingPort = gCurrent;
+  gRecordingPort = gVDRCurrentPort;
   return gRecording;
 }
 
@@ -764,8 +784,8 @@ void vdr::LineTo(SInt16 h, SInt16 v) {
 }
 
 void Line(SInt16 dh, SInt16 dv) {
-  if (gCurrent)
-    LineTo(SInt16(gCurrent->state.penH + dh), SInt16(gCurrent->state.penV + dv));
+  if (gVDRCurrentPort)
+    LineTo(SInt16(gVDRCurrentPort->state.penH + dh), SInt16(gVDRCurrentPort->state.penV + dv));
 }
 
 void VDRLineTo32(SInt32 h, SInt32 v) {
@@ -857,7 +877,7 @@ void FillPoly(PolyHandle poly, const Pattern *pat) {
 void GetCPixel(SInt16 h, SInt16 v, RGBColor *cPix) {
   if (!cPix)
     return;
-  *cPix = kWhiteRGB;
+  *cPix = kVDRWhiteRGB;
   HDC hdc = VDRPreparePortDC(nullptr, true, 0);
   if (!hdc)
     return;

@@ -28,7 +28,7 @@ bool ownTopLevel(HWND hwnd) {
 // The first layer window at or behind hwnd in the top-level group (before
 // the frame), or null.
 HWND topLevelFrom(HWND hwnd) {
-  for (; hwnd && hwnd != gFrame; hwnd = GetWindow(hwnd, GW_HWNDNEXT))
+  for (; hwnd && hwnd != gVDRFrame; hwnd = GetWindow(hwnd, GW_HWNDNEXT))
     if (ownTopLevel(hwnd))
       return hwnd;
   return nullptr;
@@ -41,11 +41,11 @@ HWND childFrom(HWND hwnd) {
   return nullptr;
 }
 
-HWND firstChild() { return gMDIClient ? childFrom(GetWindow(gMDIClient, GW_CHILD)) : nullptr; }
+HWND firstChild() { return gVDRMDIClient ? childFrom(GetWindow(gVDRMDIClient, GW_CHILD)) : nullptr; }
 
 WindowRef recordOf(HWND hwnd) {
   VDRWindow *w = VDRGetWindowFromHWND(hwnd);
-  return w && isLive(w) ? VDRWinRef(w) : nullptr;
+  return w && VDRIsLiveWindow(w) ? VDRWinRef(w) : nullptr;
 }
 
 bool classMatches(WindowRef window, WindowClass windowClass, bool visibleOnly) {
@@ -62,14 +62,14 @@ bool floatingClass(const VDRWindow *w) {
 } // namespace
 
 WindowRef GetWindowList() {
-  if (!gFrame)
+  if (!gVDRFrame)
     return nullptr;
-  HWND top = topLevelFrom(GetWindow(gFrame, GW_HWNDFIRST));
+  HWND top = topLevelFrom(GetWindow(gVDRFrame, GW_HWNDFIRST));
   return recordOf(top ? top : firstChild());
 }
 
 WindowRef vdr::GetNextWindow(WindowRef window) {
-  HWND hwnd = hwndOf(window);
+  HWND hwnd = VDRWindowHWND(window);
   if (!hwnd)
     return nullptr;
   if (VDRIsMDIChild(hwnd))
@@ -104,12 +104,12 @@ WindowRef ActiveNonFloatingWindow() {
 WindowRef FrontNonFloatingWindow() { return ActiveNonFloatingWindow(); }
 
 HWND VDRGetFrontHWND() {
-  if (!gFrame)
+  if (!gVDRFrame)
     return nullptr;
-  for (HWND h = GetWindow(gFrame, GW_HWNDFIRST); h && h != gFrame; h = GetWindow(h, GW_HWNDNEXT))
+  for (HWND h = GetWindow(gVDRFrame, GW_HWNDFIRST); h && h != gVDRFrame; h = GetWindow(h, GW_HWNDNEXT))
     if (ownTopLevel(h) && ::IsWindowVisible(h))
       return h;
-  return gFrame;
+  return gVDRFrame;
 }
 
 Boolean VDRIsWindowAbove(WindowRef a, WindowRef b) {
@@ -125,15 +125,28 @@ Boolean VDRIsWindowAbove(WindowRef a, WindowRef b) {
 // --- Showing, ordering and activation ----------------------------------------------------------------
 
 Boolean vdr::IsWindowVisible(WindowRef window) {
-  HWND hwnd = hwndOf(window);
-  return hwnd && (styleOf(hwnd) & WS_VISIBLE) != 0;
+  HWND hwnd = VDRWindowHWND(window);
+  return hwnd && (VDRWindowStyle(hwnd) & WS_VISIBLE) != 0;
 }
 
+namespace {
+
+// Puts hwnd after another window (or HWND_TOP) in the Z order, neither
+// moving nor activating it.
+void placeAfter(HWND hwnd, HWND after) {
+  if (!after)
+    return;
+  VDRLayerChangeGuard layer;
+  SetWindowPos(hwnd, after, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+} // namespace
+
 void SendBehind(WindowRef window, WindowRef behindWindow) {
-  HWND hwnd = hwndOf(window);
+  HWND hwnd = VDRWindowHWND(window);
   if (!hwnd || window == behindWindow)
     return;
-  HWND after = hwndOf(behindWindow);
+  HWND after = VDRWindowHWND(behindWindow);
   if (!after) {
     // To the back of its own group.
     HWND last = nullptr;
@@ -141,33 +154,28 @@ void SendBehind(WindowRef window, WindowRef behindWindow) {
       for (HWND h = firstChild(); h; h = childFrom(GetWindow(h, GW_HWNDNEXT)))
         last = h;
     } else {
-      for (HWND h = topLevelFrom(GetWindow(gFrame, GW_HWNDFIRST)); h;
+      for (HWND h = topLevelFrom(GetWindow(gVDRFrame, GW_HWNDFIRST)); h;
            h = topLevelFrom(GetWindow(h, GW_HWNDNEXT)))
         last = h;
     }
     after = last;
   }
-  if (!after || after == hwnd)
-    return;
-  VDRLayerChangeGuard layer;
-  SetWindowPos(hwnd, after, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  if (after != hwnd)
+    placeAfter(hwnd, after);
 }
 
 void BringToFront(WindowRef window) {
-  HWND hwnd = hwndOf(window);
-  if (!hwnd)
-    return;
-  VDRLayerChangeGuard layer;
-  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  if (HWND hwnd = VDRWindowHWND(window))
+    placeAfter(hwnd, HWND_TOP);
 }
 
 void SelectWindow(WindowRef window) {
-  HWND hwnd = hwndOf(window);
+  HWND hwnd = VDRWindowHWND(window);
   if (!hwnd)
     return;
   VDRLayerChangeGuard layer;
   if (VDRIsMDIChild(hwnd))
-    SendMessageA(gMDIClient, WM_MDIACTIVATE, WPARAM(hwnd), 0);
+    SendMessageA(gVDRMDIClient, WM_MDIACTIVATE, WPARAM(hwnd), 0);
   else if (VDRWindowActivates(window))
     SetActiveWindow(hwnd);
   else
@@ -175,7 +183,7 @@ void SelectWindow(WindowRef window) {
 }
 
 void ShowHide(WindowRef window, Boolean showFlag) {
-  HWND hwnd = hwndOf(window);
+  HWND hwnd = VDRWindowHWND(window);
   if (!hwnd || bool(vdr::IsWindowVisible(window)) == bool(showFlag))
     return;
   VDRLayerChangeGuard layer;
@@ -197,10 +205,10 @@ void vdr::ShowWindow(WindowRef window) {
   if (VDRIsMDIChild(hwnd)) {
     WindowRef front = ActiveNonFloatingWindow();
     if (!front || VDRIsWindowAbove(front, window)) {
-      if (HWND(SendMessageA(gMDIClient, WM_MDIGETACTIVE, 0, 0)) == hwnd)
+      if (HWND(SendMessageA(gVDRMDIClient, WM_MDIGETACTIVE, 0, 0)) == hwnd)
         VDRSetWindowActive(hwnd, true);
       else
-        SendMessageA(gMDIClient, WM_MDIACTIVATE, WPARAM(hwnd), 0);
+        SendMessageA(gVDRMDIClient, WM_MDIACTIVATE, WPARAM(hwnd), 0);
     }
     ShowHide(window, true);
   } else {
@@ -223,10 +231,10 @@ void HideWindow(WindowRef window) {
   if (front) {
     HWND fh = VDRHwndOf(VDRWin(front));
     if (VDRIsMDIChild(fh)) {
-      if (HWND(SendMessageA(gMDIClient, WM_MDIGETACTIVE, 0, 0)) == fh)
-        SetActiveWindow(gFrame);
+      if (HWND(SendMessageA(gVDRMDIClient, WM_MDIGETACTIVE, 0, 0)) == fh)
+        SetActiveWindow(gVDRFrame);
       else
-        SendMessageA(gMDIClient, WM_MDIACTIVATE, WPARAM(fh), 0);
+        SendMessageA(gVDRMDIClient, WM_MDIACTIVATE, WPARAM(fh), 0);
     } else if (wasFront) {
       SetActiveWindow(fh);
     }
@@ -238,28 +246,28 @@ void HideWindow(WindowRef window) {
 
 void VDRSetWindowActive(HWND hwnd, Boolean active) {
   VDRWindow *w = VDRGetWindowFromHWND(hwnd);
-  if (!w || !isLive(w) || bool(w->active) == bool(active))
+  if (!w || !VDRIsLiveWindow(w) || bool(w->active) == bool(active))
     return;
   w->active = active;
   WindowRef window = VDRWinRef(w);
   if (active) {
-    if (gPendingDeactivate == window)
-      gPendingDeactivate = nullptr;
+    if (gVDRPendingDeactivate == window)
+      gVDRPendingDeactivate = nullptr;
     else
-      gPendingActivate = window;
+      gVDRPendingActivate = window;
   } else {
-    if (gPendingActivate == window)
-      gPendingActivate = nullptr;
+    if (gVDRPendingActivate == window)
+      gVDRPendingActivate = nullptr;
     else
-      gPendingDeactivate = window;
+      gVDRPendingDeactivate = window;
   }
 }
 
 void VDRForgetWindowActivation(WindowRef window) {
-  if (gPendingActivate == window)
-    gPendingActivate = nullptr;
-  if (gPendingDeactivate == window)
-    gPendingDeactivate = nullptr;
+  if (gVDRPendingActivate == window)
+    gVDRPendingActivate = nullptr;
+  if (gVDRPendingDeactivate == window)
+    gVDRPendingDeactivate = nullptr;
 }
 
 Boolean IsWindowActive(WindowRef inWindow) {
@@ -270,16 +278,16 @@ Boolean IsWindowActive(WindowRef inWindow) {
 Boolean IsWindowHilited(WindowRef window) { return IsWindowActive(window); }
 
 void HiliteWindow(WindowRef window, Boolean fHilite) {
-  if (HWND hwnd = hwndOf(window))
+  if (HWND hwnd = VDRWindowHWND(window))
     DefWindowProcA(hwnd, WM_NCACTIVATE, fHilite, 0);
 }
 
 namespace {
 
 template <typename Fn> void eachFloating(Fn fn) {
-  if (!gFrame)
+  if (!gVDRFrame)
     return;
-  for (HWND h = topLevelFrom(GetWindow(gFrame, GW_HWNDFIRST)); h;
+  for (HWND h = topLevelFrom(GetWindow(gVDRFrame, GW_HWNDFIRST)); h;
        h = topLevelFrom(GetWindow(h, GW_HWNDNEXT)))
     if (VDRWindow *w = VDRGetWindowFromHWND(h); w && w->windowClass == kFloatingWindowClass)
       fn(w);
@@ -314,10 +322,10 @@ void VDRSetFloatingCaptions(Boolean active) {
 WindowPartCode vdr::FindWindow(Point thePoint, WindowRef *window) {
   if (window)
     *window = nullptr;
-  if (!gMDIClient)
+  if (!gVDRMDIClient)
     return inDesk;
   POINT screen{thePoint.h, thePoint.v};
-  ClientToScreen(gMDIClient, &screen);
+  ClientToScreen(gVDRMDIClient, &screen);
   POINT desk = screen;
   HWND desktop = GetDesktopWindow();
   ScreenToClient(desktop, &desk);
@@ -325,23 +333,23 @@ WindowPartCode vdr::FindWindow(Point thePoint, WindowRef *window) {
   if (!hwnd || reinterpret_cast<uintptr_t>(GetPropA(hwnd, kVDRPropProcessId)) != VDRGetProcessId())
     return inDesk;
   LPARAM at = MAKELPARAM(screen.x, screen.y);
-  if (hwnd == gFrame) {
-    if (SendMessageA(gFrame, WM_NCHITTEST, 0, at) == HTMENU)
+  if (hwnd == gVDRFrame) {
+    if (SendMessageA(gVDRFrame, WM_NCHITTEST, 0, at) == HTMENU)
       return inMenuBar;
     POINT client{thePoint.h, thePoint.v};
-    hwnd = ChildWindowFromPointEx(gMDIClient, client, CWP_SKIPDISABLED | CWP_SKIPINVISIBLE);
+    hwnd = ChildWindowFromPointEx(gVDRMDIClient, client, CWP_SKIPDISABLED | CWP_SKIPINVISIBLE);
   }
-  if (!hwnd || hwnd == gMDIClient)
+  if (!hwnd || hwnd == gVDRMDIClient)
     return inDesk;
   VDRWindow *w = VDRGetWindowFromHWND(hwnd);
-  if (!w || !isLive(w))
+  if (!w || !VDRIsLiveWindow(w))
     return inDesk;
   WindowPartCode part = inDesk;
   bool keep = true;
   switch (SendMessageA(hwnd, WM_NCHITTEST, 0, at)) {
   case HTCLIENT: {
     part = inContent;
-    if (w->sizeGrip && !zoomed(hwnd)) {
+    if (w->sizeGrip && !VDRIsZoomed(hwnd)) {
       RECT grip;
       GetWindowRect(w->sizeGrip, &grip);
       if (PtInRect(&grip, screen))
@@ -367,7 +375,7 @@ WindowPartCode vdr::FindWindow(Point thePoint, WindowRef *window) {
     part = inGoAway;
     break;
   case HTMAXBUTTON:
-    part = zoomed(hwnd) ? inZoomOut : inZoomIn;
+    part = VDRIsZoomed(hwnd) ? inZoomOut : inZoomIn;
     break;
   case HTMINBUTTON:
     part = IsIconic(hwnd) ? inZoomOut : inDesk;
@@ -382,11 +390,11 @@ WindowPartCode vdr::FindWindow(Point thePoint, WindowRef *window) {
 }
 
 void DragWindow(WindowRef window, Point startPt, const Rect *) {
-  HWND hwnd = hwndOf(window);
+  HWND hwnd = VDRWindowHWND(window);
   if (!hwnd)
     return;
   POINT screen{startPt.h, startPt.v};
-  ClientToScreen(gMDIClient, &screen);
+  ClientToScreen(gVDRMDIClient, &screen);
   LPARAM at = MAKELPARAM(screen.x, screen.y);
   if (SendMessageA(hwnd, WM_NCHITTEST, 0, at) != HTCAPTION)
     return;
@@ -401,12 +409,12 @@ void DragWindow(WindowRef window, Point startPt, const Rect *) {
 }
 
 OSStatus CollapseWindow(WindowRef window, Boolean collapse) {
-  HWND hwnd = hwndOf(window);
+  HWND hwnd = VDRWindowHWND(window);
   if (!hwnd || !IsWindowCollapsable(window) || bool(IsIconic(hwnd)) == bool(collapse))
     return noErr;
   VDRLayerChangeGuard layer;
   if (!collapse && VDRIsMDIChild(hwnd))
-    SendMessageA(gMDIClient, WM_MDIRESTORE, WPARAM(hwnd), 0);
+    SendMessageA(gVDRMDIClient, WM_MDIRESTORE, WPARAM(hwnd), 0);
   else if (VDRIsMDIChild(hwnd))
     DefMDIChildProcA(hwnd, WM_SYSCOMMAND, collapse ? SC_MINIMIZE : SC_RESTORE, 0);
   else
@@ -415,19 +423,19 @@ OSStatus CollapseWindow(WindowRef window, Boolean collapse) {
 }
 
 Boolean IsWindowCollapsed(WindowRef window) {
-  HWND hwnd = hwndOf(window);
+  HWND hwnd = VDRWindowHWND(window);
   return hwnd && IsIconic(hwnd);
 }
 
 void ZoomWindow(WindowRef window, WindowPartCode partCode, Boolean) {
-  HWND hwnd = hwndOf(window);
+  HWND hwnd = VDRWindowHWND(window);
   if (!hwnd || !VDRIsMDIChild(hwnd))
     return;
   UInt32 saved = gVDRBoundsChangeReason;
   gVDRBoundsChangeReason = 16; // zoom
-  if (partCode == inZoomOut && !zoomed(hwnd))
+  if (partCode == inZoomOut && !VDRIsZoomed(hwnd))
     DefMDIChildProcA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-  else if (partCode == inZoomIn && (zoomed(hwnd) || IsIconic(hwnd)))
+  else if (partCode == inZoomIn && (VDRIsZoomed(hwnd) || IsIconic(hwnd)))
     DefMDIChildProcA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
   gVDRBoundsChangeReason = saved;
 }
@@ -487,6 +495,6 @@ SInt32 DragGrayRgn(RgnHandle theRgn, Point startPt, const Rect *limitRect, const
 // IsWindowInStandardState: the standard state of a Windows window is the
 // maximised one (there is no ideal size).
 Boolean IsWindowInStandardState(WindowRef window, Point *, Rect *) {
-  HWND hwnd = hwndOf(window);
-  return hwnd && zoomed(hwnd);
+  HWND hwnd = VDRWindowHWND(window);
+  return hwnd && VDRIsZoomed(hwnd);
 }

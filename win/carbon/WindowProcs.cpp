@@ -156,10 +156,11 @@ void boundsChanged(VDRWindow *w, const WINDOWPOS *pos) {
   HWND hwnd = VDRHwndOf(w);
   Rect current = VDRRect32To16(VDRContentBounds32(w));
   bool minimised = IsIconic(hwnd);
-  if ((pos->flags & (SWP_SHOWWINDOW)) || !(pos->flags & SWP_NOZORDER)) {
-    // FIXME: the focus goes back to the record's focus control once the
-    // Control Manager is built.
-  }
+  // A window shown again or brought forward gives the Win32 focus back to
+  // its focus control: while it was hidden or behind, the focus control may
+  // have been set without the Win32 focus, and activation focuses the window.
+  if (((pos->flags & SWP_SHOWWINDOW) || !(pos->flags & SWP_NOZORDER)) && ::IsWindowVisible(hwnd))
+    VDRRestoreControlFocus(w);
   if ((pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE)) {
     UInt32 attributes = gVDRBoundsChangeReason;
     if (!(pos->flags & SWP_NOMOVE) && (current.left != w->previousBounds.left ||

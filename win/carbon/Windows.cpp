@@ -42,10 +42,10 @@ struct VDRWindowProperty {
 
 // --- State -------------------------------------------------------------------------------------
 
-HWND gFrame = nullptr;                  // the main frame window
-HWND gMDIClient = nullptr;              // its MDI client
-WindowRef gPendingActivate = nullptr;   // activation the event queue still has to report
-WindowRef gPendingDeactivate = nullptr; // deactivation it still has to report
+HWND gVDRFrame = nullptr;                  // the main frame window
+HWND gVDRMDIClient = nullptr;              // its MDI client
+WindowRef gVDRPendingActivate = nullptr;   // activation the event queue still has to report
+WindowRef gVDRPendingDeactivate = nullptr; // deactivation it still has to report
 
 namespace {
 
@@ -68,27 +68,27 @@ RgnHandle updateScratch() {
 
 // --- Records and lookups ---------------------------------------------------------------------
 
-bool isLive(const VDRWindow *w) { return std::find(gLive.begin(), gLive.end(), w) != gLive.end(); }
+bool VDRIsLiveWindow(const VDRWindow *w) { return std::find(gLive.begin(), gLive.end(), w) != gLive.end(); }
 
-HWND hwndOf(WindowRef window) {
+HWND VDRWindowHWND(WindowRef window) {
   VDRWindow *w = VDRLookupWindow(window);
   return w ? VDRHwndOf(w) : nullptr;
 }
 
-LONG_PTR styleOf(HWND hwnd) { return GetWindowLongPtrA(hwnd, GWL_STYLE); }
+LONG_PTR VDRWindowStyle(HWND hwnd) { return GetWindowLongPtrA(hwnd, GWL_STYLE); }
 
-bool zoomed(HWND hwnd) { return hwnd && IsZoomed(hwnd); }
+bool VDRIsZoomed(HWND hwnd) { return hwnd && IsZoomed(hwnd); }
 
 VDRWindow *VDRLookupWindow(WindowRef window) {
   auto *w = VDRWin(window);
-  return w && isLive(w) && w->port.kind == kVDRPortWindow ? w : nullptr;
+  return w && VDRIsLiveWindow(w) && w->port.kind == kVDRPortWindow ? w : nullptr;
 }
 
 VDRWindow *VDRGetWindowFromHWND(HWND hwnd) {
   return hwnd ? static_cast<VDRWindow *>(GetPropA(hwnd, kVDRPropWindow)) : nullptr;
 }
 
-Boolean VDRIsMDIChild(HWND hwnd) { return hwnd && gMDIClient && GetParent(hwnd) == gMDIClient; }
+Boolean VDRIsMDIChild(HWND hwnd) { return hwnd && gVDRMDIClient && GetParent(hwnd) == gVDRMDIClient; }
 
 Boolean VDRWindowActivates(WindowRef window) {
   VDRWindow *w = VDRLookupWindow(window);
@@ -99,7 +99,7 @@ Rect32 VDRContentBounds32(VDRWindow *w) {
   HWND hwnd = VDRHwndOf(w);
   RECT rc{0, 0, 0, 0};
   GetClientRect(hwnd, &rc);
-  MapWindowPoints(hwnd, gMDIClient, reinterpret_cast<POINT *>(&rc), 2);
+  MapWindowPoints(hwnd, gVDRMDIClient, reinterpret_cast<POINT *>(&rc), 2);
   return Rect32{rc.top, rc.left, rc.bottom, rc.right};
 }
 
@@ -122,7 +122,7 @@ bool VDRGetWindowClassInfo(SInt16 procID, SInt16 iconId, Boolean goAway, VDRWind
     return false;
   *info = VDRWindowClassInfo{};
   const char *suffix = goAway ? "" : "_no_close";
-  info->parent = gFrame;
+  info->parent = gVDRFrame;
   info->proc = VDRPopupWindowProc;
   switch (variant) {
   case 0:
@@ -130,7 +130,7 @@ bool VDRGetWindowClassInfo(SInt16 procID, SInt16 iconId, Boolean goAway, VDRWind
   case 8:
   case 12:
     std::snprintf(info->className, sizeof info->className, "vdr_MDIDocClass_%d%s", iconId, suffix);
-    info->parent = gMDIClient;
+    info->parent = gVDRMDIClient;
     info->style = WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     if (variant != 4)
       info->style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
@@ -191,8 +191,8 @@ bool VDRRegisterWindowClass(const char *name, WNDPROC proc, SInt16 iconId, Boole
 }
 
 HWND VDRCreateFrameWindow() {
-  if (gFrame)
-    return gFrame;
+  if (gVDRFrame)
+    return gVDRFrame;
   const VDRApplicationInfo &app = VDRGetApplicationInfo();
   HINSTANCE instance = VDRGetInstance();
   WNDCLASSA wc{};
@@ -206,36 +206,36 @@ HWND VDRCreateFrameWindow() {
   WNDCLASSA known;
   if (!GetClassInfoA(instance, kFrameClass, &known))
     RegisterClassA(&wc);
-  gFrame = CreateWindowExA(0, kFrameClass, app.title[0] ? app.title : kDefaultTitle,
+  gVDRFrame = CreateWindowExA(0, kFrameClass, app.title[0] ? app.title : kDefaultTitle,
                            WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, app.x, app.y,
                            app.width, app.height, nullptr, nullptr, instance, nullptr);
-  if (!gFrame)
+  if (!gVDRFrame)
     return nullptr;
   RECT rc;
-  GetClientRect(gFrame, &rc);
+  GetClientRect(gVDRFrame, &rc);
   CLIENTCREATESTRUCT ccs{nullptr, kVDRMDIFirstChildId};
-  gMDIClient = CreateWindowExA(0, "mdiclient", nullptr,
+  gVDRMDIClient = CreateWindowExA(0, "mdiclient", nullptr,
                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
                                    WS_VSCROLL | WS_HSCROLL | MDIS_ALLCHILDSTYLES,
-                               0, 0, rc.right, rc.bottom, gFrame, nullptr, instance, &ccs);
-  if (gMDIClient) {
-    SetPropA(gMDIClient, kVDRPropProcessId, HANDLE(uintptr_t(VDRGetProcessId())));
+                               0, 0, rc.right, rc.bottom, gVDRFrame, nullptr, instance, &ccs);
+  if (gVDRMDIClient) {
+    SetPropA(gVDRMDIClient, kVDRPropProcessId, HANDLE(uintptr_t(VDRGetProcessId())));
     gVDRMDIClientClassProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(gMDIClient, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(VDRMDIClientProc)));
+        SetWindowLongPtrA(gVDRMDIClient, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(VDRMDIClientProc)));
   }
   if (app.show)
-    ::ShowWindow(gFrame, SW_SHOWDEFAULT);
+    ::ShowWindow(gVDRFrame, SW_SHOWDEFAULT);
   VDRPumpMessages();
-  return gFrame;
+  return gVDRFrame;
 }
 
-HWND VDRGetFrameWindow() { return gFrame; }
-HWND VDRGetMDIClient() { return gMDIClient; }
+HWND VDRGetFrameWindow() { return gVDRFrame; }
+HWND VDRGetMDIClient() { return gVDRMDIClient; }
 
 // Called by the frame procedure on WM_DESTROY.
 void VDRForgetFrame() {
-  gFrame = nullptr;
-  gMDIClient = nullptr;
+  gVDRFrame = nullptr;
+  gVDRMDIClient = nullptr;
 }
 
 void VDRSetNextWindowFlags(UInt32 flags) { gNextFlags = flags; }
@@ -275,7 +275,7 @@ void placeSizeGrip(VDRWindow *w) {
   GetClientRect(hwnd, &rc);
   int size = GetSystemMetrics(SM_CXVSCROLL);
   int x = rc.right - size + 1, y = rc.bottom - size + 1;
-  if (zoomed(hwnd))
+  if (VDRIsZoomed(hwnd))
     x += 2 * size; // out of sight: a zoomed window does not show its grip
   SetWindowPos(w->sizeGrip, nullptr, x, y, 0, 0,
                SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOSIZE);
@@ -346,7 +346,7 @@ WindowRef NewCWindow(void *storage, const Rect *bounds, ConstStr255Param title, 
     BringToFront(ref);
   else
     SendBehind(ref, behind);
-  DWORD style = DWORD(styleOf(hwnd));
+  DWORD style = DWORD(VDRWindowStyle(hwnd));
   if ((style & WS_SYSMENU) &&
       (!(style & WS_THICKFRAME) || !(style & WS_MINIMIZEBOX) || !(style & WS_MAXIMIZEBOX)))
     trimSystemMenu(hwnd, style);
@@ -427,7 +427,7 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
   if (procID != kVDRProcDocument && procID != kVDRProcDocumentGrow &&
       procID != kVDRProcDocumentZoom && procID != kVDRProcDocumentFull) {
     POINT origin{0, 0};
-    ClientToScreen(gMDIClient, &origin);
+    ClientToScreen(gVDRMDIClient, &origin);
     OffsetRect(&bounds, SInt16(origin.x), SInt16(origin.y));
   }
   SetLastError(0);
@@ -467,7 +467,7 @@ void DisposeWindow(WindowRef window) {
     p = next;
   }
   if (VDRIsMDIChild(hwnd))
-    SendMessageA(gMDIClient, WM_MDIDESTROY, WPARAM(hwnd), 0);
+    SendMessageA(gVDRMDIClient, WM_MDIDESTROY, WPARAM(hwnd), 0);
   else
     DestroyWindow(hwnd);
   VDRForgetWindowActivation(window);
@@ -498,7 +498,7 @@ Boolean IsValidWindowPtr(WindowRef possibleWindow) {
 
 void VDRShowSizeGrip(WindowRef window, Boolean show) {
   VDRWindow *w = VDRLookupWindow(window);
-  HWND parent = w ? VDRHwndOf(w) : gFrame;
+  HWND parent = w ? VDRHwndOf(w) : gVDRFrame;
   if (!parent)
     return;
   HWND *grip = w ? &w->sizeGrip : nullptr;
@@ -528,7 +528,7 @@ void DrawGrowIcon(WindowRef window) {
   if (!w || !w->sizeGrip)
     return;
   HWND hwnd = VDRHwndOf(w);
-  if (!zoomed(hwnd)) {
+  if (!VDRIsZoomed(hwnd)) {
     RedrawWindow(w->sizeGrip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     return;
   }
@@ -615,8 +615,8 @@ OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes setThese,
 
 OSStatus GetWindowFeatures(WindowRef window, UInt32 *outFeatures) {
   UInt32 features = 0;
-  if (HWND hwnd = hwndOf(window)) {
-    LONG_PTR style = styleOf(hwnd), ex = GetWindowLongPtrA(hwnd, GWL_EXSTYLE);
+  if (HWND hwnd = VDRWindowHWND(window)) {
+    LONG_PTR style = VDRWindowStyle(hwnd), ex = GetWindowLongPtrA(hwnd, GWL_EXSTYLE);
     if (style & WS_THICKFRAME)
       features |= kWindowCanGrow;
     if (style & WS_MAXIMIZEBOX)
@@ -642,7 +642,7 @@ Boolean IsWindowCollapsable(WindowRef window) {
 // --- Title and colour ------------------------------------------------------------------------------------
 
 void SetWTitle(WindowRef window, ConstStr255Param title) {
-  HWND hwnd = hwndOf(window);
+  HWND hwnd = VDRWindowHWND(window);
   if (!hwnd || !title)
     return;
   char text[256];
@@ -655,7 +655,7 @@ void GetWTitle(WindowRef window, Str255 title) {
   if (!title)
     return;
   title[0] = 0;
-  if (HWND hwnd = hwndOf(window)) {
+  if (HWND hwnd = VDRWindowHWND(window)) {
     char text[256];
     int n = GetWindowTextA(hwnd, text, sizeof text);
     title[0] = UInt8(std::clamp(n, 0, 255));
@@ -729,7 +729,7 @@ OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect *gl
   case kWindowStructureRgn: {
     RECT rc;
     GetWindowRect(hwnd, &rc);
-    MapWindowPoints(nullptr, gMDIClient, reinterpret_cast<POINT *>(&rc), 2);
+    MapWindowPoints(nullptr, gVDRMDIClient, reinterpret_cast<POINT *>(&rc), 2);
     *globalBounds = VDRRect32To16(Rect32{rc.top, rc.left, rc.bottom, rc.right});
     return noErr;
   }
@@ -780,7 +780,7 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Re
   if (!w || !globalBounds)
     return windowWrongStateErr;
   HWND hwnd = VDRHwndOf(w);
-  if (IsIconic(hwnd) || zoomed(hwnd))
+  if (IsIconic(hwnd) || VDRIsZoomed(hwnd))
     return windowWrongStateErr;
   RECT rc{globalBounds->left, globalBounds->top, globalBounds->right, globalBounds->bottom};
   if (regionCode == kWindowContentRgn) {
@@ -796,7 +796,7 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Re
     return kVDRParamErr;
   }
   if (!VDRIsMDIChild(hwnd))
-    MapWindowPoints(gMDIClient, nullptr, reinterpret_cast<POINT *>(&rc), 2);
+    MapWindowPoints(gVDRMDIClient, nullptr, reinterpret_cast<POINT *>(&rc), 2);
   VDRLayerChangeGuard layer;
   if (!SetWindowPos(hwnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
                     SWP_NOACTIVATE | SWP_NOZORDER))
@@ -1080,12 +1080,12 @@ OSStatus GetWindowModality(WindowRef inWindow, WindowModality *outModalKind,
 namespace {
 
 Boolean takeActivate(EventRecord *record, Boolean remove) {
-  WindowRef window = gPendingDeactivate ? gPendingDeactivate : gPendingActivate;
+  WindowRef window = gVDRPendingDeactivate ? gVDRPendingDeactivate : gVDRPendingActivate;
   if (!window)
     return false;
-  bool active = !gPendingDeactivate;
+  bool active = !gVDRPendingDeactivate;
   if (remove)
-    (active ? gPendingActivate : gPendingDeactivate) = nullptr;
+    (active ? gVDRPendingActivate : gVDRPendingDeactivate) = nullptr;
   VDRFillEventRecord(activateEvt, reinterpret_cast<uintptr_t>(window), nullptr, record);
   record->modifiers = EventModifiers(active ? record->modifiers | activeFlag
                                             : record->modifiers & ~activeFlag);
