@@ -109,14 +109,14 @@ TEST_F(WinListBox, DimmedRowsAreGrey) {
   EXPECT_TRUE(showsTile(0, 1, grey, kWhite));
   EXPECT_TRUE(showsTile(1, 1, grey, systemRgb(COLOR_HIGHLIGHT)));
   const Point corner = cellCorner(0);
-  int black = 0, ink = 0;
+  int black = 0, greyInk = 0;
   for (int y = corner.v; y < corner.v + rowHeight(); ++y)
     for (int x = corner.h + info->tickWidth + 4; x < corner.h + info->tickWidth + 30; ++x) {
       const uint32_t p = TestPixel(ref(), x, y);
       black += p == 0x000000;
-      ink += p != kWhite;
+      greyInk += p == grey;
     }
-  EXPECT_GT(ink, 5);
+  EXPECT_GT(greyInk, 5);
   EXPECT_EQ(black, 0);
 }
 
