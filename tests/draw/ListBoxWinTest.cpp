@@ -23,10 +23,10 @@ protected:
     Point p = rowPoint(row, 0);
     return Point{int16_t(p.v - rowHeight() / 2), p.h};
   }
-  // Whether the tile drawn at a row's cell shows the ink of tile n of the
-  // tick strip pixel for pixel: ink where the strip has it, none elsewhere.
-  // ink tells an ink pixel from the background.
-  ::testing::AssertionResult showsTile(int32_t row, int tile, const std::function<bool(uint32_t)> &ink) {
+  // Whether the tile drawn at a row's cell shows tile n of the tick strip
+  // pixel for pixel: the ink colour where the strip has ink, the back
+  // colour elsewhere.
+  ::testing::AssertionResult showsTile(int32_t row, int tile, uint32_t ink, uint32_t back) {
     const uint8_t *strip = ListBoxTickStrip();
     if (!strip)
       return ::testing::AssertionFailure() << "no tick strip";
@@ -38,7 +38,7 @@ protected:
         const int bit = (tile - 1) * kTickSize + x;
         const bool expected = (strip[y * kTickStripRowBytes + bit / 8] >> (7 - bit % 8)) & 1;
         const uint32_t seen = TestPixel(ref(), corner.h + 2 + x, corner.v + 2 + y);
-        wrong += expected != ink(seen);
+        wrong += seen != (expected ? ink : back);
       }
     if (wrong)
       return ::testing::AssertionFailure() << wrong << " pixels differ from tile " << tile;
@@ -85,16 +85,16 @@ TEST_F(WinListBox, TakesTheSystemHighlightColoursAndRowsThreePixelsTaller) {
 }
 
 // Each tick is its tile of the strip, 2 pixels in from the cell's corner:
-// black on white, and on a selected row in the highlight text colour's
-// place the list's text colour over the highlight.
+// black on white, and on a selected row in the highlight text colour over
+// the highlight.
 TEST_F(WinListBox, TicksAreTheTilesOfTheStrip) {
   add({"Tick", "Outline", "Filled", "Mixed", "Bullet"});
   for (uint8_t tile = 1; tile <= 5; ++tile)
     setTick(tile - 1, tile);
   for (int tile = 1; tile <= 5; ++tile)
-    EXPECT_TRUE(showsTile(tile - 1, tile, [](uint32_t p) { return p == 0x000000; }));
+    EXPECT_TRUE(showsTile(tile - 1, tile, 0x000000, kWhite));
   VXSelectListItem(window, kList, 2, 1);
-  EXPECT_TRUE(showsTile(2, 3, [](uint32_t p) { return p != systemRgb(COLOR_HIGHLIGHT); }));
+  EXPECT_TRUE(showsTile(2, 3, systemRgb(COLOR_HIGHLIGHTTEXT), systemRgb(COLOR_HIGHLIGHT)));
 }
 
 // A dimmed row's tick is in the system's grey text colour, on a selected
@@ -106,17 +106,17 @@ TEST_F(WinListBox, DimmedRowsAreGrey) {
   setTick(1, 1, kListItemDisabled);
   VXSetListViewItemSelected(list, 1, true);
   const uint32_t grey = systemRgb(COLOR_GRAYTEXT);
-  EXPECT_TRUE(showsTile(0, 1, [grey](uint32_t p) { return p == grey; }));
-  EXPECT_TRUE(showsTile(1, 1, [grey](uint32_t p) { return p == grey; }));
+  EXPECT_TRUE(showsTile(0, 1, grey, kWhite));
+  EXPECT_TRUE(showsTile(1, 1, grey, systemRgb(COLOR_HIGHLIGHT)));
   const Point corner = cellCorner(0);
-  int black = 0, ink = 0;
+  int black = 0, greyInk = 0;
   for (int y = corner.v; y < corner.v + rowHeight(); ++y)
     for (int x = corner.h + info->tickWidth + 4; x < corner.h + info->tickWidth + 30; ++x) {
       const uint32_t p = TestPixel(ref(), x, y);
       black += p == 0x000000;
-      ink += p != kWhite;
+      greyInk += p == grey;
     }
-  EXPECT_GT(ink, 5);
+  EXPECT_GT(greyInk, 5);
   EXPECT_EQ(black, 0);
 }
 
@@ -150,7 +150,7 @@ TEST_F(WinListBox, ClicksTurnTheTicksByTheWindowsCycles) {
     click(0);
     EXPECT_EQ(item(0).tick, c.after);
     if (c.after) {
-      EXPECT_TRUE(showsTile(0, c.after, [](uint32_t p) { return p == 0x000000; }));
+      EXPECT_TRUE(showsTile(0, c.after, 0x000000, kWhite));
     }
   }
   EXPECT_EQ(selected(), -1);
