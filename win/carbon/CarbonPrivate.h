@@ -441,7 +441,6 @@ extern UInt32 gVDRBoundsChangeReason;
 inline constexpr char kVDRPropProcessId[] = "VDRPRCID";
 inline constexpr char kVDRPropWindow[] = "VDRINDOW";
 inline constexpr char kVDRPropDisabled[] = "VDRDISAB";
-inline constexpr char kVDRPropControl[] = "VDRCNTRL";
 inline constexpr int kVDRMDIFirstChildId = 16001;
 inline constexpr int kVDRSizeGripId = 10;
 /// The main frame window and its MDI client (null before creation).
@@ -705,8 +704,10 @@ private:
 UInt32 VDRControlFeatures(VDRControl *c);
 
 
-/// The control of a native control window ("VDRCNTRL"), or null.
+/// The control of a native control window, or null.
 VDRControl *VDRGetControlFromHWND(HWND hwnd);
+/// Drops a native control window's record, before or as it is destroyed.
+void VDRForgetControlWindow(HWND hwnd);
 /// The kind of a procID (0 push button, 1 radio button, 2 check box, 3
 /// scroll bar, 4 static text, 7 group box, 9 tabs, 11 progress bar, 12
 /// custom), its variant and a custom control's definition (null: none).

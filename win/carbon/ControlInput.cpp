@@ -484,7 +484,7 @@ LRESULT CALLBACK VDRControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, 
   switch (message) {
   case WM_DESTROY:
     SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-    RemovePropA(hwnd, kVDRPropControl);
+    VDRForgetControlWindow(hwnd);
     return CallWindowProcA(old, hwnd, message, wParam, lParam);
   case WM_SETFOCUS:
   case WM_KILLFOCUS: {

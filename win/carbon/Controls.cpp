@@ -28,6 +28,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <cstring>
 
 // --- Records ------------------------------------------------------------------------------------
@@ -158,6 +159,15 @@ namespace {
 
 bool nativeVisible(const VDRControl *c) { return c->hwnd && IsWindowVisible(c->hwnd); }
 
+// The control record of each native control window. Kept in the process
+// rather than as a window property: under Wine every property look-up is a
+// round trip to the server, and the layer looks the record up for each
+// message a control window gets.
+std::unordered_map<HWND, VDRControl *> &controlWindows() {
+  static std::unordered_map<HWND, VDRControl *> windows;
+  return windows;
+}
+
 HWND createNativeWindow(VDRControl *c, const char *title, SInt32 maximum) {
   const char *className = nullptr;
   DWORD style = 0;
@@ -171,7 +181,7 @@ HWND createNativeWindow(VDRControl *c, const char *title, SInt32 maximum) {
                               VDRGetInstance(), nullptr);
   if (!hwnd)
     return nullptr;
-  SetPropA(hwnd, kVDRPropControl, HANDLE(c));
+  controlWindows()[hwnd] = c;
   c->oldProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(VDRControlSubclassProc)));
   return hwnd;
@@ -180,8 +190,11 @@ HWND createNativeWindow(VDRControl *c, const char *title, SInt32 maximum) {
 } // namespace
 
 VDRControl *VDRGetControlFromHWND(HWND hwnd) {
-  return hwnd ? static_cast<VDRControl *>(GetPropA(hwnd, kVDRPropControl)) : nullptr;
+  auto found = hwnd ? controlWindows().find(hwnd) : controlWindows().end();
+  return found == controlWindows().end() ? nullptr : found->second;
 }
+
+void VDRForgetControlWindow(HWND hwnd) { controlWindows().erase(hwnd); }
 
 // VDRPlaceControlWindow: the bounds' top-left less the port's origin, in
 // the parent's client coordinates; unless forced, only when it moved.
@@ -347,7 +360,7 @@ void VDRSetScrollInfo(VDRControl *c, UINT mask, VDRScrollValues v, bool redraw) 
   } else if (wasDisabled) {
     c->flags &= UInt8(~kVDRControlScrollDisabled);
     HWND old = c->hwnd;
-    SetPropA(old, kVDRPropControl, nullptr);
+    VDRForgetControlWindow(old);
     DestroyWindow(old);
     c->hwnd = createNativeWindow(c, "", 0);
     c->lastOrigin = Point{-32768, -32768};
@@ -646,7 +659,7 @@ void SizeControl(ControlRef theControl, SInt16 w, SInt16 h) {
     if (c->kind == kVDRKindScrollBar && vertical != (h >= w)) {
       VDRScrollValues v = readScroll(c);
       bool disabled = (c->flags & kVDRControlScrollDisabled) != 0;
-      SetPropA(c->hwnd, kVDRPropControl, nullptr);
+      VDRForgetControlWindow(c->hwnd);
       DestroyWindow(c->hwnd);
       c->hwnd = createNativeWindow(c, "", 0);
       c->lastOrigin = Point{-32768, -32768};
