@@ -441,6 +441,7 @@ extern UInt32 gVDRBoundsChangeReason;
 inline constexpr char kVDRPropProcessId[] = "VDRPRCID";
 inline constexpr char kVDRPropWindow[] = "VDRINDOW";
 inline constexpr char kVDRPropDisabled[] = "VDRDISAB";
+inline constexpr char kVDRPropControl[] = "VDRCNTRL";
 inline constexpr int kVDRMDIFirstChildId = 16001;
 inline constexpr int kVDRSizeGripId = 10;
 /// The main frame window and its MDI client (null before creation).
@@ -704,7 +705,7 @@ private:
 UInt32 VDRControlFeatures(VDRControl *c);
 
 
-/// The control of a native control window, or null.
+/// The control of a native control window ("VDRCNTRL"), or null.
 VDRControl *VDRGetControlFromHWND(HWND hwnd);
 /// Drops a native control window's record, before or as it is destroyed.
 void VDRForgetControlWindow(HWND hwnd);

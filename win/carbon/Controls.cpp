@@ -28,8 +28,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <unordered_map>
 #include <cstring>
+#include <unordered_map>
 
 // --- Records ------------------------------------------------------------------------------------
 
@@ -159,10 +159,10 @@ namespace {
 
 bool nativeVisible(const VDRControl *c) { return c->hwnd && IsWindowVisible(c->hwnd); }
 
-// The control record of each native control window. Kept in the process
-// rather than as a window property: under Wine every property look-up is a
-// round trip to the server, and the layer looks the record up for each
-// message a control window gets.
+// The control record of each native control window, as its "VDRCNTRL"
+// property holds it. Looked up here rather than through the property: under
+// Wine every property look-up is a round trip to the server, and the layer
+// looks the record up for each message a control window gets.
 std::unordered_map<HWND, VDRControl *> &controlWindows() {
   static std::unordered_map<HWND, VDRControl *> windows;
   return windows;
@@ -181,6 +181,7 @@ HWND createNativeWindow(VDRControl *c, const char *title, SInt32 maximum) {
                               VDRGetInstance(), nullptr);
   if (!hwnd)
     return nullptr;
+  SetPropA(hwnd, kVDRPropControl, HANDLE(c));
   controlWindows()[hwnd] = c;
   c->oldProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(VDRControlSubclassProc)));
@@ -194,7 +195,10 @@ VDRControl *VDRGetControlFromHWND(HWND hwnd) {
   return found == controlWindows().end() ? nullptr : found->second;
 }
 
-void VDRForgetControlWindow(HWND hwnd) { controlWindows().erase(hwnd); }
+void VDRForgetControlWindow(HWND hwnd) {
+  RemovePropA(hwnd, kVDRPropControl);
+  controlWindows().erase(hwnd);
+}
 
 // VDRPlaceControlWindow: the bounds' top-left less the port's origin, in
 // the parent's client coordinates; unless forced, only when it moved.
