@@ -477,7 +477,6 @@ OSStatus SetMenuItemModifiers(MenuRef inMenu, MenuItemIndex inItem, UInt8 inModi
 }
 
 // A bad item leaves *outModifiers as it was.
-
 OSStatus GetMenuItemModifiers(MenuRef inMenu, MenuItemIndex inItem, UInt8 *outModifiers) {
   MenuItem *it = itemOf(inMenu, inItem);
   if (!it)

@@ -229,7 +229,7 @@ HPALETTE VDRSelectLayerPalette(HDC dc);
 /// The colours of an operation in a mode: mode 2 black on white, others
 /// the fore and back colours.
 void VDRSetOperationColours(VDRPort *port, SInt16 mode);
-/// The current port as a VDRMenuItemAt (never null after InitGraf).
+/// The current port as a record (never null after InitGraf).
 VDRPort *VDRCurrentPort();
 /// The DC's rotation about (cx, cy) in tenths of degrees.
 void VDRSetRotationTransform(VDRPort *port, SInt32 cx, SInt32 cy, SInt32 angle);

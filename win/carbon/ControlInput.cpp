@@ -27,7 +27,6 @@ constexpr SInt16 kPartCheck = 11;          // a check box or radio button
 constexpr SInt16 kPartIndicator = 129;     // a scroll bar's thumb
 constexpr SInt16 kPartNativeTracks = 253;  // a scroll bar or tab control as a whole
 
-
 struct Tracking {
   VDRControl *control;    // the native control being tracked, null none
   ControlActionUPP action; // the action given for it

@@ -191,8 +191,9 @@ HWND createNativeWindow(VDRControl *c, const char *title, SInt32 maximum) {
 } // namespace
 
 VDRControl *VDRGetControlFromHWND(HWND hwnd) {
-  auto found = hwnd ? controlWindows().find(hwnd) : controlWindows().end();
-  return found == controlWindows().end() ? nullptr : found->second;
+  const auto &windows = controlWindows();
+  auto found = windows.find(hwnd);
+  return found == windows.end() ? nullptr : found->second;
 }
 
 void VDRForgetControlWindow(HWND hwnd) {
@@ -385,7 +386,6 @@ void VDRSetScrollInfo(VDRControl *c, UINT mask, VDRScrollValues v, bool redraw) 
   SetScrollInfo(c->hwnd, SB_CTL, &si, FALSE); // drawn once, below
   if (empty) {
     EnableScrollBar(c->hwnd, SB_CTL, ESB_DISABLE_BOTH);
-    drawing = drawing || (redraw && (c->flags & kVDRControlVisible));
   } else if (recreated || IsControlActive(VDRControlRefOf(c))) {
     EnableWindow(c->hwnd, (c->flags & kVDRControlActive) != 0);
   }

@@ -9,20 +9,22 @@ namespace {
 
 OSErr gMemError = noErr; // the last call's result
 
+// A new handle of byteCount bytes, cleared or not; null (with memFullErr)
+// when memory runs out or the size does not fit.
+Handle allocate(Size byteCount, bool clear) {
+  Handle h = nullptr;
+  if (byteCount >= 0 && byteCount <= INT32_MAX)
+    h = clear ? AllocHandleClear(nullptr, int32_t(byteCount)) : AllocHandle(nullptr, int32_t(byteCount));
+  gMemError = h ? noErr : memFullErr;
+  return h;
+}
+
 } // namespace
 
 // NewHandle, NewHandleClear: null (with memFullErr) when memory runs out.
-Handle NewHandle(Size byteCount) {
-  Handle h = byteCount >= 0 && byteCount <= INT32_MAX ? AllocHandle(nullptr, int32_t(byteCount)) : nullptr;
-  gMemError = h ? noErr : memFullErr;
-  return h;
-}
+Handle NewHandle(Size byteCount) { return allocate(byteCount, false); }
 
-Handle NewHandleClear(Size byteCount) {
-  Handle h = byteCount >= 0 && byteCount <= INT32_MAX ? AllocHandleClear(nullptr, int32_t(byteCount)) : nullptr;
-  gMemError = h ? noErr : memFullErr;
-  return h;
-}
+Handle NewHandleClear(Size byteCount) { return allocate(byteCount, true); }
 
 void DisposeHandle(Handle h) {
   gMemError = noErr;

@@ -43,7 +43,6 @@ template <typename T> struct ScratchArray {
   ScratchArray &operator=(const ScratchArray &) = delete;
 };
 
-
 // Pen offsets of the operation being prepared: the shift is added to left
 // and top, the inset taken from right and bottom.
 SInt32 gPenShift = 0;
@@ -52,7 +51,6 @@ bool gSecondPass = false;              // the operation needs the merge pass
 
 const DWORD kBitsRop[8] = {SRCCOPY,    SRCAND,  0x990066,  SRCPAINT,
                            NOTSRCCOPY, 0x7700E6, SRCINVERT, NOTSRCERASE};
-
 
 bool foreIsBlack(const VDRPort *p) { return p->foreColor == kVDRBlackRef; }
 
