@@ -206,10 +206,10 @@ void BuildPortListPopup(ServerContext *context) {
 }
 
 void EnablePrinterButtons(ServerContext *context, bool enabled) {
-  if (!context->controlPanel)
-    return;
-  VXSetItemEnabled(context->controlPanel, kItemSavePrinterText, enabled);
-  VXSetItemEnabled(context->controlPanel, kItemCopyPrinterText, enabled);
+  if (context->controlPanel) {
+    VXSetItemEnabled(context->controlPanel, kItemSavePrinterText, enabled);
+    VXSetItemEnabled(context->controlPanel, kItemCopyPrinterText, enabled);
+  }
   PrepareMenuBar(kPrepareAllMenus); // Save Printer Text and Copy follow the buttons
 }
 
@@ -273,7 +273,7 @@ void SetWindowView(ServerContext *context, int16_t view) {
     break;
   }
   CXInvalidateWindowRect(window->cxWindow, &gLargeClipRect);
-  PrepareMenuBar(kPrepareAllMenus);
+  // Save and Copy follow the view, and the menus with them.
   EnablePrinterButtons(context, view == kServerViewPrinter && SizeOfHandle(context->printerText) > 0);
   InstallDirectoryDrop(context, view == kServerViewDirectories);
 }

@@ -61,7 +61,7 @@ void HandlePortControl(ServerContext *context);
 void DrawStripDecoration(VXWindow *strip);
 /// Fills the port popup again with the ports found now.
 void BuildPortListPopup(ServerContext *context);
-/// Enables or disables the Save and Copy buttons.
+/// Enables or disables the Save and Copy buttons; the menus follow.
 void EnablePrinterButtons(ServerContext *context, bool enabled);
 /// Opens the port of a popup entry (0: none) after closing the open one;
 /// a failure is shown and leaves no port chosen.

@@ -151,7 +151,6 @@ protected:
 
   void addFolder(const fs::path &folder) { ASSERT_TRUE(app.addFolder(folder)) << app.error(); }
 
-  // Writes a picture of the window into the build folder and reads it back.
   // Takes a picture of the window and reads it back; a picture worth
   // keeping is copied into the build folder as app-NAME.png.
   Picture picture(const std::string &name, bool keep = true) {

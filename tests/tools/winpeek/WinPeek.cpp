@@ -10,8 +10,8 @@
 //                            terminating zero) into FILE; exit status 1 when
 //                            the clipboard holds no text
 //
-// Texts are written as they are, except that CR, LF and "|" are written as
-// \r, \n and \| so that every window stays on one line.
+// Texts are written as they are, except that CR, LF, "|" and "\" are
+// written as \r, \n, \| and \\ so that every window stays on one line.
 #include <windows.h>
 
 #include <cstdio>
