@@ -17,7 +17,6 @@
 #include "framework/window/Focus.h"
 #include "framework/window/Framework.h"
 #include "framework/window/VXWindows.h"
-#include "framework/window/WindowLookup.h"
 
 #include "foundation/Memory.h"
 
@@ -46,23 +45,15 @@ bool scaling(const VXWindow *w) {
 
 int16_t clamp16(int32_t x) { return int16_t(std::clamp<int32_t>(x, -32768, 32767)); }
 
-// The layer's calls that have no slot in the port's procedure table draw
-// straight into the port, past its lazy pane preparation: the port is made
-// ready for the current pane first (its origin and clip), as the table would.
+// Every call draws with the layer's standard procedure, past the port's
+// procedure table: while the focus layer's intercepting table is armed
+// (lazy pane preparation), the port is first made ready for the current
+// pane (its origin and clip), as the table's procedures would; a prepared
+// port costs one test.
 void preparePane() {
-  if (CXWindow *window = GetCXWindowFromPort(GetQDGlobalsThePort()))
-    CXPortSetup(window);
-}
-
-// The current port's procedure of a slot, else the layer's standard one.
-// The port's table is where the focus layer prepares the current pane on
-// the first drawing after a change of focus, so every shape goes through
-// it, as text and lines do: a shape drawn straight with the standard
-// procedure would land at the origin the port had before.
-template <typename Proc> Proc portProc(Proc VDRGrafProcs::*slot, Proc standard) {
   const VDRPort *port = VDRCurrentPort();
-  const VDRGrafProcs *procs = port ? port->procs : nullptr;
-  return procs && procs->*slot ? procs->*slot : standard;
+  if (port && port->procs)
+    SetupThePort();
 }
 
 } // namespace
@@ -104,15 +95,19 @@ bool ScalePenSize(QZPort *, const VXWindow *window, Point *savedPenSize, int32_t
 void VXStdRect(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordRect(rect, verb);
-  VXDrawScaledShape(rect, verb,
-                    [](const Rect *r, VXVerb v) { portProc(&VDRGrafProcs::rect, StdRect)(GrafVerb(v), r); });
+  VXDrawScaledShape(rect, verb, [](const Rect *r, VXVerb v) {
+    preparePane();
+    StdRect(GrafVerb(v), r);
+  });
 }
 
 void VXStdOval(const Rect *rect, VXVerb verb) {
   if (DLRecording())
     return DLRecordOval(rect, verb);
-  VXDrawScaledShape(rect, verb,
-                    [](const Rect *r, VXVerb v) { portProc(&VDRGrafProcs::oval, StdOval)(GrafVerb(v), r); });
+  VXDrawScaledShape(rect, verb, [](const Rect *r, VXVerb v) {
+    preparePane();
+    StdOval(GrafVerb(v), r);
+  });
 }
 
 void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb verb) {
@@ -121,7 +116,8 @@ void VXStdRRect(const Rect *rect, int16_t ovalWidth, int16_t ovalHeight, VXVerb 
   Point oval = {ovalHeight, ovalWidth}; // height by the vertical factor, width by the horizontal
   PointsToScale(current(), &oval, 1);
   VXDrawScaledShape(rect, verb, [&](const Rect *r, VXVerb v) {
-    portProc(&VDRGrafProcs::rrect, StdRRect)(GrafVerb(v), r, oval.h, oval.v);
+    preparePane();
+    StdRRect(GrafVerb(v), r, oval.h, oval.v);
   });
 }
 
@@ -129,7 +125,8 @@ void VXStdAngleArc(const Rect *rect, int16_t startAngle, int16_t arcAngle, VXVer
   if (DLRecording())
     return DLRecordArc(rect, startAngle, arcAngle, verb);
   VXDrawScaledShape(rect, verb, [&](const Rect *r, VXVerb v) {
-    portProc(&VDRGrafProcs::arc, StdArc)(GrafVerb(v), r, startAngle, arcAngle);
+    preparePane();
+    StdArc(GrafVerb(v), r, startAngle, arcAngle);
   });
 }
 
@@ -152,13 +149,14 @@ void VXStdPoly(const Point *points, int16_t count, VXVerb verb) {
   poly->polySize = int16_t(size);
   std::memcpy(poly->polyPoints, points, size_t(count) * sizeof(Point));
   PointsToScale(current(), poly->polyPoints, count);
+  preparePane();
   if (verb != kVXVerbFrame) {
-    portProc(&VDRGrafProcs::poly, StdPoly)(GrafVerb(verb), gPoly);
+    StdPoly(GrafVerb(verb), gPoly);
     return;
   }
   {
     PenRuleGuard pen;
-    portProc(&VDRGrafProcs::poly, StdPoly)(GrafVerb(verb), gPoly);
+    StdPoly(GrafVerb(verb), gPoly);
   }
   MoveTo(points[count - 1].h, points[count - 1].v);
 }
@@ -275,13 +273,12 @@ void VXLStdRect(const Rect32 *rect, VXVerb verb) {
 }
 
 void VXLStdOval(const Rect32 *rect, VXVerb verb) {
-  drawShape32(rect, verb,
-              [](const Rect32 *r, GrafVerb v) { portProc(&VDRGrafProcs::oval32, VDRStdOval32)(v, r); });
+  drawShape32(rect, verb, [](const Rect32 *r, GrafVerb v) { VDRStdOval32(v, r); });
 }
 
 void VXLStdAngleArc(const Rect32 *rect, int32_t startAngle, int32_t arcAngle, VXVerb verb) {
   drawShape32(rect, verb, [&](const Rect32 *r, GrafVerb v) {
-    portProc(&VDRGrafProcs::arc32, VDRStdArc32)(v, r, angle16(startAngle), angle16(arcAngle));
+    VDRStdArc32(v, r, angle16(startAngle), angle16(arcAngle));
   });
 }
 
@@ -308,13 +305,14 @@ void VXLStdPoly(const Point32 *points, const int32_t *, int16_t count, VXVerb ve
     use = scaled;
   }
   PtrGuard keep(block);
+  preparePane();
   if (verb != kVXVerbFrame) {
-    portProc(&VDRGrafProcs::poly32, VDRStdPoly32)(GrafVerb(verb), use, count);
+    VDRStdPoly32(GrafVerb(verb), use, count);
     return;
   }
   {
     PenRuleGuard pen;
-    portProc(&VDRGrafProcs::poly32, VDRStdPoly32)(GrafVerb(verb), use, count);
+    VDRStdPoly32(GrafVerb(verb), use, count);
   }
   VXMoveTo(points[count - 1].h, points[count - 1].v);
 }
