@@ -5,7 +5,8 @@
 // is not; the directory list shows its column header with the lock icon, a
 // click in the lock column locks the folder (its lock drawn in the row) and
 // a click on its path selects the row in the system's highlight colours;
-// the frame is photographed, and the program quits and writes its settings.
+// the square where the list's bars meet has the button face; the frame is
+// photographed, and the program quits and writes its settings.
 #include "app/ControlPanel.h"
 #include "app/Settings.h"
 #include "app/DirectoryList.h"
@@ -52,6 +53,7 @@ struct Session {
   bool lockedByClick = false, selectedByClick = false;
   uint32_t selectedBack = 0;
   int selectedTextPixels = 0;
+  uint32_t growCorner = 0; // the middle of the square where the list's two bars meet
   bool busy = false, quit = false;
 };
 Session *gSession = nullptr;
@@ -146,6 +148,16 @@ void lookAtTheList(Session *s, ServerContext *context) {
   s->selectedTextPixels = countPixels(
       ref, Rect{s->firstRow.top, kPathColumnLeft, s->firstRow.bottom, int16_t(kPathColumnLeft + 60)},
       [&](uint32_t p) { return p == highlightText; });
+  // The zoomed window shows no size grip: the corner between the bars has
+  // the button face, as a native window's has.
+  RECT client;
+  GetClientRect(VDRHwndOf(VDRWin(ref)), &client);
+  const int half = GetSystemMetrics(SM_CXVSCROLL) / 2;
+  const uint32_t face = wintest::systemRgb(COLOR_BTNFACE);
+  (void)TestPumpUntil([&] {
+    s->growCorner = TestPixel(ref, client.right - half, client.bottom - half);
+    return s->growCorner == face;
+  });
 }
 
 void CALLBACK watch(HWND, UINT, UINT_PTR, DWORD) {
@@ -251,6 +263,7 @@ TEST(StartupWinTest, ShowsTheFrameWithTheServerWindowMaximisedInsideAndQuits) {
   // The selected row in the system's highlight colours.
   EXPECT_TRUE(session.selectedByClick) << std::hex << session.selectedBack;
   EXPECT_GT(session.selectedTextPixels, 20) << "no path text in the highlight text colour";
+  EXPECT_EQ(session.growCorner, wintest::systemRgb(COLOR_BTNFACE)) << std::hex << session.growCorner;
 }
 
 } // namespace
