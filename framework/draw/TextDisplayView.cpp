@@ -163,6 +163,14 @@ void recalcView(VXWindow *window, TextDisplayView *v) {
   v->topLine = std::clamp(v->topLine, 0, maximum);
 }
 
+// What of the scroll bar recalcView sets besides its value.
+struct BarRange {
+  int32_t maximum = 0, viewSize = 0;
+  bool operator==(const BarRange &) const = default;
+};
+
+BarRange barRange(ControlRef bar) { return BarRange{GetControl32BitMaximum(bar), GetControlViewSize(bar)}; }
+
 // The lines meeting rect (null: the whole view); false when none.
 bool getVisibleRange(TextDisplayView *v, const Rect *rect, int32_t *outFirst, int32_t *outLast) {
   int32_t first = v->topLine, last = v->topLine + v->visibleLines; // a partial row below counts
@@ -367,7 +375,16 @@ VXErrorCode AppendTextDisplayData(VXWindow *window, const void *bytes, int32_t c
   }
   int32_t lastLine = std::max(0, v->lineCount - 1);
   VXErrorCode err = recalcLineStarts(v, lastLine);
+  // A line drawn now is revealed next, which sets the bar's value: the bar
+  // takes its new range hidden, without being drawn, so that it is drawn once
+  // a line with its new range and thumb (a drawing of a native bar is dear).
+  bool quietBar = drawNow && v->scrollBar && IsControlVisible(v->scrollBar);
+  BarRange barBefore = quietBar ? barRange(v->scrollBar) : BarRange{};
+  if (quietBar)
+    (void)SetControlVisibility(v->scrollBar, false, false);
   recalcView(window, v);
+  if (quietBar)
+    (void)SetControlVisibility(v->scrollBar, true, false);
   if (!drawNow) {
     v->firstLineToRedraw = std::min(v->firstLineToRedraw, lastLine);
     return err;
@@ -376,7 +393,12 @@ VXErrorCode AppendTextDisplayData(VXWindow *window, const void *bytes, int32_t c
   int32_t from = std::min(lastLine, v->firstLineToRedraw);
   v->firstLineToRedraw = kTextNoLineToRedraw;
   doDrawContent(window, v, nullptr, from, true);
+  int32_t valueBefore = v->scrollBar ? GetControl32BitValue(v->scrollBar) : 0;
   RevealTextLine(window, v->lineCount);
+  // Setting the value drew the bar with its new range; when the value stays,
+  // the range set above without drawing is drawn here.
+  if (quietBar && GetControl32BitValue(v->scrollBar) == valueBefore && !(barBefore == barRange(v->scrollBar)))
+    Draw1Control(v->scrollBar);
   VXSetWindow(previous);
   return err;
 }

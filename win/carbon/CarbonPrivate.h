@@ -636,6 +636,7 @@ struct VDRControl {
   SInt32 value;
   HFONT font;                   // the font the native window uses, null none
   Handle properties;            // tagged properties (SetControlProperty)
+  bool windowRegion;            // native: the window was last given a region (SetWindowRgn)
 };
 
 // Control kinds.
@@ -721,6 +722,7 @@ bool VDRGetControlClassInfo(UInt8 kind, SInt32 maximum, const Rect *bounds, cons
 /// answers whether it was visible.
 bool VDRShowControlWindow(VDRControl *control, bool show, bool update);
 void VDRRedrawControlWindow(VDRControl *control);
+void VDRPaintScrollBar(VDRControl *control, HDC dc);
 void VDRPlaceControlWindow(VDRControl *control, bool force);
 /// A definition message with the control's window as the current port; 0
 /// for native controls and custom ones without a definition.
