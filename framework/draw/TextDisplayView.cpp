@@ -11,6 +11,7 @@
 
 #include "framework/draw/DrawInterface.h"
 
+#include "framework/window/Focus.h"
 #include "framework/window/Geometry.h"
 #include "framework/window/Scrolling.h"
 #include "framework/window/VXEvents.h"
@@ -156,6 +157,8 @@ void recalcView(VXWindow *window, TextDisplayView *v) {
   v->visibleLines = int16_t(viewHeight(window) / v->lineHeight);
   int32_t maximum = scrollMaximum(v);
   if (v->scrollBar) {
+    FocusGuard keep;
+    FocusScrollBars(window->view);
     SetControl32BitMaximum(v->scrollBar, maximum);
     SetControlViewSize(v->scrollBar, v->visibleLines);
     v->topLine = GetControl32BitValue(v->scrollBar);
@@ -276,8 +279,11 @@ void doScroll(VXWindow *window, TextDisplayView *v, uint8_t part, int32_t value)
   wanted = std::clamp(wanted, 0, maximum);
   if (wanted == top && part != 14)
     return;
-  if (part != 4 && part != 5 && v->scrollBar)
+  if (part != 4 && part != 5 && v->scrollBar) {
+    FocusGuard keep; // the bar is drawn in the window, not in the rows
+    FocusScrollBars(window->view);
     SetControl32BitValue(v->scrollBar, wanted);
+  }
   if (wanted == top)
     return;
   v->topLine = wanted;
@@ -397,8 +403,11 @@ VXErrorCode AppendTextDisplayData(VXWindow *window, const void *bytes, int32_t c
   RevealTextLine(window, v->lineCount);
   // Setting the value drew the bar with its new range; when the value stays,
   // the range set above without drawing is drawn here.
-  if (quietBar && GetControl32BitValue(v->scrollBar) == valueBefore && !(barBefore == barRange(v->scrollBar)))
+  if (quietBar && GetControl32BitValue(v->scrollBar) == valueBefore && !(barBefore == barRange(v->scrollBar))) {
+    FocusGuard keep;
+    FocusScrollBars(window->view);
     Draw1Control(v->scrollBar);
+  }
   VXSetWindow(previous);
   return err;
 }
