@@ -414,8 +414,11 @@ void VDRShowSizeGrip(WindowRef window, Boolean show);
 Boolean VDRNestedEnableWindow(HWND hwnd, Boolean enable);
 void VDRShowFocusCues(HWND hwnd);
 Boolean VDRIsMDIChild(HWND hwnd);
-/// The record of a layer window ("VDRINDOW"), or null.
+/// The record of one of this process's layer windows ("VDRINDOW"), or null.
 VDRWindow *VDRGetWindowFromHWND(HWND hwnd);
+/// Gives a layer window its record ("VDRINDOW"); WM_DESTROY's
+/// VDRRemoveWindowProps takes it away.
+void VDRSetWindowRecord(HWND hwnd, VDRWindow *w);
 Boolean VDRWindowActivates(WindowRef window);
 /// The live window record of ref (port kind window), or null.
 VDRWindow *VDRLookupWindow(WindowRef window);
