@@ -607,12 +607,16 @@ OSStatus CXInstallEventHandlers() {
 namespace {
 
 // A Signal raised by the procedure ends here: the timer goes on firing.
+// The procedure is event work like a dispatch: the cursor it puts out of
+// step (each update it draws does) is brought in step once it returns, not
+// after every update inside it, and deferring timers wait meanwhile.
 void cxTimerGlue(EventLoopTimerRef timerRef, void *data) {
   auto *timer = static_cast<CXTimer *>(data);
   if (timer->defer && CXTimersDeferred()) {
     (void)SetEventLoopTimerNextFireTime(timerRef, kCXTimerDeferral);
     return;
   }
+  DispatchDepthGuard depth;
   (void)CatchSignals([&] { timer->procedure(timer, timer->data); });
 }
 
