@@ -154,6 +154,33 @@ TEST_F(EventsWin, AWin32PaintBecomesAnUpdateOfTheWindow) {
   EXPECT_FALSE(VDRCollectUpdateRgn(window));
 }
 
+TEST_F(EventsWin, TheEventSourceFindsAnUpdateFromEitherSideWithoutThePump) {
+  BeginUpdate(window);
+  EndUpdate(window);
+  EventRecord r{};
+  // Neither side has anything: no update, and the source looks no further.
+  EXPECT_FALSE(VDRGetNextEventCore(updateMask, &r, nullptr, false, false));
+
+  // Win32's invalid area, before any paint message was taken.
+  RECT area = {2, 2, 12, 12};
+  InvalidateRect(hwnd(), &area, FALSE);
+  ASSERT_TRUE(VDRGetNextEventCore(updateMask, &r, nullptr, false, false));
+  EXPECT_EQ(r.what, updateEvt);
+  EXPECT_EQ(r.message, reinterpret_cast<uintptr_t>(window));
+  BeginUpdate(window);
+  EndUpdate(window);
+  EXPECT_FALSE(VDRGetNextEventCore(updateMask, &r, nullptr, false, false));
+
+  // The record's own update region.
+  Rect local = {3, 3, 9, 9};
+  InvalWindowRect(window, &local);
+  ASSERT_TRUE(VDRGetNextEventCore(updateMask, &r, nullptr, false, false));
+  EXPECT_EQ(r.message, reinterpret_cast<uintptr_t>(window));
+  BeginUpdate(window);
+  EndUpdate(window);
+  EXPECT_FALSE(VDRGetNextEventCore(updateMask, &r, nullptr, false, false));
+}
+
 struct BoundsLog {
   std::vector<UInt32> attributes;
   static OSStatus handler(EventHandlerCallRef, EventRef event, void *data) {
