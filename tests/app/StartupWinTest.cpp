@@ -68,10 +68,8 @@ void photograph(Session *s, HWND frame) {
   EXPECT_TRUE(canvas.writePng(TestPicturePath("app-win-frame")));
   s->pixels.resize(size_t(s->width) * s->height);
   for (int y = 0; y < s->height; ++y)
-    for (int x = 0; x < s->width; ++x) {
-      COLORREF c = canvas.at(x, y);
-      s->pixels[size_t(y) * s->width + x] = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-    }
+    for (int x = 0; x < s->width; ++x)
+      s->pixels[size_t(y) * s->width + x] = wintest::rgbOf(canvas.at(x, y));
 }
 
 int countRows(const ServerContext *context) {
@@ -98,8 +96,6 @@ void dropFolderAndFile(Session *s, ServerContext *context) {
     ShellDropHandler(&file, context->window, 1, 2);
   s->rowsAdded = countRows(context) - before;
 }
-
-uint32_t rgbOf(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
 
 bool isDark(uint32_t p) { return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 200; }
 
@@ -139,8 +135,8 @@ void lookAtTheList(Session *s, ServerContext *context) {
     return s->rowLockPixelsAfter > s->rowLockPixelsBefore + 10;
   });
   // The row's top line stays clear of the cells' text.
-  const uint32_t highlight = rgbOf(GetSysColor(COLOR_HIGHLIGHT));
-  const uint32_t highlightText = rgbOf(GetSysColor(COLOR_HIGHLIGHTTEXT));
+  const uint32_t highlight = wintest::systemRgb(COLOR_HIGHLIGHT);
+  const uint32_t highlightText = wintest::systemRgb(COLOR_HIGHLIGHTTEXT);
   const Point back = {s->firstRow.top, int16_t(kPathColumnLeft + 20)};
   (void)TestClick(ref, Point{rowMiddle, int16_t(kPathColumnLeft + 20)});
   s->selectedByClick = TestPumpUntil([&] { return TestPixel(ref, back.h, back.v) == highlight; });
@@ -154,7 +150,7 @@ void lookAtTheList(Session *s, ServerContext *context) {
   RECT client;
   GetClientRect(VDRHwndOf(VDRWin(ref)), &client);
   const int half = GetSystemMetrics(SM_CXVSCROLL) / 2;
-  const uint32_t face = rgbOf(GetSysColor(COLOR_BTNFACE));
+  const uint32_t face = wintest::systemRgb(COLOR_BTNFACE);
   (void)TestPumpUntil([&] {
     s->growCorner = TestPixel(ref, client.right - half, client.bottom - half);
     return s->growCorner == face;
@@ -237,7 +233,7 @@ TEST(StartupWinTest, ShowsTheFrameWithTheServerWindowMaximisedInsideAndQuits) {
   // path column and the lock icon over the lock column.
   EXPECT_EQ(session.header.bottom - session.header.top, kListHeaderHeight);
   EXPECT_EQ(session.header.bottom, session.firstRow.top);
-  EXPECT_EQ(session.headerFace, rgbOf(GetSysColor(COLOR_BTNFACE)));
+  EXPECT_EQ(session.headerFace, wintest::systemRgb(COLOR_BTNFACE));
   EXPECT_TRUE(isDark(session.headerDivider)) << std::hex << session.headerDivider;
   EXPECT_GT(session.headerLockPixels, 20) << "no lock icon in the header";
   // The lock column: empty until the click locks the folder.
@@ -246,7 +242,7 @@ TEST(StartupWinTest, ShowsTheFrameWithTheServerWindowMaximisedInsideAndQuits) {
   // The selected row in the system's highlight colours.
   EXPECT_TRUE(session.selectedByClick) << std::hex << session.selectedBack;
   EXPECT_GT(session.selectedTextPixels, 20) << "no path text in the highlight text colour";
-  EXPECT_EQ(session.growCorner, rgbOf(GetSysColor(COLOR_BTNFACE))) << std::hex << session.growCorner;
+  EXPECT_EQ(session.growCorner, wintest::systemRgb(COLOR_BTNFACE)) << std::hex << session.growCorner;
 }
 
 } // namespace
