@@ -40,10 +40,8 @@ std::vector<uint32_t> grab(WindowRef window, const Rect &r) {
   ReleaseDC(hwnd, dc);
   std::vector<uint32_t> pixels;
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      COLORREF c = canvas.at(x, y);
-      pixels.push_back(uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c));
-    }
+    for (int x = 0; x < width; ++x)
+      pixels.push_back(wintest::rgbOf(canvas.at(x, y)));
   return pixels;
 }
 
