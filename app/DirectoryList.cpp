@@ -78,7 +78,7 @@ void drawRow(VXWindow *window, int16_t message, ListViewHookRecord *record) {
   if (record->selected) {
     VXSetForeColor(SelectedRowColor());
     VXRectDispatch(&fill, kVXVerbPaint);
-  } else if (message == kListMsgHighlight || !record->second.eraseFirst) {
+  } else if (message == kListMsgHighlight || record->second.eraseFirst) {
     VXRectDispatch(&fill, kVXVerbErase);
   }
   VXSetForeColor(kVXColorLightGrey);

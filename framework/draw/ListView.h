@@ -101,7 +101,7 @@ struct ListViewHookRecord {
   int16_t cellWidth;    // every call
   int16_t textWidth;    // answer of message 8
   union {
-    uint8_t eraseFirst;    // 0: erase the cell before drawing
+    uint8_t eraseFirst;    // 1: erase the cell before drawing
     uint8_t editingBegins; // 10
     TEPasteFilter *pasteFilter; // 13
     int32_t draggedItem;   // 14

@@ -109,6 +109,26 @@ TEST_F(DirectoryListTest, RowTextsAreDrawnWithoutAntiAliasing) {
   EXPECT_EQ(CXGetAntiAliasText(port), 1);
 }
 
+// A redraw that asks for erasing erases each unselected row first; an
+// update, whose area the window has erased already, does not erase again.
+TEST_F(DirectoryListTest, RowsAreErasedWhenTheRedrawAsksForIt) {
+  AddFolders({"games", "tools"});
+  for (int32_t row : {0, 1})
+    VXSetListViewItemSelected(window_, row, false);
+  auto erasures = [] {
+    int count = 0;
+    for (const StandinDrawCall &call : StandinDrawLog())
+      count += call.name == "EraseRect";
+    return count;
+  };
+  StandinClearDrawLog();
+  VXListViewUpdate(window_, nullptr, true);
+  EXPECT_EQ(erasures(), 2);
+  StandinClearDrawLog();
+  VXListViewUpdate(window_, nullptr, false);
+  EXPECT_EQ(erasures(), 0);
+}
+
 TEST_F(DirectoryListTest, ClientNameIsRenamedInPlace) {
   AddFolders({"games", "tools"});
   ClickRow(0, 60);
