@@ -11,6 +11,7 @@
 
 #include "framework/draw/DrawInterface.h"
 
+#include "framework/window/Focus.h"
 #include "framework/window/Geometry.h"
 #include "framework/window/Scrolling.h"
 #include "framework/window/VXEvents.h"
@@ -156,12 +157,22 @@ void recalcView(VXWindow *window, TextDisplayView *v) {
   v->visibleLines = int16_t(viewHeight(window) / v->lineHeight);
   int32_t maximum = scrollMaximum(v);
   if (v->scrollBar) {
+    FocusGuard keep;
+    FocusScrollBars(window->view);
     SetControl32BitMaximum(v->scrollBar, maximum);
     SetControlViewSize(v->scrollBar, v->visibleLines);
     v->topLine = GetControl32BitValue(v->scrollBar);
   }
   v->topLine = std::clamp(v->topLine, 0, maximum);
 }
+
+// What of the scroll bar recalcView sets besides its value.
+struct BarRange {
+  int32_t maximum = 0, viewSize = 0;
+  bool operator==(const BarRange &) const = default;
+};
+
+BarRange barRange(ControlRef bar) { return BarRange{GetControl32BitMaximum(bar), GetControlViewSize(bar)}; }
 
 // The lines meeting rect (null: the whole view); false when none.
 bool getVisibleRange(TextDisplayView *v, const Rect *rect, int32_t *outFirst, int32_t *outLast) {
@@ -268,8 +279,11 @@ void doScroll(VXWindow *window, TextDisplayView *v, uint8_t part, int32_t value)
   wanted = std::clamp(wanted, 0, maximum);
   if (wanted == top && part != 14)
     return;
-  if (part != 4 && part != 5 && v->scrollBar)
+  if (part != 4 && part != 5 && v->scrollBar) {
+    FocusGuard keep; // the bar is drawn in the window, not in the rows
+    FocusScrollBars(window->view);
     SetControl32BitValue(v->scrollBar, wanted);
+  }
   if (wanted == top)
     return;
   v->topLine = wanted;
@@ -367,7 +381,16 @@ VXErrorCode AppendTextDisplayData(VXWindow *window, const void *bytes, int32_t c
   }
   int32_t lastLine = std::max(0, v->lineCount - 1);
   VXErrorCode err = recalcLineStarts(v, lastLine);
+  // A line drawn now is revealed next, which sets the bar's value: the bar
+  // takes its new range hidden, without being drawn, so that it is drawn once
+  // a line with its new range and thumb (a drawing of a native bar is dear).
+  bool quietBar = drawNow && v->scrollBar && IsControlVisible(v->scrollBar);
+  BarRange barBefore = quietBar ? barRange(v->scrollBar) : BarRange{};
+  if (quietBar)
+    (void)SetControlVisibility(v->scrollBar, false, false);
   recalcView(window, v);
+  if (quietBar)
+    (void)SetControlVisibility(v->scrollBar, true, false);
   if (!drawNow) {
     v->firstLineToRedraw = std::min(v->firstLineToRedraw, lastLine);
     return err;
@@ -376,7 +399,15 @@ VXErrorCode AppendTextDisplayData(VXWindow *window, const void *bytes, int32_t c
   int32_t from = std::min(lastLine, v->firstLineToRedraw);
   v->firstLineToRedraw = kTextNoLineToRedraw;
   doDrawContent(window, v, nullptr, from, true);
+  int32_t valueBefore = v->scrollBar ? GetControl32BitValue(v->scrollBar) : 0;
   RevealTextLine(window, v->lineCount);
+  // Setting the value drew the bar with its new range; when the value stays,
+  // the range set above without drawing is drawn here.
+  if (quietBar && GetControl32BitValue(v->scrollBar) == valueBefore && !(barBefore == barRange(v->scrollBar))) {
+    FocusGuard keep;
+    FocusScrollBars(window->view);
+    Draw1Control(v->scrollBar);
+  }
   VXSetWindow(previous);
   return err;
 }

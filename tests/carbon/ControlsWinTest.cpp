@@ -288,6 +288,82 @@ TEST_F(ControlsWin, NativeControlsLeaveTheirPictureInTheWindow) {
   EXPECT_NE(canvas.at(16, 88), canvas.at(150, 150));
 }
 
+// The pixels of a rectangle of the window's client area, row by row.
+std::vector<COLORREF> pixelsOf(WindowRef window, const Rect &r) {
+  wintest::Canvas canvas(400, 300);
+  capture(window, canvas, "controls-scroll-bar.png");
+  std::vector<COLORREF> pixels;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      pixels.push_back(canvas.at(x, y));
+  return pixels;
+}
+
+// The layer paints a scroll bar through a bitmap of its own; what reaches
+// the window is what the bar's class paints on the screen itself.
+TEST_F(ControlsWin, AScrollBarDrawsAsItsClassPaintsIt) {
+  Rect bounds = {20, 300, 220, 316};
+  ControlRef bar = make(scrollBarProc, bounds, 30, 0, 100);
+  SetControlViewSize(bar, 10);
+  std::vector<COLORREF> at30 = pixelsOf(window, bounds);
+  SetControl32BitValue(bar, 60);
+  std::vector<COLORREF> drawn = pixelsOf(window, bounds);
+  EXPECT_NE(drawn, at30); // the thumb moved
+
+  // The class procedure paints the shown bar straight into its window's DC.
+  HWND hwnd = hwndOf(bar);
+  HDC parent = GetDC(GetParent(hwnd));
+  RECT whole = {0, 0, 400, 300};
+  FillRect(parent, &whole, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(GetParent(hwnd), parent);
+  constexpr UINT kFlags = SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kFlags | SWP_SHOWWINDOW);
+  HDC dc = GetDC(hwnd);
+  CallWindowProcA(VDRLookupControl(bar)->oldProc, hwnd, WM_PAINT, WPARAM(dc), 0);
+  ReleaseDC(hwnd, dc);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kFlags | SWP_HIDEWINDOW);
+  EXPECT_EQ(pixelsOf(window, bounds), drawn);
+}
+
+// The procedure a window has when it gets WM_NCDESTROY, its last message.
+struct LastProcedure {
+  HWND window = nullptr;
+  LONG_PTR procedure = 0;
+} gLast;
+
+LRESULT CALLBACK recordLastProcedure(int code, WPARAM wParam, LPARAM lParam) {
+  const auto *m = reinterpret_cast<const CWPSTRUCT *>(lParam);
+  if (code == HC_ACTION && m->message == WM_NCDESTROY && m->hwnd == gLast.window)
+    gLast.procedure = GetWindowLongPtrA(m->hwnd, GWLP_WNDPROC);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A scroll bar's window made anew (a range scrollable again, the other
+// orientation) gives the old window back its class procedure before it goes.
+TEST_F(ControlsWin, AScrollBarMadeAnewGivesItsOldWindowBackItsProcedure) {
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, recordLastProcedure, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  ControlRef bar = make(scrollBarProc, Rect{10, 10, 26, 200}, 0, 0, 100);
+  struct Case {
+    const char *what;
+    void (*remake)(ControlRef);
+  } cases[] = {
+      {"range again", [](ControlRef b) {
+         SetControl32BitMaximum(b, 0);
+         SetControl32BitMaximum(b, 50);
+       }},
+      {"other orientation", [](ControlRef b) { SizeControl(b, 16, 150); }},
+  };
+  for (const Case &c : cases) {
+    gLast = LastProcedure{hwndOf(bar), 0};
+    c.remake(bar);
+    EXPECT_NE(hwndOf(bar), gLast.window) << c.what;
+    EXPECT_NE(gLast.procedure, 0) << c.what;
+    EXPECT_NE(gLast.procedure, reinterpret_cast<LONG_PTR>(VDRControlSubclassProc)) << c.what;
+  }
+  UnhookWindowsHookEx(hook);
+}
+
 } // namespace
 
 namespace {

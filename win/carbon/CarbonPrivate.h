@@ -414,8 +414,11 @@ void VDRShowSizeGrip(WindowRef window, Boolean show);
 Boolean VDRNestedEnableWindow(HWND hwnd, Boolean enable);
 void VDRShowFocusCues(HWND hwnd);
 Boolean VDRIsMDIChild(HWND hwnd);
-/// The record of a layer window ("VDRINDOW"), or null.
+/// The record of one of this process's layer windows ("VDRINDOW"), or null.
 VDRWindow *VDRGetWindowFromHWND(HWND hwnd);
+/// Gives a layer window its record ("VDRINDOW"); WM_DESTROY's
+/// VDRRemoveWindowProps takes it away.
+void VDRSetWindowRecord(HWND hwnd, VDRWindow *w);
 Boolean VDRWindowActivates(WindowRef window);
 /// The live window record of ref (port kind window), or null.
 VDRWindow *VDRLookupWindow(WindowRef window);
@@ -636,6 +639,7 @@ struct VDRControl {
   SInt32 value;
   HFONT font;                   // the font the native window uses, null none
   Handle properties;            // tagged properties (SetControlProperty)
+  bool windowRegion;            // native: the window was last given a region (SetWindowRgn)
 };
 
 // Control kinds.
@@ -721,6 +725,7 @@ bool VDRGetControlClassInfo(UInt8 kind, SInt32 maximum, const Rect *bounds, cons
 /// answers whether it was visible.
 bool VDRShowControlWindow(VDRControl *control, bool show, bool update);
 void VDRRedrawControlWindow(VDRControl *control);
+void VDRPaintScrollBar(VDRControl *control, HDC dc);
 void VDRPlaceControlWindow(VDRControl *control, bool force);
 /// A definition message with the control's window as the current port; 0
 /// for native controls and custom ones without a definition.

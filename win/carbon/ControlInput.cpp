@@ -502,6 +502,16 @@ LRESULT CALLBACK VDRControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, 
   }
   case WM_SETCURSOR:
     return SendMessageA(VDRHwndOf(c->window), message, wParam, lParam);
+  case WM_PAINT:
+    if (c->kind == kVDRKindScrollBar && !wParam) {
+      PAINTSTRUCT ps;
+      if (HDC dc = BeginPaint(hwnd, &ps)) {
+        VDRPaintScrollBar(c, dc);
+        EndPaint(hwnd, &ps);
+      }
+      return 0;
+    }
+    break;
   case WM_KEYDOWN:
     if (c->kind == kVDRKindRadioButton &&
         (wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN)) {

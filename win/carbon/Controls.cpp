@@ -188,6 +188,18 @@ HWND createNativeWindow(VDRControl *c, const char *title, SInt32 maximum) {
   return hwnd;
 }
 
+// Destroys a scroll bar's native window and makes it anew in its place.
+// The old window is destroyed while still known, so that its procedure
+// gives it back its class procedure before it goes (WM_DESTROY).
+void remakeNativeWindow(VDRControl *c) {
+  if (c->hwnd)
+    DestroyWindow(c->hwnd);
+  c->windowRegion = false;
+  c->hwnd = createNativeWindow(c, "", 0);
+  c->lastOrigin = Point{-32768, -32768};
+  VDRPlaceControlWindow(c, true);
+}
+
 } // namespace
 
 VDRControl *VDRGetControlFromHWND(HWND hwnd) {
@@ -236,17 +248,16 @@ bool VDRShowControlWindow(VDRControl *c, bool show, bool update) {
     if (!SectRect(&c->bounds, &portBounds, &visible))
       return was;
     HRGN region = CreateRectRgn(visible.left, visible.top, visible.right, visible.bottom);
-    HRGN whole = CreateRectRgn(visible.left, visible.top, visible.right, visible.bottom);
     if (HRGN clip = VDRHRGN(w->port.clip))
       CombineRgn(region, region, clip, RGN_AND);
     if (HRGN updating = VDRHRGN(w->updateClip))
       CombineRgn(region, region, updating, RGN_AND);
     RECT box;
-    bool empty = GetRgnBox(region, &box) == NULLREGION;
-    bool wholeVisible = !empty && EqualRgn(region, whole) &&
-                        visible.top == c->bounds.top && visible.left == c->bounds.left &&
-                        visible.bottom == c->bounds.bottom && visible.right == c->bounds.right;
-    DeleteObject(whole);
+    int shape = GetRgnBox(region, &box);
+    bool empty = shape == NULLREGION;
+    // A one-rectangle region whose box is the control's bounds is all of it.
+    bool wholeVisible = shape == SIMPLEREGION && box.left == c->bounds.left && box.top == c->bounds.top &&
+                        box.right == c->bounds.right && box.bottom == c->bounds.bottom;
     if (empty) {
       DeleteObject(region);
       return was;
@@ -264,8 +275,14 @@ bool VDRShowControlWindow(VDRControl *c, bool show, bool update) {
       UpdateWindow(c->hwnd);
     SetWindowPos(c->hwnd, nullptr, 0, 0, 0, 0, kFlags | SWP_HIDEWINDOW);
   }
-  if (was || regionMade)
-    SetWindowRgn(c->hwnd, windowRegion, FALSE); // the window owns the region now
+  // The window owns the region now. Only this procedure gives the layer's
+  // control windows a region, so the flag says whether one is set: a window
+  // shown whole and hidden again has none to take away (under Wine each
+  // SetWindowRgn is a round trip to the server and a move of the window).
+  if (regionMade || c->windowRegion) {
+    SetWindowRgn(c->hwnd, windowRegion, FALSE);
+    c->windowRegion = regionMade;
+  }
   return was;
 }
 
@@ -280,10 +297,82 @@ VDRNativeShowGuard::~VDRNativeShowGuard() {
     VDRShowControlWindow(c_, was_, true);
 }
 
+namespace {
+
+// An off-screen 32-bit bitmap that scroll bars paint into, grown to the
+// largest bar painted. Under Wine a themed scroll bar painting on the screen
+// asks the display driver for the screen's depth for each part it blits,
+// each time a few round trips to the server; painting into a bitmap of its
+// own it asks nothing, and one blit takes the pixels to the screen.
+struct PaintBuffer {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ original = nullptr;
+  int width = 0, height = 0;
+} gPaintBuffer;
+
+HDC paintBuffer(int width, int height) {
+  PaintBuffer &b = gPaintBuffer;
+  if (b.dc && width <= b.width && height <= b.height)
+    return b.dc;
+  if (!b.dc && !(b.dc = CreateCompatibleDC(nullptr)))
+    return nullptr;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = std::max(width, b.width);
+  info.bmiHeader.biHeight = -std::max(height, b.height);
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void *bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap)
+    return nullptr;
+  HGDIOBJ previous = SelectObject(b.dc, bitmap);
+  if (b.bitmap)
+    DeleteObject(b.bitmap);
+  else
+    b.original = previous;
+  b.bitmap = bitmap;
+  b.width = int(info.bmiHeader.biWidth);
+  b.height = int(-info.bmiHeader.biHeight);
+  return b.dc;
+}
+
+} // namespace
+
+// VDRPaintScrollBar: the bar's class procedure paints it into the buffer,
+// which starts as a copy of what the window shows (so that parts drawn
+// transparent come out as on the screen), then the buffer goes to dc.
+void VDRPaintScrollBar(VDRControl *c, HDC dc) {
+  RECT r;
+  GetClientRect(c->hwnd, &r);
+  HDC buffer = paintBuffer(r.right, r.bottom);
+  if (!buffer) {
+    CallWindowProcA(c->oldProc, c->hwnd, WM_PAINT, WPARAM(dc), 0);
+    return;
+  }
+  BitBlt(buffer, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+  CallWindowProcA(c->oldProc, c->hwnd, WM_PAINT, WPARAM(buffer), 0);
+  BitBlt(dc, 0, 0, r.right, r.bottom, buffer, 0, 0, SRCCOPY);
+}
+
+// VDRRedrawControlWindow: a scroll bar is painted at once into its window's
+// DC, with no invalidation and no update round; shown without redrawing, it
+// has no update region left to paint before it is hidden again.
 void VDRRedrawControlWindow(VDRControl *c) {
   bool was = VDRShowControlWindow(c, true, false);
-  RedrawWindow(c->hwnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
-  VDRShowControlWindow(c, was, true);
+  if (c->kind != kVDRKindScrollBar) {
+    RedrawWindow(c->hwnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
+    VDRShowControlWindow(c, was, true);
+    return;
+  }
+  if (nativeVisible(c)) {
+    if (HDC dc = GetDC(c->hwnd)) {
+      VDRPaintScrollBar(c, dc);
+      ReleaseDC(c->hwnd, dc);
+    }
+  }
+  VDRShowControlWindow(c, was, false);
 }
 
 // VDRCallControlDef: with the control's window as the current port; 0 for
@@ -364,12 +453,7 @@ void VDRSetScrollInfo(VDRControl *c, UINT mask, VDRScrollValues v, bool redraw) 
     c->flags |= kVDRControlScrollDisabled;
   } else if (wasDisabled) {
     c->flags &= UInt8(~kVDRControlScrollDisabled);
-    HWND old = c->hwnd;
-    VDRForgetControlWindow(old);
-    DestroyWindow(old);
-    c->hwnd = createNativeWindow(c, "", 0);
-    c->lastOrigin = Point{-32768, -32768};
-    VDRPlaceControlWindow(c, true);
+    remakeNativeWindow(c);
     recreated = true;
   }
   if (!c->hwnd)
@@ -663,11 +747,7 @@ void SizeControl(ControlRef theControl, SInt16 w, SInt16 h) {
     if (c->kind == kVDRKindScrollBar && vertical != (h >= w)) {
       VDRScrollValues v = readScroll(c);
       bool disabled = (c->flags & kVDRControlScrollDisabled) != 0;
-      VDRForgetControlWindow(c->hwnd);
-      DestroyWindow(c->hwnd);
-      c->hwnd = createNativeWindow(c, "", 0);
-      c->lastOrigin = Point{-32768, -32768};
-      VDRPlaceControlWindow(c, true);
+      remakeNativeWindow(c);
       c->flags &= UInt8(~kVDRControlScrollDisabled);
       VDRSetScrollInfo(c, SIF_RANGE | SIF_PAGE | SIF_POS, v, false);
       if (disabled)

@@ -454,7 +454,7 @@ LRESULT childWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool 
       param = reinterpret_cast<void *>(reinterpret_cast<MDICREATESTRUCTA *>(param)->lParam);
     if (auto *record = static_cast<VDRWindow *>(param)) {
       VDRSetPortDevice(VDRPortRef(&record->port), kVDRPortWindow, hwnd);
-      SetPropA(hwnd, kVDRPropWindow, record);
+      VDRSetWindowRecord(hwnd, record);
     }
     return byDefault();
   }

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 int gVDRLayerChange = 0;
@@ -84,8 +85,29 @@ VDRWindow *VDRLookupWindow(WindowRef window) {
   return w && VDRIsLiveWindow(w) && w->port.kind == kVDRPortWindow ? w : nullptr;
 }
 
+namespace {
+
+// The record of each of this process's layer windows, as its "VDRINDOW"
+// property holds it: filled where the property is set and emptied on
+// WM_DESTROY where the properties go. Looked up here rather than through the
+// property: under Wine every property look-up is a round trip to the
+// server, and the layer looks the record up for each message a window gets.
+std::unordered_map<HWND, VDRWindow *> &windowRecords() {
+  static std::unordered_map<HWND, VDRWindow *> records;
+  return records;
+}
+
+} // namespace
+
+void VDRSetWindowRecord(HWND hwnd, VDRWindow *w) {
+  SetPropA(hwnd, kVDRPropWindow, w);
+  windowRecords()[hwnd] = w;
+}
+
 VDRWindow *VDRGetWindowFromHWND(HWND hwnd) {
-  return hwnd ? static_cast<VDRWindow *>(GetPropA(hwnd, kVDRPropWindow)) : nullptr;
+  const auto &records = windowRecords();
+  auto found = hwnd ? records.find(hwnd) : records.end();
+  return found == records.end() ? nullptr : found->second;
 }
 
 Boolean VDRIsMDIChild(HWND hwnd) { return hwnd && gVDRMDIClient && GetParent(hwnd) == gVDRMDIClient; }
@@ -606,7 +628,10 @@ void removeVDRProps(HWND hwnd) { EnumPropsExA(hwnd, removeProp, 0); }
 
 } // namespace
 
-void VDRRemoveWindowProps(HWND hwnd) { removeVDRProps(hwnd); }
+void VDRRemoveWindowProps(HWND hwnd) {
+  windowRecords().erase(hwnd);
+  removeVDRProps(hwnd);
+}
 
 // --- Class, attributes and features --------------------------------------------------------------------
 
