@@ -59,7 +59,7 @@ void createTabs(VXWindow *strip) {
   if (!tabs)
     return;
   VXApplyItemTextStyle(strip, kItemViewTabs, GetTempDefaultStyle(kTabTextStyle), 7);
-  if (!kHasPortPopup)
+  if (!kTabsSpanTheStrip)
     return;
   // The tabs sit below the buttons, across the whole strip.
   Rect button, insets, content;

@@ -28,10 +28,13 @@ enum : uint16_t {
 inline constexpr uint16_t kItemPortControl = VX_WINDOWS ? 6 : kItemPortPopup;
 inline constexpr uint16_t kItemPortStatus = 2;
 inline constexpr const char *kPortToolTip = VX_WINDOWS ? "Choose COM Port" : "Choose Port";
-// The Mac program has the port popup and its command (213), and places the
-// tabs below the buttons and along the window's width; the Windows tabs
-// keep their place.
+// The Mac program has the port popup and its command (213); the Windows
+// program chooses the port with its COM button.
 inline constexpr bool kHasPortPopup = !VX_WINDOWS;
+// The Mac program places the view tabs below the buttons and along the
+// window's width, following its size; the Windows tabs keep the place the
+// strip's template gives them.
+inline constexpr bool kTabsSpanTheStrip = !VX_WINDOWS;
 
 inline constexpr int16_t kControlPanelTemplate = 1000;
 inline constexpr uint32_t kPortSpeed = 38400; // bits per second

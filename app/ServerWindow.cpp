@@ -177,7 +177,7 @@ uint8_t ServerWindowHandler(VXWindow *window, VXEvent *event) {
       (void)VXSetWindowControlsActive(context->controlPanel, event->activate.active, 1);
     return 0;
   case kVXEventSize:
-    if (kHasPortPopup && context->controlPanel) {
+    if (kTabsSpanTheStrip && context->controlPanel) {
       Rect tabs;
       VXGetItemPosition(context->controlPanel, kItemViewTabs, &tabs);
       tabs.right = int16_t(tabs.left + event->size.width + kTabsExtraWidth);

@@ -1,7 +1,8 @@
 // Appearance.cpp - the stand-in's Appearance Manager: theme metrics, fonts, colours, drawing states and theme drawing.
 //
-// Metrics have fixed defaults (carbon/Appearance.h) that tests may change or
-// take away. Theme drawing changes no pixels: each call is an entry of the
+// Metrics start as the theme's (carbon/core/AppearanceCore.h); tests may
+// change them or take them away. GetThemeMetric, GetThemeFont, the pen and
+// text colours and a window's background are carbon/core/AppearanceCore.cpp's. Theme drawing changes no pixels: each call is an entry of the
 // drawing log named after it, with its rectangle and state. Backgrounds and
 // text colours set the current port's colours.
 #include "carbon/Appearance.h"
@@ -10,6 +11,7 @@
 #include "carbon/Fonts.h"
 #include "carbon/QuickDraw.h"
 #include "carbon/ToolboxUtils.h"
+#include "carbon/core/AppearanceCore.h"
 #include "standin/ToolboxPrivate.h"
 
 #include <cstring>
@@ -35,20 +37,15 @@ constexpr RGBColor kDimmed = {0x7F7F, 0x7F7F, 0x7F7F};
 constexpr RGBColor kSeparator = {0xDDDD, 0xDDDD, 0xDDDD};
 constexpr Pattern kSolidWhite = {{0, 0, 0, 0, 0, 0, 0, 0}};
 
-const std::map<ThemeMetric, SInt32> kDefaultMetrics = {
-    {kThemeMetricScrollBarWidth, 15},     {kThemeMetricSmallScrollBarWidth, 11},
-    {kThemeMetricCheckBoxHeight, 18},     {kThemeMetricRadioButtonHeight, 18},
-    {kThemeMetricEditTextWhitespace, 3},  {kThemeMetricEditTextFrameOutset, 1},
-    {kThemeMetricListBoxFrameOutset, 1},  {kThemeMetricFocusRectOutset, 3},
-    {kThemeMetricImageWellThickness, 4},  {kThemeMetricScrollBarOverlap, 1},
-    {kThemeMetricLargeTabHeight, 23},     {kThemeMetricLargeTabCapsWidth, 8},
-    {kThemeMetricTabFrameOverlap, 2},     {kThemeMetricTabIndentOrStyle, 0},
-    {kThemeMetricTabOverlap, 0},          {kThemeMetricSmallTabHeight, 16},
-    {kThemeMetricSmallTabCapsWidth, 5},   {kThemeMetricPushButtonHeight, 20},
-    {kThemeMetricListHeaderHeight, 18},
-};
+// The theme's metrics as the stand-in starts with them (tests may change them).
+std::map<ThemeMetric, SInt32> defaultMetrics() {
+  std::map<ThemeMetric, SInt32> metrics;
+  for (const VDRThemeMetricEntry &e : kVDRThemeMetrics)
+    metrics[e.metric] = e.value;
+  return metrics;
+}
 
-std::map<ThemeMetric, SInt32> gMetrics = kDefaultMetrics;
+std::map<ThemeMetric, SInt32> gMetrics = defaultMetrics();
 
 bool brushColor(ThemeBrush brush, RGBColor *out) {
   switch (brush) {
@@ -117,15 +114,6 @@ OSStatus themeColor(bool (*find)(Key, RGBColor *), Key key, OSStatus unknown, RG
   return 0;
 }
 
-// The port's foreground from a theme colour: what themeColor answers.
-template <typename Key> OSStatus setForeColor(bool (*find)(Key, RGBColor *), Key key, OSStatus unknown) {
-  RGBColor color;
-  OSStatus err = themeColor(find, key, unknown, &color);
-  if (err == 0)
-    CurrentPort().fore = color;
-  return err;
-}
-
 void logRect(const char *name, const Rect *r, std::vector<int32_t> more) {
   std::vector<int32_t> args;
   if (r)
@@ -151,28 +139,29 @@ void useBackground(const RGBColor &color, int tag) {
 
 namespace standin {
 
-void ResetAppearance() { gMetrics = kDefaultMetrics; }
+void ResetAppearance() { gMetrics = defaultMetrics(); }
 
 } // namespace standin
 
-OSStatus GetThemeMetric(ThemeMetric inMetric, SInt32 *outMetric) {
-  auto it = gMetrics.find(inMetric);
-  if (outMetric)
-    *outMetric = it == gMetrics.end() ? 0 : it->second;
-  return it == gMetrics.end() ? -50 : 0;
+bool VDRThemeMetricValue(ThemeMetric metric, SInt32 *value) {
+  auto it = gMetrics.find(metric);
+  if (it == gMetrics.end())
+    return false;
+  *value = it->second;
+  return true;
 }
 
 void StandinSetThemeMetric(ThemeMetric metric, SInt32 value) { gMetrics[metric] = value; }
 
 void StandinRemoveThemeMetric(ThemeMetric metric) { gMetrics.erase(metric); }
 
-OSStatus GetThemeFont(ThemeFontID inFontID, ScriptCode inScript, Str255 outFontName,
-                      SInt16 *outFontSize, Style *outStyle) {
-  (void)inScript;
+// The system font (family 2) in 13, 11 or 10 points, or the application
+// font (family 3) in 12.
+bool VDRThemeFontOf(ThemeFontID font, SInt16 *outFamily, SInt16 *outSize, Style *outFace) {
   SInt16 size;
   Style face = 0;
   FMFontFamily family = 2; // the system font
-  switch (inFontID) {
+  switch (font) {
   case kThemeSystemFont:
     size = 13;
     break;
@@ -208,15 +197,12 @@ OSStatus GetThemeFont(ThemeFontID inFontID, ScriptCode inScript, Str255 outFontN
     size = 11;
     break;
   default:
-    return paramErr;
+    return false;
   }
-  if (outFontName)
-    GetFontName(family, outFontName);
-  if (outFontSize)
-    *outFontSize = size;
-  if (outStyle)
-    *outStyle = face;
-  return 0;
+  *outFamily = family;
+  *outSize = size;
+  *outFace = face;
+  return true;
 }
 
 // --- Colours and backgrounds ---------------------------------------------------------------
@@ -232,18 +218,6 @@ OSStatus SetThemeBackground(ThemeBrush inBrush, SInt16 inDepth, Boolean inIsColo
   return 0;
 }
 
-OSStatus SetThemePen(ThemeBrush inBrush, SInt16 inDepth, Boolean inIsColorDevice) {
-  (void)inDepth;
-  (void)inIsColorDevice;
-  return setForeColor(brushColor, inBrush, appearanceBadBrushIndexErr);
-}
-
-OSStatus SetThemeTextColor(ThemeTextColor inColor, SInt16 inDepth, Boolean inIsColorDevice) {
-  (void)inDepth;
-  (void)inIsColorDevice;
-  return setForeColor(textColor, inColor, appearanceBadTextColorIndexErr);
-}
-
 OSStatus ApplyThemeBackground(ThemeBackgroundKind inKind, const Rect *bounds,
                               ThemeDrawState inState, SInt16 inDepth, Boolean inColorDev) {
   (void)inDepth;
@@ -253,20 +227,6 @@ OSStatus ApplyThemeBackground(ThemeBackgroundKind inKind, const Rect *bounds,
   // Backgrounds of kinds are told apart from brushes by 1000 + kind.
   useBackground(kPanel, int(1000 + inKind));
   logRect("ApplyThemeBackground", bounds, {int32_t(inKind), int32_t(inState)});
-  return 0;
-}
-
-OSStatus SetThemeWindowBackground(WindowRef inWindow, ThemeBrush inBrush, Boolean inUpdate) {
-  RGBColor color;
-  if (!brushColor(inBrush, &color))
-    return appearanceBadBrushIndexErr;
-  if (OSStatus err = SetWindowContentColor(inWindow, &color); err != 0)
-    return err;
-  if (inUpdate) {
-    Rect bounds;
-    GetWindowPortBounds(inWindow, &bounds);
-    InvalWindowRect(inWindow, &bounds);
-  }
   return 0;
 }
 

@@ -7,8 +7,10 @@
 // at start) and Quit ('quit', enabled), reached only by command id. There is
 // no mouse: MenuSelect and PopUpMenuSelect answer what a test scripted.
 //
-// Divisions: menu records; item texts; menus; items; properties; the menu
-// bar; choosing; the test interface.
+// Divisions: menu records; item texts; menus; items; the system's own
+// items; properties; the menu bar; choosing; the test interface. The
+// command calls, CheckMenuItem and AppendMenuItemText are
+// carbon/core/MenusCore.cpp's.
 #include "carbon/Menus.h"
 #include "carbon/MacErrors.h"
 
@@ -17,6 +19,7 @@
 #include "carbon/Resources.h"
 #include "standin/ToolboxPrivate.h"
 #include "carbon/core/CarbonCore.h"
+#include "carbon/core/MenusCore.h"
 
 #include <algorithm>
 #include <cctype>
@@ -320,12 +323,6 @@ void InsertMenuItem(MenuRef theMenu, ConstStr255Param itemString, MenuItemIndex 
     insertItems(theMenu, parseItems(FromPascal(itemString)), afterItem);
 }
 
-OSStatus AppendMenuItemText(MenuRef menu, ConstStr255Param inString) {
-  if (!lookup(menu))
-    return errInvalidMenuID;
-  return InsertMenuItemText(menu, inString, MenuItemIndex(menu->items.size()));
-}
-
 OSStatus InsertMenuItemText(MenuRef menu, ConstStr255Param inString, MenuItemIndex afterItem) {
   if (!lookup(menu))
     return errInvalidMenuID;
@@ -384,47 +381,16 @@ Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item) {
   return it && it->enabled;
 }
 
-namespace {
+// --- The system's own items ------------------------------------------------------------------
 
-void setCommandEnabled(MenuRef inMenu, MenuCommand command, bool enabled) {
-  auto visit = [&](MenuRef menu, MenuItemIndex k) {
-    if (menu->items[k - 1].command != command)
-      return false;
-    menu->items[k - 1].enabled = enabled;
-    return true;
-  };
-  if (inMenu) {
-    if (lookup(inMenu))
-      walkItems(inMenu, visit);
-    return;
-  }
-  if (gBar.systemCommands.count(command))
-    gBar.systemCommands[command] = enabled;
-  for (MenuRef menu : allBarMenus())
-    if (walkItems(menu, visit))
-      break;
+void VDRSetSystemMenuCommandEnabled(MenuCommand command, bool enabled) {
+  if (auto it = gBar.systemCommands.find(command); it != gBar.systemCommands.end())
+    it->second = enabled;
 }
 
-} // namespace
-
-void EnableMenuCommand(MenuRef inMenu, MenuCommand inCommandID) {
-  setCommandEnabled(inMenu, inCommandID, true);
-}
-
-void DisableMenuCommand(MenuRef inMenu, MenuCommand inCommandID) {
-  setCommandEnabled(inMenu, inCommandID, false);
-}
-
-Boolean IsMenuCommandEnabled(MenuRef inMenu, MenuCommand inCommandID) {
-  MenuRef menu = nullptr;
-  MenuItemIndex index = 0;
-  if (GetIndMenuItemWithCommandID(inMenu, inCommandID, 1, &menu, &index) == 0)
-    return IsMenuItemEnabled(menu, index);
-  if (!inMenu) {
-    auto it = gBar.systemCommands.find(inCommandID);
-    return it != gBar.systemCommands.end() && it->second;
-  }
-  return false;
+bool VDRSystemMenuCommandEnabled(MenuCommand command) {
+  auto it = gBar.systemCommands.find(command);
+  return it != gBar.systemCommands.end() && it->second;
 }
 
 namespace {
@@ -458,10 +424,6 @@ void SetItemMark(MenuRef theMenu, MenuItemIndex item, CharParameter markChar) {
 
 void GetItemMark(MenuRef theMenu, MenuItemIndex item, CharParameter *markChar) {
   (void)getItemField<&MenuItem::mark>(theMenu, item, markChar, CharParameter(noMark));
-}
-
-void CheckMenuItem(MenuRef theMenu, MenuItemIndex item, Boolean checked) {
-  SetItemMark(theMenu, item, checked ? CharParameter(checkMark) : CharParameter(noMark));
 }
 
 void SetItemCmd(MenuRef theMenu, MenuItemIndex item, CharParameter cmdChar) {
@@ -825,7 +787,4 @@ void StandinScriptMenuSelection(MenuID menuID, MenuItemIndex item) {
   gBar.scripted.emplace_back(menuID, item);
 }
 
-bool StandinSystemCommandEnabled(MenuCommand command) {
-  auto it = gBar.systemCommands.find(command);
-  return it != gBar.systemCommands.end() && it->second;
-}
+bool StandinSystemCommandEnabled(MenuCommand command) { return VDRSystemMenuCommandEnabled(command); }

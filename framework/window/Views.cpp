@@ -489,7 +489,7 @@ Pane GetThePaneList(View view, int16_t altView) {
 
 Pane LastPane(Pane p, int16_t axis) {
   while (p) {
-    Pane next = axis == 0 ? pane(p).nextBelow : pane(p).nextRight;
+    Pane next = pane(p).*cutAxis(axis).next;
     if (!next)
       break;
     p = next;
@@ -619,7 +619,7 @@ View PanesOwner(Pane p) {
 Pane PaneAdjacent(Pane p, int16_t axis) {
   if (!p)
     return nullptr;
-  return axis == 0 ? pane(p).nextBelow : pane(p).nextRight;
+  return pane(p).*cutAxis(axis).next;
 }
 
 // --- Invalidation and visibility -----------------------------------------------------------------

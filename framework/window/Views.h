@@ -44,8 +44,8 @@ struct PaneRecord {
   Rect32 padRect;        // the part of the pad seen in the pane; same size as rect
   ScrollBar vBar;        // the bar that drives the pane vertically (null: none)
   ScrollBar hBar;        // the bar that drives it horizontally (null: none)
-  Pane nextBelow;        // the pane that follows on axis 0
-  Pane nextRight;        // the pane that follows on axis 1
+  Pane nextBelow;        // the pane that follows on axis 1 (a strip cut off the top)
+  Pane nextRight;        // the pane that follows on axis 0 (a strip cut off the left)
   int16_t index;         // -1 main pane, 0 to 2 split panes
 };
 

@@ -17,6 +17,7 @@
 #include "framework/window/Commands.h"
 #include "framework/window/Geometry.h"
 #include "server/DirPaths.h"
+#include "tests/draw/ToolTipsReset.h"
 #include "tests/support/TempFolder.h"
 
 #include "carbon/Drag.h"
@@ -46,11 +47,7 @@ protected:
     CXCloseToolTip();
     VXDestroyAllWindows();
     // The tooltip window lives for the program: each test starts without it.
-    if (gToolTipWindow) {
-      CXDestroyWindow(gToolTipWindow);
-      gToolTipWindow = nullptr;
-    }
-    gToolTipTimerRef = nullptr;
+    ResetToolTips(nullptr);
     DestroyDirPathList(list_);
     DestroyTextStyle(gListCaptionStyle);
     gListCaptionStyle = nullptr;

@@ -5,7 +5,8 @@
 // is not; the directory list shows its column header with the lock icon, a
 // click in the lock column locks the folder (its lock drawn in the row) and
 // a click on its path selects the row in the system's highlight colours;
-// the frame is photographed, and the program quits and writes its settings.
+// the square where the list's bars meet has the button face; the frame is
+// photographed, and the program quits and writes its settings.
 #include "app/ControlPanel.h"
 #include "app/Settings.h"
 #include "app/DirectoryList.h"
@@ -52,6 +53,7 @@ struct Session {
   bool lockedByClick = false, selectedByClick = false;
   uint32_t selectedBack = 0;
   int selectedTextPixels = 0;
+  uint32_t growCorner = 0; // the middle of the square where the list's two bars meet
   bool busy = false, quit = false;
 };
 Session *gSession = nullptr;
@@ -69,10 +71,8 @@ void photograph(Session *s, HWND frame) {
   EXPECT_TRUE(canvas.writePng(TestPicturePath("app-win-frame")));
   s->pixels.resize(size_t(s->width) * s->height);
   for (int y = 0; y < s->height; ++y)
-    for (int x = 0; x < s->width; ++x) {
-      COLORREF c = canvas.at(x, y);
-      s->pixels[size_t(y) * s->width + x] = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-    }
+    for (int x = 0; x < s->width; ++x)
+      s->pixels[size_t(y) * s->width + x] = wintest::rgbOf(canvas.at(x, y));
 }
 
 int countRows(const ServerContext *context) {
@@ -99,8 +99,6 @@ void dropFolderAndFile(Session *s, ServerContext *context) {
     ShellDropHandler(&file, context->window, 1, 2);
   s->rowsAdded = countRows(context) - before;
 }
-
-uint32_t rgbOf(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
 
 bool isDark(uint32_t p) { return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 200; }
 
@@ -140,8 +138,8 @@ void lookAtTheList(Session *s, ServerContext *context) {
     return s->rowLockPixelsAfter > s->rowLockPixelsBefore + 10;
   });
   // The row's top line stays clear of the cells' text.
-  const uint32_t highlight = rgbOf(GetSysColor(COLOR_HIGHLIGHT));
-  const uint32_t highlightText = rgbOf(GetSysColor(COLOR_HIGHLIGHTTEXT));
+  const uint32_t highlight = wintest::systemRgb(COLOR_HIGHLIGHT);
+  const uint32_t highlightText = wintest::systemRgb(COLOR_HIGHLIGHTTEXT);
   const Point back = {s->firstRow.top, int16_t(kPathColumnLeft + 20)};
   (void)TestClick(ref, Point{rowMiddle, int16_t(kPathColumnLeft + 20)});
   s->selectedByClick = TestPumpUntil([&] { return TestPixel(ref, back.h, back.v) == highlight; });
@@ -150,6 +148,16 @@ void lookAtTheList(Session *s, ServerContext *context) {
   s->selectedTextPixels = countPixels(
       ref, Rect{s->firstRow.top, kPathColumnLeft, s->firstRow.bottom, int16_t(kPathColumnLeft + 60)},
       [&](uint32_t p) { return p == highlightText; });
+  // The zoomed window shows no size grip: the corner between the bars has
+  // the button face, as a native window's has.
+  RECT client;
+  GetClientRect(VDRHwndOf(VDRWin(ref)), &client);
+  const int half = GetSystemMetrics(SM_CXVSCROLL) / 2;
+  const uint32_t face = wintest::systemRgb(COLOR_BTNFACE);
+  (void)TestPumpUntil([&] {
+    s->growCorner = TestPixel(ref, client.right - half, client.bottom - half);
+    return s->growCorner == face;
+  });
 }
 
 void CALLBACK watch(HWND, UINT, UINT_PTR, DWORD) {
@@ -246,7 +254,7 @@ TEST(StartupWinTest, ShowsTheFrameWithTheServerWindowMaximisedInsideAndQuits) {
   // path column and the lock icon over the lock column.
   EXPECT_EQ(session.header.bottom - session.header.top, kListHeaderHeight);
   EXPECT_EQ(session.header.bottom, session.firstRow.top);
-  EXPECT_EQ(session.headerFace, rgbOf(GetSysColor(COLOR_BTNFACE)));
+  EXPECT_EQ(session.headerFace, wintest::systemRgb(COLOR_BTNFACE));
   EXPECT_TRUE(isDark(session.headerDivider)) << std::hex << session.headerDivider;
   EXPECT_GT(session.headerLockPixels, 20) << "no lock icon in the header";
   // The lock column: empty until the click locks the folder.
@@ -255,6 +263,7 @@ TEST(StartupWinTest, ShowsTheFrameWithTheServerWindowMaximisedInsideAndQuits) {
   // The selected row in the system's highlight colours.
   EXPECT_TRUE(session.selectedByClick) << std::hex << session.selectedBack;
   EXPECT_GT(session.selectedTextPixels, 20) << "no path text in the highlight text colour";
+  EXPECT_EQ(session.growCorner, wintest::systemRgb(COLOR_BTNFACE)) << std::hex << session.growCorner;
 }
 
 } // namespace

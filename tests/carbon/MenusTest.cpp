@@ -92,6 +92,36 @@ TEST_F(MenuTest, CommandIdsFindTheirItems) {
   DisposeMenu(sub);
 }
 
+// The command calls change the first item carrying the command, in the
+// menu or through a submenu; an appended text is taken as it stands.
+TEST_F(MenuTest, CommandsEnableTheirFirstItemAndAppendedTextsStandAsTheyAre) {
+  ASSERT_EQ(SetMenuItemCommandID(menu, 3, 205), noErr);
+  ASSERT_EQ(SetMenuItemCommandID(menu, 4, 205), noErr);
+  DisableMenuCommand(menu, 205);
+  EXPECT_FALSE(IsMenuItemEnabled(menu, 3));
+  EXPECT_TRUE(IsMenuItemEnabled(menu, 4));
+  EXPECT_FALSE(IsMenuCommandEnabled(menu, 205));
+  EnableMenuCommand(menu, 205);
+  EXPECT_TRUE(IsMenuItemEnabled(menu, 3));
+  EXPECT_TRUE(IsMenuCommandEnabled(menu, 205));
+  EXPECT_FALSE(IsMenuCommandEnabled(menu, 999)); // no item carries it
+
+  MenuRef sub = NewMenu(502, Pascal("Recent"));
+  AppendMenu(sub, Pascal("Last"));
+  ASSERT_EQ(SetMenuItemCommandID(sub, 1, 301), noErr);
+  ASSERT_EQ(SetMenuItemHierarchicalMenu(menu, 1, sub), noErr);
+  DisableMenuCommand(menu, 301);
+  EXPECT_FALSE(IsMenuItemEnabled(sub, 1));
+  EXPECT_FALSE(IsMenuCommandEnabled(menu, 301));
+  ASSERT_EQ(SetMenuItemHierarchicalMenu(menu, 1, nullptr), noErr);
+  DisposeMenu(sub);
+
+  EXPECT_EQ(AppendMenuItemText(menu, Pascal("(Save; as")), noErr);
+  ASSERT_EQ(CountMenuItems(menu), 5);
+  EXPECT_EQ(itemText(menu, 5), "(Save; as");
+  EXPECT_TRUE(IsMenuItemEnabled(menu, 5));
+}
+
 TEST_F(MenuTest, MarksKeysEnablingAndReferenceValues) {
   CheckMenuItem(menu, 3, true);
   CharParameter mark = 0;

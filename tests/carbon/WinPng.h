@@ -12,6 +12,14 @@
 
 namespace wintest {
 
+// A colour as 0x00RRGGBB, the form in which the tests compare pixels.
+inline uint32_t rgbOf(COLORREF colour) {
+  return uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
+}
+
+// A system colour (COLOR_...) as 0x00RRGGBB.
+inline uint32_t systemRgb(int element) { return rgbOf(GetSysColor(element)); }
+
 // A memory DC with a 32-bit top-down DIB section selected.
 class Canvas {
 public:
@@ -48,7 +56,7 @@ public:
   void fill(COLORREF colour) {
     GdiFlush();
     for (int i = 0; i < width_ * height_; ++i)
-      bits_[i] = uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
+      bits_[i] = rgbOf(colour);
   }
   // The pixel as a COLORREF.
   COLORREF at(int x, int y) const {

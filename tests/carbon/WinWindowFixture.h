@@ -17,8 +17,7 @@ struct PixelShot {
   uint32_t at(int x, int y) const {
     if (x < 0 || y < 0 || x >= canvas->width() || y >= canvas->height())
       return 0xFFFFFFFFu;
-    COLORREF c = canvas->at(x, y);
-    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    return wintest::rgbOf(canvas->at(x, y));
   }
 };
 

@@ -1,5 +1,6 @@
 // ControlFailuresMacTest.cpp - the control layer when memory runs out: a wrapper, a property, a tooltip tool and a dialog template that cannot be allocated leave nothing half made behind.
 #include "tests/draw/ControlsFixture.h"
+#include "tests/draw/ToolTipsReset.h"
 
 #include "framework/draw/DialogTemplates.h"
 #include "framework/draw/ToolTips.h"
@@ -51,11 +52,7 @@ TEST_F(ControlFailures, AToolThatCannotBeAddedLeavesTheTableAsItWas) {
   SetAllocFailure(0, false);
   EXPECT_EQ(SizeOfHandle(reinterpret_cast<Handle>(table)), size);
   EXPECT_EQ((*table)->count, 1);
-  CXDestroyViewsToolTips(window->view);
-  if (gToolTipWindow) {
-    CXDestroyWindow(gToolTipWindow);
-    gToolTipWindow = nullptr;
-  }
+  ResetToolTips(window);
 }
 
 TEST_F(ControlFailures, LoadingATemplateFailsCleanlyAtEveryAllocation) {

@@ -11,6 +11,7 @@
 #include "framework/window/Panels.h"
 #include "framework/window/VXWindows.h"
 
+#include "tests/carbon/WinPng.h"
 #include "tests/draw/ToolTipsReset.h"
 #include "tests/support/TestInput.h"
 #include "win/adapt/ControlWrappersWin.h"
@@ -446,8 +447,7 @@ TEST_F(WinControls, TooltipsShowInTheSystemColoursBelowTheirToolAndHide) {
   ToolTipMsgProc(gToolTipWindow, &update);
   GdiFlush();
   EXPECT_TRUE(TestWritePicture(gToolTipWindow->window, "win-tooltip"));
-  const COLORREF back = GetSysColor(COLOR_INFOBK);
-  const uint32_t backPixel = uint32_t(GetRValue(back)) << 16 | uint32_t(GetGValue(back)) << 8 | GetBValue(back);
+  const uint32_t backPixel = wintest::systemRgb(COLOR_INFOBK);
   EXPECT_EQ(TestPixel(gToolTipWindow->window, 0, 0), backPixel);
   EXPECT_EQ(TestPixel(gToolTipWindow->window, 1, 1), backPixel);
   RGBColor text;

@@ -4,16 +4,14 @@
 #include "framework/draw/DrawInterface.h"
 #include "framework/draw/TextStyles.h"
 
+#include "tests/carbon/WinPng.h"
 #include "win/carbon/CarbonPrivate.h"
 
 #include <vector>
 
 namespace {
 
-uint32_t systemRgb(int index) {
-  COLORREF c = GetSysColor(index);
-  return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-}
+using wintest::systemRgb;
 
 class WinListBox : public ListBoxInput {
 protected:

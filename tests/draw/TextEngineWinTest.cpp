@@ -5,6 +5,7 @@
 #include "framework/draw/TextStyles.h"
 
 #include "carbon/MacErrors.h"
+#include "tests/carbon/WinPng.h"
 
 #include <windows.h>
 
@@ -16,10 +17,7 @@ namespace {
 constexpr Rect kFirstField = {20, 20, 40, 220};  // in window coordinates
 constexpr Rect kSecondField = {60, 20, 80, 220};
 
-uint32_t rgbOf(int element) {
-  COLORREF c = GetSysColor(element);
-  return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-}
+using wintest::systemRgb;
 
 // Whether every channel of p lies between those of a and b: the two
 // colours or a blend of them, as smoothed text edges make.
@@ -65,7 +63,7 @@ protected:
     int white = 0;         // the record's back colour (may be the highlight text colour too)
   };
   Census census(const Rect &r) const {
-    const uint32_t hilite = rgbOf(COLOR_HIGHLIGHT), hiliteText = rgbOf(COLOR_HIGHLIGHTTEXT);
+    const uint32_t hilite = systemRgb(COLOR_HIGHLIGHT), hiliteText = systemRgb(COLOR_HIGHLIGHTTEXT);
     Census c;
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) {
@@ -92,8 +90,8 @@ TEST_F(WinTextEngine, ASelectionIsPaintedInTheHighlightColoursAndTakenOffAgain) 
   ASSERT_TRUE(te && (*te)->active);
   const Rect hello = rangeStrip(te, 0, 5), world = rangeStrip(te, 6, 11);
   Census selected = census(hello);
-  SCOPED_TRACE(::testing::Message() << std::hex << "highlight " << rgbOf(COLOR_HIGHLIGHT) << " text "
-                                    << rgbOf(COLOR_HIGHLIGHTTEXT));
+  SCOPED_TRACE(::testing::Message() << std::hex << "highlight " << systemRgb(COLOR_HIGHLIGHT) << " text "
+                                    << systemRgb(COLOR_HIGHLIGHTTEXT));
   // The selection's area lies in the highlight colour with its letters in
   // the highlight text colour (smoothed into it at their edges), and
   // nothing else: not inverted.

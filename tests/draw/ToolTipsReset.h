@@ -5,8 +5,8 @@
 
 #include "framework/window/VXWindows.h"
 
-/// Closes the tip, frees the window's table and destroys the tooltip
-/// window, so that the next test makes its own.
+/// Closes the tip, frees the window's table (a null window: none) and
+/// destroys the tooltip window, so that the next test makes its own.
 inline void ResetToolTips(VXWindow *window) {
   CXCloseToolTip();
   if (window && VXGetWindowFromId(window->id) == window)

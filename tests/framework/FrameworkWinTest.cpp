@@ -7,6 +7,7 @@
 #include "framework/window/Geometry.h"
 #include "framework/window/ShellMessages.h"
 
+#include "tests/carbon/WinPng.h"
 #include "win/carbon/CarbonPrivate.h"
 
 #include <shlobj.h>
@@ -32,8 +33,7 @@ TEST_F(FrameworkWin, StartUpRegistersTheEditControlAndListBoxDefinitionsAndTheSt
   EXPECT_EQ(gVXStandardColors[0], RGB(0xFF, 0xFF, 0xFF)) << "white";
   EXPECT_EQ(gVXStandardColors[2], RGB(0xFF, 0, 0)) << "red";
   EXPECT_EQ(gVXStandardColors[15], RGB(0x80, 0, 0x80)) << "purple";
-  COLORREF face = GetSysColor(COLOR_BTNFACE);
-  EXPECT_EQ(_vx.faceColor, uint32_t(GetRValue(face)) << 16 | uint32_t(GetGValue(face)) << 8 | GetBValue(face));
+  EXPECT_EQ(_vx.faceColor, wintest::systemRgb(COLOR_BTNFACE));
   EXPECT_EQ(_mx.scrollBarWidth, GetSystemMetrics(SM_CXVSCROLL));
   EXPECT_EQ(_mx.scrollBarOverlap, 0);
   // Closing the frame asks the quit procedure, which is VXQuit now: the

@@ -108,6 +108,11 @@ TEST_F(SharedViews, ATopStripSplitShowsThePadTopAndScrollsOnlyAcross) {
   EXPECT_EQ((*strip)->hBar, (*view)->hBar);
   EXPECT_EQ((*strip)->vBar, nullptr);
   EXPECT_EQ(GetControlViewSize((*(*view)->vBar)->control), 278);
+  // The strip follows the main pane on the axis of the cut only.
+  EXPECT_EQ(PaneAdjacent(main, 1), strip);
+  EXPECT_EQ(PaneAdjacent(main, 0), nullptr);
+  EXPECT_EQ(LastPane(main, 1), strip);
+  EXPECT_EQ(LastPane(main, 0), main);
 
   // Scrolling across moves both; scrolling down only the main pane.
   CXSendScrollMessageToView(view, kCXMsgLineDown, 1, nullptr, 0);

@@ -246,9 +246,6 @@ std::unique_ptr<wintest::Canvas> capture(WindowRef window) {
   return canvas;
 }
 
-// A canvas pixel as 0x00RRGGBB.
-uint32_t rgbOf(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
-
 } // namespace
 
 void TestInputReset() {
@@ -378,7 +375,7 @@ uint32_t TestPixel(WindowRef window, int x, int y) {
   std::unique_ptr<wintest::Canvas> canvas = capture(window);
   if (!canvas || x < 0 || y < 0 || x >= canvas->width() || y >= canvas->height())
     return 0xFFFFFFFFu;
-  return rgbOf(canvas->at(x, y));
+  return wintest::rgbOf(canvas->at(x, y));
 }
 
 int TestCountInk(WindowRef window, const Rect &local, uint32_t background) {
@@ -388,7 +385,7 @@ int TestCountInk(WindowRef window, const Rect &local, uint32_t background) {
   int n = 0;
   for (int y = std::max<int>(local.top, 0); y < std::min<int>(local.bottom, canvas->height()); ++y)
     for (int x = std::max<int>(local.left, 0); x < std::min<int>(local.right, canvas->width()); ++x) {
-      n += rgbOf(canvas->at(x, y)) != background;
+      n += wintest::rgbOf(canvas->at(x, y)) != background;
     }
   return n;
 }

@@ -6,12 +6,14 @@
 // they were.
 //
 // Divisions: metrics and fonts; colours and backgrounds; drawing states;
-// theme drawing; cursors.
+// theme drawing; cursors. GetThemeMetric, GetThemeFont, the pen and text
+// colours and a window's background are carbon/core/AppearanceCore.cpp's.
 #include "carbon/Appearance.h"
 
 #include "carbon/Cursors.h"
 #include "carbon/Fonts.h"
 #include "carbon/Icons.h"
+#include "carbon/core/AppearanceCore.h"
 #include "foundation/Memory.h"
 #include "win/carbon/CarbonPrivate.h"
 
@@ -20,28 +22,6 @@
 #include <cstring>
 
 namespace {
-
-// --- Metrics and fonts -----------------------------------------------------------------------
-
-struct MetricEntry {
-  ThemeMetric metric;
-  SInt32 value;     // pixels; -1: the system's scroll bar width
-};
-
-// The edit-text and list-box frames and the focus ring lie 2, 2 and 3
-// pixels outside their rectangles (DrawThemeEditTextFrame and the others).
-constexpr MetricEntry kMetrics[] = {
-    {kThemeMetricScrollBarWidth, -1},     {kThemeMetricSmallScrollBarWidth, 11},
-    {kThemeMetricCheckBoxHeight, 18},     {kThemeMetricRadioButtonHeight, 18},
-    {kThemeMetricEditTextWhitespace, 3},  {kThemeMetricEditTextFrameOutset, 2},
-    {kThemeMetricListBoxFrameOutset, 2},  {kThemeMetricFocusRectOutset, 3},
-    {kThemeMetricImageWellThickness, 4},  {kThemeMetricScrollBarOverlap, 1},
-    {kThemeMetricLargeTabHeight, 23},     {kThemeMetricLargeTabCapsWidth, 8},
-    {kThemeMetricTabFrameOverlap, 2},     {kThemeMetricTabIndentOrStyle, 0},
-    {kThemeMetricTabOverlap, 0},          {kThemeMetricSmallTabHeight, 16},
-    {kThemeMetricSmallTabCapsWidth, 5},   {kThemeMetricPushButtonHeight, 20},
-    {kThemeMetricListHeaderHeight, 18},
-};
 
 // --- Colours ------------------------------------------------------------------------------------
 
@@ -140,26 +120,23 @@ template <typename Draw> OSStatus drawInPort(const Rect *rect, Draw draw) {
 
 } // namespace
 
-// GetThemeMetric: the scroll bar width is the system's, so that the
-// framework's views fit the native scroll bars.
-OSStatus GetThemeMetric(ThemeMetric inMetric, SInt32 *outMetric) {
-  for (const MetricEntry &e : kMetrics)
-    if (e.metric == inMetric) {
-      if (outMetric)
-        *outMetric = e.value < 0 ? GetSystemMetrics(SM_CXVSCROLL) : e.value;
-      return noErr;
+// --- Metrics and fonts -----------------------------------------------------------------------
+
+// The scroll bar width is the system's, so that the framework's views fit
+// the native scroll bars.
+bool VDRThemeMetricValue(ThemeMetric metric, SInt32 *value) {
+  for (const VDRThemeMetricEntry &e : kVDRThemeMetrics)
+    if (e.metric == metric) {
+      *value = e.value == kVDRSystemScrollBarWidth ? GetSystemMetrics(SM_CXVSCROLL) : e.value;
+      return true;
     }
-  if (outMetric)
-    *outMetric = 0;
-  return kVDRParamErr;
+  return false;
 }
 
-// GetThemeFont: the default font (bold for the emphasized ones) or the
-// menu font; kVDRParamErr for an unknown id.
-OSStatus GetThemeFont(ThemeFontID inFontID, ScriptCode, Str255 outFontName, SInt16 *outFontSize,
-                      Style *outStyle) {
-  SInt16 family = 0, size = 0, face = 0;
-  switch (inFontID) {
+// The default font (bold for the emphasized ones) or the menu font.
+bool VDRThemeFontOf(ThemeFontID font, SInt16 *outFamily, SInt16 *outSize, Style *outFace) {
+  SInt16 face = 0;
+  switch (font) {
   case kThemeSystemFont:
   case kThemeSmallSystemFont:
   case kThemeViewsFont:
@@ -168,30 +145,25 @@ OSStatus GetThemeFont(ThemeFontID inFontID, ScriptCode, Str255 outFontName, SInt
   case kThemePushButtonFont:
   case kThemeWindowTitleFont:
   case kThemeUtilityWindowTitleFont:
-    VDRGetDefaultFont(&family, &size, &face);
+    VDRGetDefaultFont(outFamily, outSize, &face);
     break;
   case kThemeSmallEmphasizedSystemFont:
   case kThemeEmphasizedSystemFont:
   case kThemeAlertHeaderFont:
-    VDRGetDefaultFont(&family, &size, &face);
+    VDRGetDefaultFont(outFamily, outSize, &face);
     face |= bold;
     break;
   case kThemeMenuTitleFont:
   case kThemeMenuItemFont:
   case kThemeMenuItemMarkFont:
   case kThemeMenuItemCmdKeyFont:
-    VDRGetMenuFont(false, &family, &size, &face);
+    VDRGetMenuFont(false, outFamily, outSize, &face);
     break;
   default:
-    return kVDRParamErr;
+    return false;
   }
-  if (outFontName)
-    GetFontName(family, outFontName);
-  if (outFontSize)
-    *outFontSize = size;
-  if (outStyle)
-    *outStyle = Style(face);
-  return noErr;
+  *outFace = Style(face);
+  return true;
 }
 
 // --- Colours and backgrounds -----------------------------------------------------------------
@@ -210,30 +182,8 @@ OSStatus GetThemeTextColor(ThemeTextColor inColor, SInt16, Boolean, RGBColor *ou
   return colourOf(kTextColours, inColor, outColor, appearanceBadTextColorIndexErr);
 }
 
-namespace {
-
-// Looks a theme colour up and gives it to the port (fore or back colour).
-OSStatus applyColour(OSStatus (*get)(SInt16, SInt16, Boolean, RGBColor *), SInt16 index,
-                     SInt16 depth, Boolean colourDevice, void (*set)(const RGBColor *)) {
-  RGBColor rgb;
-  if (OSStatus err = get(index, depth, colourDevice, &rgb); err != noErr)
-    return err;
-  set(&rgb);
-  return noErr;
-}
-
-} // namespace
-
 OSStatus SetThemeBackground(ThemeBrush inBrush, SInt16 inDepth, Boolean inIsColorDevice) {
-  return applyColour(GetThemeBrushAsColor, inBrush, inDepth, inIsColorDevice, RGBBackColor);
-}
-
-OSStatus SetThemePen(ThemeBrush inBrush, SInt16 inDepth, Boolean inIsColorDevice) {
-  return applyColour(GetThemeBrushAsColor, inBrush, inDepth, inIsColorDevice, RGBForeColor);
-}
-
-OSStatus SetThemeTextColor(ThemeTextColor inColor, SInt16 inDepth, Boolean inIsColorDevice) {
-  return applyColour(GetThemeTextColor, inColor, inDepth, inIsColorDevice, RGBForeColor);
+  return VDRApplyThemeColor(GetThemeBrushAsColor, inBrush, inDepth, inIsColorDevice, RGBBackColor);
 }
 
 // ApplyThemeBackground: every theme element lies on the button face.
@@ -243,20 +193,6 @@ OSStatus ApplyThemeBackground(ThemeBackgroundKind inKind, const Rect *, ThemeDra
     return kVDRParamErr;
   RGBColor rgb = rgbOf(GetSysColor(COLOR_BTNFACE));
   RGBBackColor(&rgb);
-  return noErr;
-}
-
-OSStatus SetThemeWindowBackground(WindowRef inWindow, ThemeBrush inBrush, Boolean inUpdate) {
-  RGBColor rgb;
-  if (OSStatus err = GetThemeBrushAsColor(inBrush, 32, true, &rgb); err != noErr)
-    return err;
-  if (OSStatus err = SetWindowContentColor(inWindow, &rgb); err != noErr)
-    return err;
-  if (inUpdate) {
-    Rect bounds;
-    GetWindowPortBounds(inWindow, &bounds);
-    (void)InvalWindowRect(inWindow, &bounds);
-  }
   return noErr;
 }
 

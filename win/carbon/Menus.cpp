@@ -16,11 +16,13 @@
 //
 // Divisions: shared state; item records; the index table; fonts and
 // geometry; menus; items; properties; fonts, widths and heights. Owner-drawn
-// items and the menu bar live in MenuBar.cpp.
+// items and the menu bar live in MenuBar.cpp; the command calls,
+// CheckMenuItem and AppendMenuItemText in carbon/core/MenusCore.cpp.
 #include "carbon/Menus.h"
 
 #include "carbon/CarbonEvents.h"
 #include "carbon/core/CarbonCore.h"
+#include "carbon/core/MenusCore.h"
 #include "foundation/Memory.h"
 #include "win/carbon/CarbonPrivate.h"
 
@@ -713,10 +715,6 @@ void AppendMenu(MenuRef menu, ConstStr255Param data) {
 
 } // namespace vdr
 
-OSStatus AppendMenuItemText(MenuRef menu, ConstStr255Param inString) {
-  return InsertMenuItemText(menu, inString, 0xFFFF);
-}
-
 OSStatus InsertMenuItemText(MenuRef menu, ConstStr255Param inString, MenuItemIndex afterItem) {
   VDRMenu *m = VDRLookupMenu(menu);
   if (!m)
@@ -814,10 +812,6 @@ namespace vdr {
 
 void EnableMenuItem(MenuRef theMenu, MenuItemIndex item) { setEnabled(theMenu, item, true); }
 
-void CheckMenuItem(MenuRef theMenu, MenuItemIndex item, Boolean checked) {
-  SetItemMark(theMenu, item, checked ? checkMark : noMark);
-}
-
 } // namespace vdr
 
 void DisableMenuItem(MenuRef theMenu, MenuItemIndex item) { setEnabled(theMenu, item, false); }
@@ -833,31 +827,10 @@ Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item) {
   return (itemState(m, item) & (MFS_GRAYED | MFS_DISABLED)) == 0;
 }
 
-namespace {
+// The Windows program has no menu items of the system's own.
+void VDRSetSystemMenuCommandEnabled(MenuCommand, bool) {}
 
-void setCommandEnabled(MenuRef inMenu, MenuCommand command, bool enabled) {
-  MenuRef menu = nullptr;
-  MenuItemIndex item = 0;
-  if (GetIndMenuItemWithCommandID(inMenu, command, 1, &menu, &item) == noErr)
-    setEnabled(menu, item, enabled);
-}
-
-} // namespace
-
-void EnableMenuCommand(MenuRef inMenu, MenuCommand inCommandID) {
-  setCommandEnabled(inMenu, inCommandID, true);
-}
-
-void DisableMenuCommand(MenuRef inMenu, MenuCommand inCommandID) {
-  setCommandEnabled(inMenu, inCommandID, false);
-}
-
-Boolean IsMenuCommandEnabled(MenuRef inMenu, MenuCommand inCommandID) {
-  MenuRef menu = nullptr;
-  MenuItemIndex item = 0;
-  return GetIndMenuItemWithCommandID(inMenu, inCommandID, 1, &menu, &item) == noErr &&
-         IsMenuItemEnabled(menu, item);
-}
+bool VDRSystemMenuCommandEnabled(MenuCommand) { return false; }
 
 // SetItemMark: a mark is the check mark or none; separators have none.
 void SetItemMark(MenuRef theMenu, MenuItemIndex item, CharParameter markChar) {

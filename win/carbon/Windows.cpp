@@ -545,28 +545,52 @@ void VDRShowSizeGrip(WindowRef window, Boolean show) {
     placeSizeGrip(w);
 }
 
+namespace {
+
+// The corner square of a zoomed window's client area, where its size grip
+// would be, in client pixels; false when the window shows its grip there.
+bool zoomedGrowCorner(VDRWindow *w, RECT *corner) {
+  HWND hwnd = VDRHwndOf(w);
+  if (!w->sizeGrip || !VDRIsZoomed(hwnd) || !GetClientRect(hwnd, corner))
+    return false;
+  const int size = GetSystemMetrics(SM_CXVSCROLL);
+  corner->left = corner->right - size;
+  corner->top = corner->bottom - size;
+  return true;
+}
+
+// Paints a zoomed window's grow corner in the button face colour, as the
+// system paints the corner between a window's own scroll bars. It belongs
+// to the window's frame, not to the program's drawing: the port's clip,
+// origin and scale are left out, and only the update clip, which the
+// port's device context carries during an update, limits it.
+void paintGrowCorner(VDRWindow *w, const RECT &corner) {
+  HDC hdc = VDRAcquirePortDC(VDRPortRef(&w->port));
+  if (!hdc)
+    return;
+  const int saved = SaveDC(hdc);
+  SetMapMode(hdc, MM_TEXT);
+  SetViewportOrgEx(hdc, 0, 0, nullptr);
+  SelectClipRgn(hdc, nullptr);
+  ::FillRect(hdc, &corner, VDRGetSolidBrush(GetSysColor(COLOR_BTNFACE)));
+  RestoreDC(hdc, saved);
+}
+
+} // namespace
+
+// DrawGrowIcon: a window that is not zoomed has its grip repaint itself;
+// a zoomed one shows the button face where the grip was.
 void DrawGrowIcon(WindowRef window) {
   VDRWindow *w = VDRLookupWindow(window);
   if (!w || !w->sizeGrip)
     return;
-  HWND hwnd = VDRHwndOf(w);
-  if (!VDRIsZoomed(hwnd)) {
+  if (!VDRIsZoomed(VDRHwndOf(w))) {
     RedrawWindow(w->sizeGrip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     return;
   }
-  int size = GetSystemMetrics(SM_CXVSCROLL);
-  Rect32 bounds;
-  VDRGetPortBounds32(VDRPortRef(&w->port), &bounds);
-  Rect32 corner{bounds.bottom - size, bounds.right - size, bounds.bottom, bounds.right};
-  GrafPtr saved = VDRPortRef(VDRCurrentPort());
-  SetPort(VDRPortRef(&w->port));
-  RGBColor face, oldFore;
-  VDRColorRefToRGB(GetSysColor(COLOR_BTNFACE), &face);
-  GetForeColor(&oldFore);
-  RGBForeColor(&face);
-  VDRRect32Verb(kQDGrafVerbPaint, &corner);
-  RGBForeColor(&oldFore);
-  SetPort(saved);
+  RECT corner;
+  if (zoomedGrowCorner(w, &corner))
+    paintGrowCorner(w, corner);
 }
 
 Boolean VDRNestedEnableWindow(HWND hwnd, Boolean enable) {
@@ -973,10 +997,21 @@ void BeginUpdate(WindowRef window) {
   w->port.dirty |= kVDRDirtyClip;
 }
 
+// EndUpdate: the update also repaints a zoomed window's grow corner where
+// it lies in the update clip, after the content, as a window's frame is
+// drawn over it; nothing else draws that square.
 void EndUpdate(WindowRef window) {
   VDRWindow *w = VDRLookupWindow(window);
   if (!w)
     return;
+  RECT corner;
+  if (w->updateClip && zoomedGrowCorner(w, &corner)) {
+    // The update clip is in port coordinates.
+    RECT local = corner;
+    OffsetRect(&local, w->port.originH, w->port.originV);
+    if (RectInRegion(VDRHRGN(w->updateClip), &local))
+      paintGrowCorner(w, corner);
+  }
   DisposeRgn(w->updateClip);
   w->updateClip = nullptr;
   if (w->port.hdc)
