@@ -227,6 +227,11 @@ Boolean VDRFindQueuedEvent(EventMask mask, EventRecord *record, uintptr_t button
 /// kVDRAnyMouseRegion for every move.
 Boolean VDRGetNextEventCore(EventMask mask, EventRecord *record, const void *mouseRgn,
                             Boolean pumpFirst, Boolean remove);
+/// VDRGetNextEventCore for callers that drop a null event: a look that
+/// finds nothing leaves record alone, and so reads neither the mouse nor the
+/// modifiers (each a round trip to the window system on some platforms).
+Boolean VDRPollEventSource(EventMask mask, EventRecord *record, const void *mouseRgn,
+                           Boolean pumpFirst, Boolean remove);
 inline const void *const kVDRAnyMouseRegion = reinterpret_cast<const void *>(intptr_t(-1));
 /// Tells the event source that the application became active or inactive:
 /// a pending opposite change cancels, else a resume or suspend event waits.

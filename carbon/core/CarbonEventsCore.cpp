@@ -967,7 +967,7 @@ OSStatus receiveNextEvent(const EventTypeSpec *list, ItemCount count, EventMask 
       return noErr;
     }
     EventRecord record;
-    if (mask && VDRGetNextEventCore(mask, &record, kVDRAnyMouseRegion, false, true)) {
+    if (mask && VDRPollEventSource(mask, &record, kVDRAnyMouseRegion, false, true)) {
       // Classic events pass through the queue, so that one looked at
       // without pulling is still there for the next call.
       EventRef e = VDREventRecordToEventRef(&record);

@@ -236,10 +236,11 @@ OSErr VDRPostAppEvent(UInt16 kind, VDRAppEventElem *element) {
 
 // --- The event source ----------------------------------------------------------------
 
-Boolean VDRFindQueuedEvent(EventMask mask, EventRecord *record, uintptr_t button,
-                           Boolean pumpFirst, Boolean remove) {
-  if (pumpFirst)
-    pump();
+namespace {
+
+// The first queued event of mask (and button), copied to record when given;
+// without one record is left alone.
+bool findQueued(EventMask mask, EventRecord *record, uintptr_t button, Boolean remove) {
   for (QElemPtr e = gEventQueue.qHead; e; e = e->qLink) {
     auto *element = reinterpret_cast<VDREventQElem *>(e);
     if ((element->maskBit & mask) == 0)
@@ -253,13 +254,24 @@ Boolean VDRFindQueuedEvent(EventMask mask, EventRecord *record, uintptr_t button
       recycle(element);
     return true;
   }
+  return false;
+}
+
+} // namespace
+
+Boolean VDRFindQueuedEvent(EventMask mask, EventRecord *record, uintptr_t button,
+                           Boolean pumpFirst, Boolean remove) {
+  if (pumpFirst)
+    pump();
+  if (findQueued(mask, record, button, remove))
+    return true;
   if (record)
     VDRFillEventRecord(nullEvent, 0, nullptr, record);
   return false;
 }
 
-Boolean VDRGetNextEventCore(EventMask mask, EventRecord *record, const void *mouseRgn,
-                            Boolean pumpFirst, Boolean remove) {
+Boolean VDRPollEventSource(EventMask mask, EventRecord *record, const void *mouseRgn,
+                           Boolean pumpFirst, Boolean remove) {
   const VDRWindowHooks &hooks = VDRGetWindowHooks();
   if (pumpFirst)
     pump();
@@ -267,7 +279,7 @@ Boolean VDRGetNextEventCore(EventMask mask, EventRecord *record, const void *mou
   if ((mask & activMask) && hooks.takeActivate && hooks.takeActivate(record, remove))
     return true;
 
-  if (VDRFindQueuedEvent(mask, record, 0, false, remove))
+  if (findQueued(mask, record, 0, remove))
     return true;
 
   if ((mask & updateMask) && hooks.takeUpdate && hooks.takeUpdate(record))
@@ -314,7 +326,13 @@ Boolean VDRGetNextEventCore(EventMask mask, EventRecord *record, const void *mou
       return true;
     }
   }
+  return false;
+}
 
+Boolean VDRGetNextEventCore(EventMask mask, EventRecord *record, const void *mouseRgn,
+                            Boolean pumpFirst, Boolean remove) {
+  if (VDRPollEventSource(mask, record, mouseRgn, pumpFirst, remove))
+    return true;
   VDRFillEventRecord(nullEvent, 0, nullptr, record);
   return false;
 }
@@ -355,11 +373,13 @@ Boolean GetNextEvent(EventMask eventMask, EventRecord *theEvent) {
 Boolean WaitNextEvent(EventMask eventMask, EventRecord *theEvent, UInt32 sleep, void *mouseRgn) {
   EventTime deadline = VDRNow() + sleep / 60.0;
   for (;;) {
-    if (VDRGetNextEventCore(eventMask, theEvent, mouseRgn, true, true))
+    if (VDRPollEventSource(eventMask, theEvent, mouseRgn, true, true))
       return true;
     EventTime left = deadline - VDRNow();
-    if (left <= 0)
+    if (left <= 0) {
+      VDRFillEventRecord(nullEvent, 0, nullptr, theEvent);
       return false;
+    }
     EventTime timer = VDRNextTimerDelay(GetMainEventLoop());
     VDRWaitForInput(timer >= 0 && timer < left ? timer : left);
   }

@@ -36,9 +36,10 @@ void FillEvtFields(CXMessage *message) {
   message->v = where.v;
   message->h = where.h;
   message->when = TickCount();
+  // One read gives the button too (btnState: up), as Button() reads it.
   UInt32 keys = GetCurrentKeyModifiers();
   message->modifiers = uint16_t((keys & ~UInt32(btnState | activeFlag)) |
-                                (Button() ? 0 : kCXButtonUpModifier));
+                                ((keys & btnState) ? kCXButtonUpModifier : 0));
 }
 
 void CXDispatchWindowEvent(CXWindow *cxWindow, CXMessage *message) {

@@ -233,7 +233,9 @@ void CXInvalidateCursor() {
 void CXSyncCursor(CXWindow *cxWindow, EventRef event) {
   CXContainer container = {};
   Point where = {0, 0};
-  UInt32 modifiers = GetCurrentKeyModifiers();
+  // One read gives the button too (btnState: up), as Button() reads it.
+  const UInt32 live = GetCurrentKeyModifiers();
+  UInt32 modifiers = live;
   bool moved = false;
   if (event && GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where,
                                  nullptr, &where) == noErr) {
@@ -245,9 +247,10 @@ void CXSyncCursor(CXWindow *cxWindow, EventRef event) {
             (kind == kEventMouseMoved || kind == kEventMouseWheelMoved);
   } else {
     // The container keeps the point local to its window, as from an event;
-    // the message carries the global point, as from an event.
-    (void)CXGetMouseContainer(&container, 1);
+    // the message carries the global point, as from an event. One read of
+    // the mouse serves both.
     CXGlobalMouse(&where);
+    (void)CXGetContainerFromPoint(&container, where);
   }
   container.moved = moved;
   _mx.cursorOutOfDate = 0;
@@ -259,7 +262,7 @@ void CXSyncCursor(CXWindow *cxWindow, EventRef event) {
   message.h = where.h;
   message.when = TickCount();
   message.modifiers = uint16_t((modifiers & ~UInt32(btnState | activeFlag)) |
-                               (Button() ? 0 : kCXButtonUpModifier));
+                               ((live & btnState) ? kCXButtonUpModifier : 0));
   if (container.panel) {
     if (gVXControlCalls.exitToolTip)
       gVXControlCalls.exitToolTip(&message);
@@ -604,12 +607,16 @@ OSStatus CXInstallEventHandlers() {
 namespace {
 
 // A Signal raised by the procedure ends here: the timer goes on firing.
+// The procedure is event work like a dispatch: the cursor it puts out of
+// step (each update it draws does) is brought in step once it returns, not
+// after every update inside it, and deferring timers wait meanwhile.
 void cxTimerGlue(EventLoopTimerRef timerRef, void *data) {
   auto *timer = static_cast<CXTimer *>(data);
   if (timer->defer && CXTimersDeferred()) {
     (void)SetEventLoopTimerNextFireTime(timerRef, kCXTimerDeferral);
     return;
   }
+  DispatchDepthGuard depth;
   (void)CatchSignals([&] { timer->procedure(timer, timer->data); });
 }
 

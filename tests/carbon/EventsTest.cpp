@@ -104,6 +104,28 @@ TEST_F(ClassicQueueTest, EventAvailLooksAndGetNextEventTakes) {
   EXPECT_EQ(r.what, nullEvent);
 }
 
+TEST_F(ClassicQueueTest, APollThatFindsNothingLeavesTheRecordAlone) {
+  EventRecord r;
+  std::memset(&r, 0xA5, sizeof r);
+  const EventRecord marked = r;
+  EXPECT_FALSE(VDRPollEventSource(everyEvent, &r, nullptr, false, true));
+  EXPECT_EQ(std::memcmp(&r, &marked, sizeof r), 0);
+  // The classic calls still answer a null event.
+  EXPECT_FALSE(VDRGetNextEventCore(everyEvent, &r, nullptr, false, true));
+  EXPECT_EQ(r.what, nullEvent);
+  EXPECT_EQ(r.when, TickCount());
+  std::memset(&r, 0xA5, sizeof r);
+  EXPECT_FALSE(WaitNextEvent(everyEvent, &r, 2, nullptr));
+  EXPECT_EQ(r.what, nullEvent);
+  EXPECT_EQ(r.message, 0u);
+  EXPECT_EQ(r.when, TickCount());
+
+  EXPECT_EQ(PostEvent(keyDown, 'p'), noErr);
+  EXPECT_TRUE(VDRPollEventSource(everyEvent, &r, nullptr, false, true));
+  EXPECT_EQ(r.what, keyDown);
+  EXPECT_EQ(r.message, uintptr_t('p'));
+}
+
 TEST_F(ClassicQueueTest, SuspendAndResumeCancelEachOther) {
   VDRSetAppActive(false);
   VDRSetAppActive(true); // before any event was read

@@ -110,6 +110,37 @@ TEST_F(EventsWin, ATimeOutOfZeroAnswersAtOnceWithoutWaiting) {
   EXPECT_EQ(VDRTestGetWaitStats().waits, 0);
 }
 
+TEST_F(EventsWin, AWaitLastsItsLimitAndEndsWhenInputArrives) {
+  EventTypeSpec spec = {kEventClassKeyboard, 1};
+  EventRef event = nullptr;
+  DWORD start = GetTickCount();
+  EXPECT_EQ(ReceiveNextEvent(1, &spec, 0.2, true, &event), eventLoopTimedOutErr);
+  DWORD waited = GetTickCount() - start;
+  EXPECT_GE(waited, 190u);
+  EXPECT_LT(waited, 10000u);
+
+  // A key posted from another thread meanwhile ends a long wait.
+  HANDLE poster = CreateThread(
+      nullptr, 0,
+      [](void *target) -> DWORD {
+        Sleep(100);
+        PostMessageA(static_cast<HWND>(target), WM_CHAR, 'w', 0);
+        return 0;
+      },
+      hwnd(), 0, nullptr);
+  ASSERT_NE(poster, nullptr);
+  start = GetTickCount();
+  ASSERT_EQ(ReceiveNextEvent(1, &spec, 60, true, &event), noErr);
+  EXPECT_LT(GetTickCount() - start, 30000u);
+  char character = 0;
+  EXPECT_EQ(GetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &character),
+            noErr);
+  EXPECT_EQ(character, 'w');
+  ReleaseEvent(event);
+  WaitForSingleObject(poster, INFINITE);
+  CloseHandle(poster);
+}
+
 TEST_F(EventsWin, AWin32PaintBecomesAnUpdateOfTheWindow) {
   BeginUpdate(window);
   EndUpdate(window);
@@ -121,6 +152,33 @@ TEST_F(EventsWin, AWin32PaintBecomesAnUpdateOfTheWindow) {
   BeginUpdate(window);
   EndUpdate(window);
   EXPECT_FALSE(VDRCollectUpdateRgn(window));
+}
+
+TEST_F(EventsWin, TheEventSourceFindsAnUpdateFromEitherSideWithoutThePump) {
+  BeginUpdate(window);
+  EndUpdate(window);
+  EventRecord r{};
+  // Neither side has anything: no update, and the source looks no further.
+  EXPECT_FALSE(VDRGetNextEventCore(updateMask, &r, nullptr, false, false));
+
+  // Win32's invalid area, before any paint message was taken.
+  RECT area = {2, 2, 12, 12};
+  InvalidateRect(hwnd(), &area, FALSE);
+  ASSERT_TRUE(VDRGetNextEventCore(updateMask, &r, nullptr, false, false));
+  EXPECT_EQ(r.what, updateEvt);
+  EXPECT_EQ(r.message, reinterpret_cast<uintptr_t>(window));
+  BeginUpdate(window);
+  EndUpdate(window);
+  EXPECT_FALSE(VDRGetNextEventCore(updateMask, &r, nullptr, false, false));
+
+  // The record's own update region.
+  Rect local = {3, 3, 9, 9};
+  InvalWindowRect(window, &local);
+  ASSERT_TRUE(VDRGetNextEventCore(updateMask, &r, nullptr, false, false));
+  EXPECT_EQ(r.message, reinterpret_cast<uintptr_t>(window));
+  BeginUpdate(window);
+  EndUpdate(window);
+  EXPECT_FALSE(VDRGetNextEventCore(updateMask, &r, nullptr, false, false));
 }
 
 struct BoundsLog {

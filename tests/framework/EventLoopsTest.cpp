@@ -1,6 +1,8 @@
 // EventLoopsTest.cpp - the loop stack, the dispatch depth and its guard, tracking, the dispatcher hook and framework timers, on the test clock, in both programs.
 #include "tests/framework/EventLoopsFixture.h"
 
+#include "framework/window/VXEvents.h"
+
 namespace {
 
 using namespace eventloops;
@@ -157,6 +159,45 @@ TEST_F(SharedEventLoops, AnErrorUnwindingThroughADispatchRestoresTheDepth) {
   EXPECT_FALSE(CXTimersDeferred());
   AdjustEventLoopDispatchDepth(-1); // never below 0
   EXPECT_EQ(gEventLoopStack->dispatchDepth, 0);
+}
+
+// A timer's procedure is event work: the cursor it puts out of step (its
+// updates do) is brought in step once, when it returns, and a deferring
+// timer that comes due inside it waits.
+struct CursorProbe {
+  int syncsInside = -1;   // cursor syncs seen by the end of the procedure
+  bool deferring = false; // whether deferring timers waited meanwhile
+};
+int gCursorSyncs = 0;
+
+TEST_F(SharedEventLoops, ATimersProcedureBringsTheCursorInStepOnceItReturns) {
+  ASSERT_NE(CXBeginEventLoop(nullptr, nullptr, 0), nullptr);
+  gCursorSyncs = 0;
+  auto savedClose = gVXControlCalls.closeToolTip;
+  gVXControlCalls.closeToolTip = [] { ++gCursorSyncs; }; // no window under the mouse: every sync closes
+  CursorProbe probe;
+  CXTimer *timer = nullptr;
+  ASSERT_EQ(CXInstallTimer(100, 0,
+                           [](CXTimer *, void *data) {
+                             auto *p = static_cast<CursorProbe *>(data);
+                             CXInvalidateCursor();
+                             CXInvalidateCursor();
+                             p->syncsInside = gCursorSyncs;
+                             p->deferring = CXTimersDeferred();
+                           },
+                           &probe, &timer),
+            noErr);
+  runFor(0.15);
+  EXPECT_EQ(probe.syncsInside, 0);
+  EXPECT_TRUE(probe.deferring);
+  EXPECT_EQ(gCursorSyncs, 1);
+  EXPECT_EQ(_mx.cursorOutOfDate, 0);
+  EXPECT_EQ(gEventLoopStack->dispatchDepth, 0);
+  // Outside a procedure an invalidation syncs at once.
+  CXInvalidateCursor();
+  EXPECT_EQ(gCursorSyncs, 2);
+  CXKillTimer(timer);
+  gVXControlCalls.closeToolTip = savedClose;
 }
 
 TEST_F(SharedEventLoops, BeginningLoopsFindsOrMakesTheRightRecord) {

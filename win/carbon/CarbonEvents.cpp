@@ -1,10 +1,9 @@
 // CarbonEvents.cpp - the Windows program's platform under the shared event cores: clock, message wait, input state, event routing and the standard window handler.
 //
-// The event clock is the performance counter in seconds. A wait sets a
-// thread timer for its limit and sleeps in WaitMessage until a message
-// arrives or the timer fires; handing input over runs the message pump,
-// whose window procedures post classic events. Global coordinates are
-// client coordinates of the main frame's MDI client.
+// The event clock is the performance counter in seconds. A wait sleeps
+// until a message arrives or its limit passes; handing input over runs the
+// message pump, whose window procedures post classic events. Global
+// coordinates are client coordinates of the main frame's MDI client.
 //
 // The event dispatcher's own handler routes mouse events to the window
 // under the mouse (adding the window and its part), keyboard events to the
@@ -42,17 +41,16 @@ EventTime counterSeconds() {
   return double(now.QuadPart) / frequency;
 }
 
-// A thread timer only wakes WaitMessage; no limit (-1) sets none.
+// Sleeps until input waits in the queue (already there counts too, as a
+// look at the queue's status would show) or the limit passes; no limit (-1)
+// waits for input alone. One call, where a thread timer around WaitMessage
+// takes four round trips to the window system.
 void waitForInput(EventTime seconds) {
-  if (HIWORD(GetQueueStatus(QS_ALLINPUT)))
-    return;
   int32_t ms = VDRWaitMilliseconds(seconds);
   if (ms == 0)
     return;
-  UINT_PTR timer = ms > 0 ? SetTimer(nullptr, 0, UINT(ms), nullptr) : 0;
-  WaitMessage();
-  if (timer)
-    KillTimer(nullptr, timer);
+  (void)MsgWaitForMultipleObjectsEx(0, nullptr, ms > 0 ? DWORD(ms) : INFINITE, QS_ALLINPUT,
+                                    MWMO_INPUTAVAILABLE);
 }
 
 void *allocBlock(size_t bytes) {

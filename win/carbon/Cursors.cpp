@@ -36,6 +36,14 @@ struct CursorState {
 
 VDRCursor *recordOf(Handle h) { return reinterpret_cast<VDRCursor *>(*h); }
 
+// The system arrow, loaded once: a system cursor is shared and never
+// destroyed, so the handle stays good for the whole run, and loading it
+// again on every cursor change is a round trip to the window system.
+HCURSOR arrowCursor() {
+  static const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  return arrow;
+}
+
 // The Windows cursor resource of a Toolbox id: a system cursor (no module)
 // or the program's own.
 HCURSOR loadCursorOf(SInt16 id) {
@@ -97,7 +105,7 @@ CursHandle GetCursor(SInt16 cursorID) {
 // (the QuickDraw arrow) the arrow.
 void SetCursor(const Cursor *crsr) {
   const VDRCursor *record = crsr ? findRecord(crsr) : nullptr;
-  ::SetCursor(record ? record->cursor : LoadCursorA(nullptr, IDC_ARROW));
+  ::SetCursor(record ? record->cursor : arrowCursor());
 }
 
 void ShowCursor() {
@@ -110,7 +118,7 @@ void ShowCursor() {
 } // namespace vdr
 
 void InitCursor() {
-  ::SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+  ::SetCursor(arrowCursor());
   while (gCursors.hideLevel < 0)
     vdr::ShowCursor();
 }

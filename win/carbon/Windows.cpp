@@ -1152,7 +1152,20 @@ Boolean takeActivate(EventRecord *record, Boolean remove) {
   return true;
 }
 
+// Whether any window can have an update: a record holds an update region,
+// or Win32 wants a window of the thread painted (QS_PAINT covers them all).
+// Walking the window list asks the window system about every window, so an
+// idle look asks this once instead.
+bool updateMayBePending() {
+  for (const VDRWindow *w : gLive)
+    if (w->updateRgn)
+      return true;
+  return HIWORD(GetQueueStatus(QS_PAINT)) != 0;
+}
+
 Boolean takeUpdate(EventRecord *record) {
+  if (!updateMayBePending())
+    return false;
   for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
     if (VDRCollectUpdateRgn(w)) {
       VDRFillEventRecord(updateEvt, reinterpret_cast<uintptr_t>(w), nullptr, record);
