@@ -384,7 +384,7 @@ void keepPicture(VDRControl *c, HDC buffer, const VDRBarLook &look) {
 bool drawKeptPicture(VDRControl *c, const VDRBarLook &look) {
   VDRWindow *w = c->window;
   VDRPort *p = &w->port;
-  if (!c->barPicture || !(c->barLook == look) || p->scaleH != 10000 || p->scaleV != 10000 || p->mirrorAxis >= 0)
+  if (!c->barPicture || c->barLook != look || p->scaleH != 10000 || p->scaleV != 10000 || p->mirrorAxis >= 0)
     return false;
   if (p->state.penVisibility < 0 || !IsWindowVisible(VDRHwndOf(w)))
     return true; // as the native window, not shown then
@@ -543,7 +543,6 @@ void VDRSetScrollInfo(VDRControl *c, UINT mask, VDRScrollValues v, bool redraw) 
   if (!c->hwnd)
     return;
   bool drawing = redraw && (c->flags & kVDRControlVisible);
-  bool was = drawing ? VDRShowControlWindow(c, true, false) : nativeVisible(c);
   SCROLLINFO si = {};
   si.cbSize = sizeof si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
@@ -557,10 +556,11 @@ void VDRSetScrollInfo(VDRControl *c, UINT mask, VDRScrollValues v, bool redraw) 
   } else if (recreated || IsControlActive(VDRControlRefOf(c))) {
     EnableWindow(c->hwnd, (c->flags & kVDRControlActive) != 0);
   }
-  if (drawing || (recreated && (c->flags & kVDRControlVisible))) {
-    Draw1Control(VDRControlRefOf(c)); // painted at once: nothing is left to update
-    VDRShowControlWindow(c, was, false);
-  }
+  // Drawn with the new values (the window shown for the moment, or the kept
+  // picture of a bar that looks the same); the values are set while the
+  // window stays as it was, so nothing draws them before.
+  if (drawing || (recreated && (c->flags & kVDRControlVisible)))
+    Draw1Control(VDRControlRefOf(c));
 }
 
 // --- Creation and disposal ----------------------------------------------------------------------
