@@ -8,6 +8,7 @@
 #include "framework/draw/PixelImages.h"
 #include "framework/draw/TextStyles.h"
 #include "framework/draw/VXControls.h"
+#include "framework/window/Focus.h"
 #include "framework/window/Geometry.h"
 
 #include <algorithm>
@@ -104,6 +105,7 @@ uint8_t AboutDialogHandler(VXWindow *window, VXEvent *event) {
     SetStyleSize(&style, int16_t(style.size + kAboutTextSizeExtra));
     VXSetTextStyle(&style);
     VXSetForeColor(kVXColorBlack);
+    (void)CXSetAntiAliasText(VXGetWindowPort(window), 1);
     DrawAboutText();
     return 1;
   }

@@ -16,6 +16,7 @@
 #include "framework/draw/VXControls.h"
 #include "framework/window/Commands.h"
 #include "framework/window/Cursor.h"
+#include "framework/window/Focus.h"
 #include "framework/window/Geometry.h"
 #include "server/DirPaths.h"
 
@@ -89,6 +90,8 @@ void drawRow(VXWindow *window, int16_t message, ListViewHookRecord *record) {
   }
   if (!path)
     return;
+  // The row's texts are drawn without anti-aliasing.
+  AntiAliasTextGuard plainText(VXGetWindowPort(window), 0);
   int16_t editColumn = 0;
   const int32_t editItem = VXGetListViewEditFocus(window, &editColumn, nullptr, nullptr);
   for (int16_t column = 1; column <= 2; ++column) {
@@ -103,7 +106,7 @@ void drawRow(VXWindow *window, int16_t message, ListViewHookRecord *record) {
     (void)VXTruncString(text, int16_t(cell.right - cell.left), 0);
     VXSetForeColor(RowTextColor(record->selected, valid));
     VXTETextBox(text, int32_t(std::strlen(text)), &cell, kVXTEJustLeft, 0,
-                kVXTENoErase | kVXTEBoxOneLine | kVXTEBoxNoAntiAlias);
+                kVXTENoErase | kVXTEBoxOneLine);
   }
   VXSetForeColor(kVXColorBlack);
   if (path->locked) {

@@ -37,11 +37,12 @@ namespace standin {
 
 StandinDrawCall &LogDraw(CGrafPtr port, const char *name, std::vector<int32_t> args,
                          std::string text, bool shown) {
-  StandinDrawCall call{name, port, std::move(args), {}, std::move(text), {}, {}, 0, shown};
+  StandinDrawCall call{name, port, std::move(args), {}, std::move(text), {}, {}, 0, shown, 0};
   if (OpaqueGrafPtr *record = port ? PortRecord(port) : nullptr) {
     call.fore = record->fore;
     call.back = record->back;
     call.mode = record->pen.pnMode;
+    call.textFlags = record->textFlags;
   }
   if (!gLogging)
     return unlogged(std::move(call));
@@ -63,7 +64,7 @@ bool SetDrawLogSuspended(bool suspended) {
 void LogDrawReals(CGrafPtr port, const char *name, std::vector<double> reals, std::string text) {
   if (!gLogging)
     return;
-  StandinDrawCall call{name, port, {}, std::move(reals), std::move(text), {}, {}, 0, true};
+  StandinDrawCall call{name, port, {}, std::move(reals), std::move(text), {}, {}, 0, true, 0};
   drawLog().push_back(std::move(call));
 }
 

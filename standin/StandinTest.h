@@ -131,6 +131,7 @@ struct StandinDrawCall {
   RGBColor back;              // the port's back colour at the call
   SInt16 mode;                // the pen mode (shapes) or text mode (text)
   bool shown;                 // false when the pen was hidden or the pen size 0
+  UInt32 textFlags;           // the port's text flags at the call (kQDUseCGTextRendering ...)
 };
 
 // The log is kept only while a test wants it: it is off in a program that

@@ -19,6 +19,7 @@
 #include "framework/draw/TextMeasure.h"
 
 #include "framework/window/Cursor.h"
+#include "framework/window/Focus.h"
 #include "framework/window/Framework.h"
 #include "framework/window/VXEvents.h"
 
@@ -55,6 +56,8 @@ struct TEPortState {
   VXColor fore, back;    // its colours
   TextStyle *style;      // its text style (a scratch style)
   int16_t textMode;      // its text mode
+  CGrafPtr port;         // the record's port, whose anti-aliasing is off while prepared
+  uint8_t antiAliased;   // that port's anti-aliased text before
   RgnHandle clip;        // its clip region
 } gTEPort;
 
@@ -69,6 +72,8 @@ void prepare(VXTEHandle te) {
   gTEPort.back = VXGetBackColor();
   gTEPort.style = VXPreserveTextStyle();
   gTEPort.textMode = VXGetTextMode();
+  gTEPort.port = GetQDGlobalsThePort();
+  gTEPort.antiAliased = CXSetAntiAliasText(gTEPort.port, 0);
   gTEPort.clip = NewRgn();
   VXGetClipRgn(gTEPort.clip);
   VXSetForeColor(r->foreColor);
@@ -93,6 +98,8 @@ void restore() {
   if (gTEPort.style)
     VXRestoreTextStyle(gTEPort.style);
   VXSetTextMode(gTEPort.textMode);
+  (void)CXSetAntiAliasText(gTEPort.port, gTEPort.antiAliased);
+  gTEPort.port = nullptr;
   VXSetForeColor(gTEPort.fore);
   VXSetBackColor(gTEPort.back);
   VXSetWindow(gTEPort.window);
@@ -1252,11 +1259,17 @@ void VXTETextBox(const char *text, int32_t length, const Rect *rect, int16_t jus
     if (erase)
       VXRectDispatch(rect, kVXVerbErase);
     VXMoveTo(rect->left + 1, rect->top + m.ascent);
+    const CGrafPtr port = GetQDGlobalsThePort();
+    const bool plain = flags & kVXTEBoxNoAntiAlias;
+    const uint8_t antiAliased = plain ? CXSetAntiAliasText(port, 0) : 0;
     VXDrawText(text, int16_t(std::min<int32_t>(length, kMeasureLimit)));
+    if (plain)
+      (void)CXSetAntiAliasText(port, antiAliased);
     VXSetClipRgn(saved);
     DisposeRgn(saved);
     return;
   }
+  const uint8_t wasAntiAliased = CXGetAntiAliasText(GetQDGlobalsThePort());
   VXTEHandle te = VXTENew(rect, rect);
   if (!te)
     return;
@@ -1267,12 +1280,19 @@ void VXTETextBox(const char *text, int32_t length, const Rect *rect, int16_t jus
     VXTESetTabWidth(0, int16_t(-tab), te);
   else if (tab > 0)
     VXTESetTabWidth(tab, 0, te);
-  if (VXTESetText(text, length, te)) {
-    if (flags & kVXTENoClip) {
-      Rect plane = {-32000, -32000, 32000, 32000};
-      VXTEUpdate(&plane, te);
-    } else {
-      VXTEUpdate(rect, te);
+  {
+    // The record's port set-up turns anti-aliasing off; the box's text
+    // keeps the port's setting unless the caller asks for none.
+    TEPortGuard prepared(te);
+    if (wasAntiAliased && !(flags & kVXTEBoxNoAntiAlias))
+      (void)CXSetAntiAliasText(gTEPort.port, 1);
+    if (VXTESetText(text, length, te)) {
+      if (flags & kVXTENoClip) {
+        Rect plane = {-32000, -32000, 32000, 32000};
+        VXTEUpdate(&plane, te);
+      } else {
+        VXTEUpdate(rect, te);
+      }
     }
   }
   VXTEDispose(te);

@@ -8,7 +8,8 @@
 // deleting. Every operation takes the record last; a null record makes it
 // do nothing. Everything that draws or measures does so in the record's
 // window (the current window at creation) with the record's style, colours
-// and text mode, clipped to the view rect unless kVXTENoClip.
+// and text mode, anti-aliased text off, clipped to the view rect unless
+// kVXTENoClip; the port's own settings are put back afterwards.
 #pragma once
 
 #include "framework/draw/DrawInterface.h"
@@ -117,7 +118,8 @@ int32_t VXTEGetOffset(Point point, VXTEHandle te);
 /// is stored (offset -1: the selection start).
 void VXTEGetPoint(int32_t offset, Point *out, VXTEHandle te);
 /// Draws a text in a rect in one call; tab < 0 is a width in pixels, > 0
-/// in characters.
+/// in characters. The text is anti-aliased as the port is, unless flags
+/// has kVXTEBoxNoAntiAlias.
 void VXTETextBox(const char *text, int32_t length, const Rect *rect, int16_t justification,
                  int16_t tab, uint16_t flags);
 int16_t VXMeasurePasswordChars(int32_t count, uint16_t measureFlags);

@@ -1,8 +1,8 @@
 // TextEnginePrivate.h - what the shared text-editing engine asks of each program's form: how the caret and the selection are drawn, and the extra descent of a style.
 //
 // The engine calls these with the port prepared for the record: its
-// window current, its colours, style and text mode installed and drawing
-// clipped to its view rect.
+// window current, its colours, style and text mode installed, anti-aliased
+// text off and drawing clipped to its view rect.
 #pragma once
 
 #include "framework/draw/TextEngine.h"

@@ -142,6 +142,9 @@ void FreeWindState(WindState *state);
 /// Saves the port's state into the current panel's view (unless the view
 /// keeps its own).
 void CXSaveViewState(CXWindow *window);
+/// Turns a port's anti-aliased text on or off and answers the previous
+/// setting; on systems without the switch (and on Windows) it changes
+/// nothing and answers 0.
 uint8_t CXSetAntiAliasText(CGrafPtr port, uint8_t on);
 uint8_t CXGetAntiAliasText(CGrafPtr port);
 int16_t SetPortPenVisibility(CGrafPtr port, int16_t level);
@@ -223,6 +226,20 @@ public:
   FocusGuard(const FocusGuard &) = delete;
   FocusGuard &operator=(const FocusGuard &) = delete;
   ~FocusGuard() { CXRestoreFocus(); }
+};
+
+/// Sets a port's anti-aliased text for the guard's lifetime and puts the
+/// previous setting back.
+class AntiAliasTextGuard {
+public:
+  AntiAliasTextGuard(CGrafPtr port, uint8_t on) : port_(port), previous_(CXSetAntiAliasText(port, on)) {}
+  AntiAliasTextGuard(const AntiAliasTextGuard &) = delete;
+  AntiAliasTextGuard &operator=(const AntiAliasTextGuard &) = delete;
+  ~AntiAliasTextGuard() { (void)CXSetAntiAliasText(port_, previous_); }
+
+private:
+  CGrafPtr port_;    // the port set
+  uint8_t previous_; // its setting before
 };
 
 // --- Coordinates -------------------------------------------------------------------------------

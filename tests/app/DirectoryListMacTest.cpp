@@ -4,6 +4,10 @@
 // place, and the invalidation the engine asks for.
 #include "ServerAppFixture.h"
 
+#include "framework/window/Focus.h"
+
+#include "carbon/QuickDrawText.h"
+
 namespace {
 
 TEST_F(ServerAppTest, AddDirectoryServesTheChosenFolderInANewRow) {
@@ -81,6 +85,28 @@ TEST_F(DirectoryListTest, ClickingTheLockColumnTogglesTheRowsLock) {
   EXPECT_EQ(StandinDrawLog()[size_t(call)].args.back(), kLockIconId);
   ClickRow(1, 10);
   EXPECT_EQ(PathAt(1)->locked, 0);
+}
+
+// The rows' texts, the edited client name among them, are drawn without
+// anti-aliasing, and the window's port has its own setting again after.
+TEST_F(DirectoryListTest, RowTextsAreDrawnWithoutAntiAliasing) {
+  AddFolders({"games"});
+  AddFolder(MakeFolder("tools")); // its client name is being edited
+  CGrafPtr port = VXGetWindowPort(window_);
+  (void)CXSetAntiAliasText(port, 1);
+  StandinClearDrawLog();
+  VXDrawListViewItem(window_, -1);
+  std::string texts;
+  for (const StandinDrawCall &call : StandinDrawLog()) {
+    if (call.name != "DrawText")
+      continue;
+    texts += call.text + "|";
+    EXPECT_EQ(call.textFlags & kQDUseCGTextRendering, 0u) << call.text;
+  }
+  EXPECT_NE(texts.find("GAMES|"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("TOOLS|"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("games"), std::string::npos) << texts; // the host path
+  EXPECT_EQ(CXGetAntiAliasText(port), 1);
 }
 
 TEST_F(DirectoryListTest, ClientNameIsRenamedInPlace) {

@@ -9,6 +9,8 @@
 #include "framework/window/EventLoops.h"
 #include "framework/window/Framework.h"
 
+#include "carbon/QuickDrawText.h"
+
 namespace {
 
 // What the server window's prepare-command procedure answers for a command.
@@ -93,6 +95,8 @@ TEST_F(ServerWindowTest, AboutBoxShowsThePictureAndClosesOnAClick) {
     bool seen = false;
     Point size = {};
     uint32_t pixel = 0;
+    int texts = 0;      // the name and version drawn
+    int antiAliased = 0; // of them, with anti-aliased text
     static void fire(CXTimer *, void *data) {
       auto *w = static_cast<Watcher *>(data);
       ++w->firings;
@@ -104,6 +108,12 @@ TEST_F(ServerWindowTest, AboutBoxShowsThePictureAndClosesOnAClick) {
         (void)StandinWritePortPNG(port, "app-about-box.png");
         w->size = {int16_t(info.content.bottom - info.content.top), int16_t(info.content.right - info.content.left)};
         w->pixel = StandinPixel(port, 300, 100);
+        for (const StandinDrawCall &call : StandinDrawLog()) {
+          if (call.port != port || call.text != kAboutText)
+            continue;
+          ++w->texts;
+          w->antiAliased += (call.textFlags & kQDUseCGTextRendering) != 0;
+        }
         (void)StandinClick(Point{int16_t(info.content.top + 10), int16_t(info.content.left + 10)}, 0);
       }
       if (w->firings > 100) // a safety net: the box never stays for ever
@@ -122,6 +132,8 @@ TEST_F(ServerWindowTest, AboutBoxShowsThePictureAndClosesOnAClick) {
   EXPECT_EQ(watcher.size.h, 587);
   EXPECT_LE(watcher.firings, 100) << "the click closed the about box";
   EXPECT_NE(watcher.pixel & 0xFFFFFF, 0xFFFFFFu) << "the picture is drawn";
+  EXPECT_GT(watcher.texts, 0) << "the name and version are drawn";
+  EXPECT_EQ(watcher.antiAliased, watcher.texts) << "anti-aliased";
   for (const StandinWindowInfo &info : StandinWindows())
     EXPECT_NE(info.title, kAboutWindowTitle);
 }

@@ -37,7 +37,6 @@ constexpr int kPaintedAfterTicks = 5; // half a second after the window is zoome
 // What the running program showed, seen from a thread timer in its event
 // loop.
 struct Session {
-  int ticks = 0, readyTicks = 0;
   std::string frameTitle;
   RECT frameRect = {};
   bool frameVisible = false, serverZoomed = false, stripFound = false;
@@ -54,9 +53,7 @@ struct Session {
   uint32_t selectedBack = 0;
   int selectedTextPixels = 0;
   uint32_t growCorner = 0; // the middle of the square where the list's two bars meet
-  bool busy = false, quit = false;
 };
-Session *gSession = nullptr;
 
 // The frame's pixels as they are on the screen, written as a PNG.
 void photograph(Session *s, HWND frame) {
@@ -160,69 +157,51 @@ void lookAtTheList(Session *s, ServerContext *context) {
   });
 }
 
-void CALLBACK watch(HWND, UINT, UINT_PTR, DWORD) {
-  Session *s = gSession;
-  if (!s || s->quit || s->busy)
-    return; // the list's checks pump events, and this timer with them
-  s->busy = true;
-  struct Busy {
-    bool &flag;
-    ~Busy() { flag = false; }
-  } busy{s->busy};
-  ++s->ticks;
-  HWND frame = VDRGetFrameWindow();
-  ServerContext *context = GetServerContext(VXGetNextVisibleWindow(nullptr, 7, 0));
-  const bool shown = frame && IsWindowVisible(frame) && context && context->window->cxWindow;
-  HWND server = shown ? VDRHwndOf(VDRWin(context->window->cxWindow->window)) : nullptr;
-  if (server && IsZoomed(server) && ++s->readyTicks == kPaintedAfterTicks) {
+// The test's steps in the program: the drops once the window has been
+// maximised a while, then the looks at the list and the frame.
+bool step(Session *s, ServerContext *context, HWND server, int zoomedTicks) {
+  if (zoomedTicks == kPaintedAfterTicks) {
     dropFolderAndFile(s, context);
-  } else if (server && s->readyTicks == 2 * kPaintedAfterTicks) {
-    lookAtTheList(s, context);
-    char title[256] = {};
-    GetWindowTextA(frame, title, sizeof title);
-    s->frameTitle = title;
-    GetWindowRect(frame, &s->frameRect);
-    s->frameVisible = true;
-    GetWindowTextA(server, title, sizeof title);
-    s->serverTitle = title;
-    s->serverZoomed = true;
-    GetClientRect(server, &s->serverClient);
-    s->stripFound = context->controlPanel != nullptr;
-    if (s->stripFound) {
-      char text[256] = {};
-      VXGetItemText(context->controlPanel, kItemPortStatus, text);
-      s->statusText = text;
-    }
-    SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    VDRPumpMessages();
-    photograph(s, frame);
+    return false;
   }
-  if (s->serverZoomed || s->ticks >= kGiveUpTicks) {
-    s->quit = true;
-    (void)VXQuit();
+  if (zoomedTicks < 2 * kPaintedAfterTicks)
+    return false;
+  HWND frame = VDRGetFrameWindow();
+  lookAtTheList(s, context);
+  char title[256] = {};
+  GetWindowTextA(frame, title, sizeof title);
+  s->frameTitle = title;
+  GetWindowRect(frame, &s->frameRect);
+  s->frameVisible = true;
+  GetWindowTextA(server, title, sizeof title);
+  s->serverTitle = title;
+  s->serverZoomed = true;
+  GetClientRect(server, &s->serverClient);
+  s->stripFound = context->controlPanel != nullptr;
+  if (s->stripFound) {
+    char text[256] = {};
+    VXGetItemText(context->controlPanel, kItemPortStatus, text);
+    s->statusText = text;
   }
+  SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  VDRPumpMessages();
+  photograph(s, frame);
+  return true;
 }
 
 uint32_t pixelAt(const Session &s, int x, int y) { return s.pixels[size_t(y) * s.width + x]; }
 
-// The settings file's full path in the prefix's preferences folder.
-std::string settingsPath() {
-  FileSpec spec = {};
-  char path[MAX_PATH] = {};
-  if (VXBuildPreferenceFileSpec(kSettingsFileName, nullptr, true, &spec) == 0)
-    (void)FileSpecToFullPath(&spec, path, false, sizeof path);
-  return path;
-}
-
 TEST(StartupWinTest, ShowsTheFrameWithTheServerWindowMaximisedInsideAndQuits) {
   // Each run starts without settings: no folder is served.
-  const std::string settings = settingsPath();
+  const std::string settings = ServerSettingsPath();
   ASSERT_FALSE(settings.empty());
   DeleteFileA(settings.c_str());
   Session session;
-  gSession = &session;
-  EXPECT_EQ(RunServerProgramWatched(kWatchMilliseconds, watch), 0);
-  gSession = nullptr;
+  EXPECT_EQ(RunServerProgramSteps(kWatchMilliseconds, kGiveUpTicks,
+                                  [&](ServerContext *context, HWND server, int zoomedTicks) {
+                                    return step(&session, context, server, zoomedTicks);
+                                  }),
+            0);
 
   ASSERT_TRUE(session.serverZoomed) << "the server window was never shown maximised";
   EXPECT_NE(GetFileAttributesA(settings.c_str()), INVALID_FILE_ATTRIBUTES) << "the settings were not written";

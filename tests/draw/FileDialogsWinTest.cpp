@@ -412,4 +412,37 @@ TEST_F(RealDialogs, FolderDialogAnswersTheStartFolderWhenConfirmed) {
   EXPECT_STRCASEEQ(VXRememberedDialogFolder(), folder.path());
 }
 
+// The dialog starts at a folder that was just made beside the program,
+// and at one made inside that one, and so on (each the first time it is
+// named: under Wine the dialog's tree often does not reach such a folder
+// at once on the drive of the host's folders); without a start folder or
+// a remembered one, at the program's folder. Confirmed at once, it answers
+// the folder it started at.
+TEST_F(RealDialogs, FolderDialogStartsAtAFolderJustMadeAndElseAtTheProgramsFolder) {
+  FileSpec program = {};
+  GetApplicationFileSpec(&program);
+  DlgStripBackslash(program.directory.path);
+  std::vector<std::string> made;
+  std::string fresh = std::string(program.directory.path) + "\\vx-fresh-" + std::to_string(GetCurrentProcessId());
+  for (int k = 0; k < 4; ++k, fresh += "\\" + std::to_string(k)) {
+    ASSERT_TRUE(CreateDirectoryA(fresh.c_str(), nullptr));
+    made.push_back(fresh);
+    FileSpec spec = {};
+    std::strcpy(spec.directory.path, fresh.c_str());
+    DialogWatchdog watchdog;
+    EXPECT_TRUE(VXAskFileOpen("Choose a Directory", kVXFolderType, kVXAskStartAtSpec, &spec, nullptr));
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_STRCASEEQ(spec.directory.path, fresh.c_str());
+  }
+  for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
+    RemoveDirectoryA(folder->c_str());
+  VXSetRememberedDialogFolder("");
+  FileSpec spec = {};
+  DialogWatchdog watchdog;
+  EXPECT_TRUE(VXAskFileOpen("Choose a Directory", kVXFolderType, 0, &spec, nullptr));
+  EXPECT_FALSE(watchdog.fired());
+  EXPECT_STRCASEEQ(spec.directory.path, program.directory.path);
+}
+
 } // namespace
+

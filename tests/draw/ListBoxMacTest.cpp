@@ -5,8 +5,14 @@
 
 #include "framework/draw/DrawInterface.h"
 
+#include "framework/window/Focus.h"
+
+#include "carbon/Controls.h"
+#include "carbon/QuickDrawText.h"
+
 #include "standin/StandinTest.h"
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -102,6 +108,40 @@ TEST_F(ListBoxTest, RowsDrawByTheirOptionsAndStates) {
   for (const StandinDrawCall &c : StandinDrawLog())
     tiles += c.name == "PaintRect"; // the tile's runs of ink
   EXPECT_GT(tiles, 5);
+}
+
+// Text anti-aliasing at the moment of drawing: a list box's rows have it,
+// since its list window turns it on as it is made; the edit field beside it
+// draws its text without and gives the window's port its setting back.
+TEST_F(ListBoxTest, RowsAreAntiAliasedAndTheFieldsTextIsNot) {
+  add({"Plain"});
+  CGrafPtr fieldPort = VXGetWindowPort(window);
+  (void)CXSetAntiAliasText(fieldPort, 1);
+  struct Case {
+    const char *name;
+    std::function<void()> draw;
+    const char *text; // what is drawn
+    CGrafPtr port;    // where
+    bool antiAliased; // the port's setting at the text
+  } cases[] = {
+      {"a row of the list box", [&] { VXDrawListViewItem(list, 0); }, "Plain", VXGetWindowPort(list), true},
+      {"the edit field", [&] { Draw1Control(field->control); }, "COM1", fieldPort, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint8_t before = CXGetAntiAliasText(c.port);
+    StandinClearDrawLog();
+    c.draw();
+    int texts = 0;
+    for (const StandinDrawCall &call : StandinDrawLog()) {
+      if (call.text != c.text)
+        continue;
+      ++texts;
+      EXPECT_EQ(bool(call.textFlags & kQDUseCGTextRendering), c.antiAliased);
+    }
+    EXPECT_GT(texts, 0);
+    EXPECT_EQ(CXGetAntiAliasText(c.port), before) << "the port's setting stays";
+  }
 }
 
 } // namespace

@@ -48,10 +48,17 @@ inline EditHook gEdit;
 
 inline bool isEditMessage(int16_t m) { return m >= kListMsgEditKey && m != kListMsgTypeSelect; }
 
+// The rectangle of a cell's text within its row, the editor's too.
+inline Rect cellTextRect(int16_t column) {
+  return Rect{2, int16_t((column - 1) * kColumnWidth + 3), int16_t(kEditCell - 2), int16_t(column * kColumnWidth - 3)};
+}
+
+// A cell's text in the rectangle its editor takes, as the editor draws it,
+// so that an edit that begins or ends there leaves no other pixels.
 inline void drawCell(ListViewHookRecord *record, int16_t column, const std::string &text) {
-  int16_t left = int16_t((column - 1) * kColumnWidth);
-  VXMoveTo(left + 4, record->rect.bottom - 5);
-  VXDrawText(text.c_str(), int16_t(text.size()));
+  Rect cell = cellTextRect(column);
+  OffsetRect(&cell, 0, record->rect.top);
+  VXTETextBox(text.c_str(), int32_t(text.size()), &cell, kVXTEJustLeft, 0, kVXTENoErase | kVXTEBoxOneLine);
 }
 
 inline int32_t editHook(VXWindow *, int16_t message, ListViewHookRecord *record) {
@@ -79,8 +86,7 @@ inline int32_t editHook(VXWindow *, int16_t message, ListViewHookRecord *record)
     record->tabFocusItem = gEdit.tabItem;
     return gEdit.navigateAnswer;
   case kListMsgEditRect:
-    record->rect = Rect{2, int16_t((record->column - 1) * kColumnWidth + 3), int16_t(kEditCell - 2),
-                        int16_t(record->column * kColumnWidth - 3)};
+    record->rect = cellTextRect(record->column);
     record->textWidth = 400;
     return 0;
   case kListMsgEditText:
@@ -199,6 +205,11 @@ protected:
     return text;
   }
   uint32_t viewPixel(int16_t v, int16_t h) const { return TestPixel(ref(), view.left + h, view.top + v); }
+  // The pixels of a row's two cells that are not white.
+  int rowInk(int32_t row) const {
+    const int16_t top = int16_t(view.top + row * kEditCell);
+    return TestCountInk(ref(), Rect{top, view.left, int16_t(top + kEditCell), int16_t(view.left + 2 * kColumnWidth)});
+  }
 
   VXWindow *window = nullptr;
   int32_t windowId = 0;

@@ -98,6 +98,37 @@ TEST_F(ListViewEditingInput, TabReturnAndTheArrowsWalkFromCellToCell) {
   }
 }
 
+// What the edits leave on the screen, as the caret moves from cell to
+// cell, by keys and by a click, and a cell is drawn again while its caret
+// shows, is what the list draws afresh: no caret stroke stays behind.
+TEST_F(ListViewEditingInput, EditsLeaveTheCellsAsTheListDrawsThem) {
+  open();
+  ASSERT_TRUE(VXSetListViewEditFocus(window, 0, 1));
+  type("ab");
+  press(TestKey::tab);
+  type("cd");
+  VXInvalListViewItem(window, 0);
+  RunEvents();
+  press(TestKey::enter);
+  type("ef");
+  click(3, 2);
+  type("gh");
+  ASSERT_TRUE(VXSetListViewEditFocus(window, -1, 0));
+  RunEvents();
+  EXPECT_EQ(gEdit.names[0], (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_EQ(gEdit.names[1][0], "ef");
+  EXPECT_NE(gEdit.names[3][1].find("gh"), std::string::npos); // typed where the click put the caret
+  std::vector<int> left, afresh;
+  for (int32_t row = 0; row < kRows; ++row)
+    left.push_back(rowInk(row));
+  for (int32_t row = 0; row < kRows; ++row)
+    VXInvalListViewItem(window, row);
+  RunEvents();
+  for (int32_t row = 0; row < kRows; ++row)
+    afresh.push_back(rowInk(row));
+  EXPECT_EQ(left, afresh);
+}
+
 // Message 18 skips cells; message 7 without a move hands the key to the
 // editor; 0x10000 swallows it.
 TEST_F(ListViewEditingInput, TheHookSkipsCellsOrKeepsTheKey) {

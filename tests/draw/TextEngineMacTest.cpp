@@ -4,9 +4,11 @@
 #include "framework/draw/TextEngine.h"
 #include "framework/draw/TextMeasure.h"
 
+#include "framework/window/Focus.h"
 #include "framework/window/VXEvents.h"
 
 #include "carbon/MacErrors.h"
+#include "carbon/QuickDrawText.h"
 #include "carbon/TextEdit.h"
 
 #include <cstddef>
@@ -202,6 +204,57 @@ TEST_F(TextEngine, DrawsItsLinesAndPasswordsAsBullets) {
   EXPECT_EQ(drawn.size(), 40u);
   EXPECT_EQ(drawn.find_first_not_of(kVXBulletChar), std::string::npos);
   EXPECT_EQ(VXMeasurePasswordChars(40, 0), 40 * VXMeasureChar(kVXBulletChar, false));
+}
+
+// The port's anti-aliasing at each text the engine drew: the record's
+// set-up turns it off and puts it back, the text box keeps the caller's
+// setting unless asked for none, on both of its paths.
+TEST_F(TextEngine, DrawsWithoutAntiAliasingUnlessATextBoxKeepsIt) {
+  enum Draw { kUpdate, kBox };
+  struct Case {
+    const char *name;
+    uint8_t before;        // the port's setting before the call
+    Draw draw;             // an update of a record, or a text box
+    const char *text;
+    int16_t justification; // of the text box
+    uint16_t flags;        // of the text box
+    uint8_t drawn;         // the setting at every text drawn
+  } cases[] = {
+      {"update, on before", 1, kUpdate, "Ink\rmore", 0, 0, 0},
+      {"update, off before", 0, kUpdate, "Ink\rmore", 0, 0, 0},
+      {"one-line box, on before", 1, kBox, "Name", kVXTEJustLeft, 0x3000, 1},
+      {"one-line box without anti-aliasing", 1, kBox, "Name", kVXTEJustLeft, 0x7000, 0},
+      {"one-line box, off before", 0, kBox, "Name", kVXTEJustLeft, 0x3000, 0},
+      {"box record, on before: its nested set-ups act once", 1, kBox, "Name", kVXTEJustCentre, 0x2000, 1},
+      {"box record without anti-aliasing", 1, kBox, "Name", kVXTEJustCentre, 0x6000, 0},
+      {"box record, off before", 0, kBox, "Name", kVXTEJustCentre, 0x2000, 0},
+      {"wrapped box, on before", 1, kBox, "Ink\rmore", kVXTEJustLeft, 0, 1},
+  };
+  const uint16_t system = _mx.systemVersion;
+  _mx.systemVersion = 0x1049; // a system with the switch
+  make("");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)CXSetAntiAliasText(port, c.before);
+    StandinClearDrawLog();
+    Rect box = {20, 20, 60, 180};
+    if (c.draw == kUpdate) {
+      EXPECT_TRUE(VXTESetText(c.text, int32_t(std::strlen(c.text)), te));
+      VXTEUpdate(nullptr, te);
+    } else {
+      VXTETextBox(c.text, int32_t(std::strlen(c.text)), &box, c.justification, 0, c.flags);
+    }
+    int texts = 0;
+    for (const StandinDrawCall &call : StandinDrawLog()) {
+      if (call.name != "DrawText")
+        continue;
+      ++texts;
+      EXPECT_EQ(bool(call.textFlags & kQDUseCGTextRendering), bool(c.drawn)) << call.text;
+    }
+    EXPECT_GT(texts, 0);
+    EXPECT_EQ(CXGetAntiAliasText(port), c.before) << "the port's setting is put back";
+  }
+  _mx.systemVersion = system;
 }
 
 TEST_F(TextEngine, UpdatesRedrawTheCaretAndSelectionOnlyWhereTheyDraw) {

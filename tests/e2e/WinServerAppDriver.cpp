@@ -484,12 +484,20 @@ bool WinServerAppDriver::chooseFolder(const fs::path &folder) {
   std::error_code ec;
   fs::path real = fs::canonical(folder, ec);
   if (ec) return fail("no folder " + folder.string());
-  // The dialog starts with the drive of the program's folder selected and
-  // opened: Z:, the host's "/". Each name of the path, typed from the top,
-  // selects the folder of that name shown first, and Right opens it, so
-  // that its items are shown next (a drive's name begins with a blank,
-  // which a tree does not take as typed text). Folders the path does not
-  // pass through stay closed, so their items are not shown.
+  // The dialog starts at its start folder (the first time the program's,
+  // then the one last looked at), opened down to it from Z:, the host's
+  // "/". Each name of the path, typed from the top, selects the folder of
+  // that name shown first, and Right opens it, so that its items are shown
+  // next (a drive's name begins with a blank, which a tree does not take as
+  // typed text).
+  // Kept once the tree shows its selection (in the highlight's blue).
+  (void)pictureWhen(startPicture_++ == 0 ? "win-app-folder-dialog-start" : "win-app-folder-dialog-again",
+                    [](const WinPicture &p) {
+                      return p.count({0, 0, p.width(), p.height()}, [](uint32_t rgb) {
+                        return (rgb >> 16) < 0x80 && (rgb & 0xFF) > 0xC0;
+                      }) > 100;
+                    },
+                    *dialog);
   std::vector<std::string> names;
   for (const fs::path &name : real.relative_path()) names.push_back(name.string());
   for (size_t i = 0; i < names.size(); ++i) {

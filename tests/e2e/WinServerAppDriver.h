@@ -190,6 +190,7 @@ private:
   ProgramProcess script_;
   std::string clientEnd_;
   std::string frame_;
+  int startPicture_ = 0; // folder dialogs shown so far
   std::string error_;
   int runs_ = 0; // tools run, for their output files
 };

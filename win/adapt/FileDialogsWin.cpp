@@ -16,6 +16,7 @@
 #include "foundation/Memory.h"
 
 #include <cderr.h>
+#include <commctrl.h>
 
 #include <cstring>
 
@@ -384,13 +385,65 @@ bool VXAskFileOpen(const char *title, const char *typeList, uint32_t flags, File
 
 namespace {
 
-// The start path: selected when the dialog is ready, then following the
+constexpr int kSelectAttempts = 3; // walks of the dialog's tree towards the start folder
+
+// The folder dialog's state: the folder it is to start at, and the one
+// selected now, which follows the user's selection.
+struct BrowseState {
+  char start[kFolderBytes + 1]; // the start folder as asked
+  char *selected;               // the start path, then each folder selected (kFolderBytes + 1)
+};
+
+// Whether two folder paths name one folder: ignoring case and a trailing
+// backslash.
+bool sameFolder(const char *a, const char *b) {
+  size_t la = std::strlen(a), lb = std::strlen(b);
+  if (la && a[la - 1] == '\\')
+    --la;
+  if (lb && b[lb - 1] == '\\')
+    --lb;
+  return la == lb && _strnicmp(a, b, la) == 0;
+}
+
+HWND findTree(HWND dialog) {
+  HWND tree = nullptr;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM found) -> BOOL {
+        char name[32] = {};
+        GetClassNameA(child, name, sizeof name);
+        if (std::strcmp(name, WC_TREEVIEWA) != 0)
+          return TRUE;
+        *reinterpret_cast<HWND *>(found) = child;
+        return FALSE;
+      },
+      LPARAM(&tree));
+  return tree;
+}
+
+// Selects the start folder. The dialog walks its tree from the top, one
+// folder of the path at a time, listing each folder as it goes. Under Wine
+// the first walk down a path whose folders the tree has not listed yet
+// often ends with nothing selected, so that the dialog later shows the
+// drive or a folder on the way; a second walk, through the folders now
+// listed, arrives. The walk is made until the start folder is selected,
+// a few times at most (a folder that is gone is never reached).
+void selectStartFolder(HWND dialog, BrowseState *state) {
+  HWND tree = findTree(dialog);
+  for (int attempt = 0; attempt < kSelectAttempts; ++attempt) {
+    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, LPARAM(state->start));
+    if (!tree || (TreeView_GetSelection(tree) && sameFolder(state->selected, state->start)))
+      return;
+  }
+}
+
+// Selects the start folder when the dialog is ready, then follows the
 // folder the user selects.
 int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM data) {
-  char *path = reinterpret_cast<char *>(data);
+  auto *state = reinterpret_cast<BrowseState *>(data);
   switch (message) {
   case BFFM_INITIALIZED:
-    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, LPARAM(path));
+    selectStartFolder(dialog, state);
     if (gReadyHook)
       gReadyHook(dialog, kVXDialogFolder, gReadyReference);
     break;
@@ -398,7 +451,7 @@ int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM dat
     char selected[MAX_PATH] = {};
     if (lParam && SHGetPathFromIDListA(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), selected) &&
         std::strlen(selected) < kFolderBytes)
-      copyBounded(path, selected, kFolderBytes);
+      copyBounded(state->selected, selected, kFolderBytes);
     break;
   }
   default:
@@ -423,8 +476,11 @@ bool VXAskFolder(HWND owner, const char *title, bool startAtSpec, FileSpec *spec
   info.pszDisplayName = displayName;
   info.lpszTitle = title;
   info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS;
+  BrowseState state;
+  copyBounded(state.start, path, sizeof state.start);
+  state.selected = path;
   info.lpfn = browseCallback;
-  info.lParam = LPARAM(path);
+  info.lParam = LPARAM(&state);
   bool chosen = false;
   if (PIDLIST_ABSOLUTE item = gCalls->browseForFolder(&info)) {
     char selected[MAX_PATH] = {};

@@ -155,8 +155,7 @@ void VXPlatformInit() {
   VDRSetQuitProc(quitAsCommand);
   (void)VDRSetAcceleratorProc(acceleratorCommand);
 
-  COLORREF face = GetSysColor(COLOR_BTNFACE);
-  _vx.faceColor = uint32_t(GetRValue(face)) << 16 | uint32_t(GetGValue(face)) << 8 | GetBValue(face);
+  _vx.faceColor = VDRColorRefToRGBValue(GetSysColor(COLOR_BTNFACE));
 
   VDRSetDefaultFont(kApplicationFont, kDefaultFontSize, 0);
 

@@ -25,10 +25,7 @@ enum : uint8_t {
   kTileBullet = 5,
 };
 
-VXColor systemColor(int index) {
-  COLORREF c = GetSysColor(index);
-  return VXColor(GetRValue(c)) << 16 | VXColor(GetGValue(c)) << 8 | VXColor(GetBValue(c));
-}
+VXColor systemColor(int index) { return VDRColorRefToRGBValue(GetSysColor(index)); }
 
 bool gRegistered = false;
 

@@ -229,6 +229,10 @@ void VDRGetPortDrawState(VDRDrawState *block);
 void VDRSetPortDrawState(const VDRDrawState *block);
 COLORREF VDRRGBToColorRef(const RGBColor *rgb);
 void VDRColorRefToRGB(COLORREF color, RGBColor *rgb);
+/// A COLORREF as a 0x00RRGGBB value, the form of the framework's RGB colours.
+inline constexpr uint32_t VDRColorRefToRGBValue(COLORREF color) {
+  return uint32_t(GetRValue(color)) << 16 | uint32_t(GetGValue(color)) << 8 | uint32_t(GetBValue(color));
+}
 HBRUSH VDRGetSolidBrush(COLORREF color);
 HDC VDRGetScratchDC();
 void VDRResetScratchDC();
