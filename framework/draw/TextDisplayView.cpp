@@ -403,7 +403,7 @@ VXErrorCode AppendTextDisplayData(VXWindow *window, const void *bytes, int32_t c
   RevealTextLine(window, v->lineCount);
   // Setting the value drew the bar with its new range; when the value stays,
   // the range set above without drawing is drawn here.
-  if (quietBar && GetControl32BitValue(v->scrollBar) == valueBefore && !(barBefore == barRange(v->scrollBar))) {
+  if (quietBar && GetControl32BitValue(v->scrollBar) == valueBefore && barBefore != barRange(v->scrollBar)) {
     FocusGuard keep;
     FocusScrollBars(window->view);
     Draw1Control(v->scrollBar);

@@ -5,6 +5,8 @@
 #include "carbon/Controls.h"
 
 #include "carbon/Events.h"
+#include "carbon/MacWindows.h"
+#include "carbon/QuickDraw.h"
 #include "tests/carbon/PascalText.h"
 #include "tests/carbon/WinPng.h"
 #include "win/carbon/CarbonPrivate.h"
@@ -299,8 +301,18 @@ std::vector<COLORREF> pixelsOf(WindowRef window, const Rect &r) {
   return pixels;
 }
 
-// The layer paints a scroll bar through a bitmap of its own; what reaches
-// the window is what the bar's class paints on the screen itself.
+// Paints the window's client area black.
+void blacken(HWND parent) {
+  HDC dc = GetDC(parent);
+  RECT whole = {0, 0, 400, 300};
+  FillRect(dc, &whole, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(parent, dc);
+}
+
+// The layer paints a scroll bar through a bitmap of its own, and draws it
+// again from the picture it kept while the bar looks the same; what reaches
+// the window is what the bar's class paints on the screen itself, clipped
+// as the port is.
 TEST_F(ControlsWin, AScrollBarDrawsAsItsClassPaintsIt) {
   Rect bounds = {20, 300, 220, 316};
   ControlRef bar = make(scrollBarProc, bounds, 30, 0, 100);
@@ -312,10 +324,7 @@ TEST_F(ControlsWin, AScrollBarDrawsAsItsClassPaintsIt) {
 
   // The class procedure paints the shown bar straight into its window's DC.
   HWND hwnd = hwndOf(bar);
-  HDC parent = GetDC(GetParent(hwnd));
-  RECT whole = {0, 0, 400, 300};
-  FillRect(parent, &whole, HBRUSH(GetStockObject(BLACK_BRUSH)));
-  ReleaseDC(GetParent(hwnd), parent);
+  blacken(GetParent(hwnd));
   constexpr UINT kFlags = SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kFlags | SWP_SHOWWINDOW);
   HDC dc = GetDC(hwnd);
@@ -323,6 +332,25 @@ TEST_F(ControlsWin, AScrollBarDrawsAsItsClassPaintsIt) {
   ReleaseDC(hwnd, dc);
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kFlags | SWP_HIDEWINDOW);
   EXPECT_EQ(pixelsOf(window, bounds), drawn);
+
+  // Drawn again with the same look: the kept picture, whole or clipped.
+  blacken(GetParent(hwnd));
+  Draw1Control(bar);
+  EXPECT_EQ(pixelsOf(window, bounds), drawn);
+  blacken(GetParent(hwnd));
+  SetPortWindowPort(window);
+  Rect top = {0, 0, 100, 400};
+  ClipRect(&top);
+  Draw1Control(bar);
+  Rect all = {-32768, -32768, 32767, 32767};
+  ClipRect(&all);
+  std::vector<COLORREF> clipped = pixelsOf(window, bounds);
+  int width = bounds.right - bounds.left;
+  for (size_t i = 0; i < clipped.size(); ++i)
+    if (bounds.top + int(i) / width < top.bottom)
+      EXPECT_EQ(clipped[i], drawn[i]) << i;
+    else
+      EXPECT_EQ(clipped[i], COLORREF(0)) << i;
 }
 
 // The procedure a window has when it gets WM_NCDESTROY, its last message.

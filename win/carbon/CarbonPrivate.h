@@ -178,6 +178,17 @@ struct VDRPort {
   UInt8 kind;                   // kVDRPort...
 };
 
+/// The header of a top-down 32-bit DIB of width x height pixels.
+inline BITMAPINFO VDRTopDownInfo32(LONG width, LONG height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  return info;
+}
+
 inline VDRPort *VDRPortOf(GrafPtr port) { return reinterpret_cast<VDRPort *>(port); }
 inline GrafPtr VDRPortRef(VDRPort *port) { return reinterpret_cast<GrafPtr>(port); }
 
@@ -621,6 +632,18 @@ void VDRSetForeColorRef(COLORREF colour);
 // --- Control Manager (Controls.cpp, ControlInput.cpp) -------------------------------------------------------------------
 
 // The record behind a ControlRef.
+// What a native scroll bar's picture depends on: its size, the place of
+// its arrows and thumb, the state of its parts, whether it is enabled and
+// focused, and the layer's count of appearance changes.
+struct VDRBarLook {
+  LONG width, height;
+  int arrowSize, thumbTop, thumbBottom;
+  DWORD states[CCHILDREN_SCROLLBAR + 1];
+  bool enabled, focused;
+  UInt32 appearance;
+  bool operator==(const VDRBarLook &) const = default;
+};
+
 struct VDRControl {
   VDRControl *next;             // next control of the window (newest first)
   VDRWindow *window;            // the owning window
@@ -644,6 +667,8 @@ struct VDRControl {
   HFONT font;                   // the font the native window uses, null none
   Handle properties;            // tagged properties (SetControlProperty)
   bool windowRegion;            // native: the window was last given a region (SetWindowRgn)
+  HBITMAP barPicture;           // scroll bar: what its class last painted, null none
+  VDRBarLook barLook;           // what that picture shows
 };
 
 // Control kinds.
@@ -730,6 +755,12 @@ bool VDRGetControlClassInfo(UInt8 kind, SInt32 maximum, const Rect *bounds, cons
 bool VDRShowControlWindow(VDRControl *control, bool show, bool update);
 void VDRRedrawControlWindow(VDRControl *control);
 void VDRPaintScrollBar(VDRControl *control, HDC dc);
+/// Drops the scroll bar's kept picture (its window goes, or the system's
+/// appearance changed).
+void VDRForgetBarPicture(VDRControl *control);
+/// Counts a change of the system's colours, theme or settings: no kept
+/// scroll bar picture is used again.
+void VDRAppearanceChanged();
 void VDRPlaceControlWindow(VDRControl *control, bool force);
 /// A definition message with the control's window as the current port; 0
 /// for native controls and custom ones without a definition.

@@ -502,6 +502,11 @@ LRESULT CALLBACK VDRControlSubclassProc(HWND hwnd, UINT message, WPARAM wParam, 
   }
   case WM_SETCURSOR:
     return SendMessageA(VDRHwndOf(c->window), message, wParam, lParam);
+  case WM_THEMECHANGED:
+  case WM_SYSCOLORCHANGE:
+  case WM_SETTINGCHANGE:
+    VDRAppearanceChanged();
+    break;
   case WM_PAINT:
     if (c->kind == kVDRKindScrollBar && !wParam) {
       PAINTSTRUCT ps;

@@ -194,6 +194,7 @@ HWND createNativeWindow(VDRControl *c, const char *title, SInt32 maximum) {
 void remakeNativeWindow(VDRControl *c) {
   if (c->hwnd)
     DestroyWindow(c->hwnd);
+  VDRForgetBarPicture(c);
   c->windowRegion = false;
   c->hwnd = createNativeWindow(c, "", 0);
   c->lastOrigin = Point{-32768, -32768};
@@ -307,9 +308,15 @@ namespace {
 struct PaintBuffer {
   HDC dc = nullptr;
   HBITMAP bitmap = nullptr;
-  HGDIOBJ original = nullptr;
   int width = 0, height = 0;
-} gPaintBuffer;
+} gPaintBuffer; // lives as long as the program
+
+// A top-down 32-bit bitmap of its own pixels, not tied to the display.
+HBITMAP newPicture(LONG width, LONG height) {
+  BITMAPINFO info = VDRTopDownInfo32(width, height);
+  void *bits = nullptr;
+  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
 
 HDC paintBuffer(int width, int height) {
   PaintBuffer &b = gPaintBuffer;
@@ -317,33 +324,100 @@ HDC paintBuffer(int width, int height) {
     return b.dc;
   if (!b.dc && !(b.dc = CreateCompatibleDC(nullptr)))
     return nullptr;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = std::max(width, b.width);
-  info.bmiHeader.biHeight = -std::max(height, b.height);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void *bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  int w = std::max(width, b.width), h = std::max(height, b.height);
+  HBITMAP bitmap = newPicture(w, h);
   if (!bitmap)
     return nullptr;
-  HGDIOBJ previous = SelectObject(b.dc, bitmap);
+  SelectObject(b.dc, bitmap);
   if (b.bitmap)
     DeleteObject(b.bitmap);
-  else
-    b.original = previous;
   b.bitmap = bitmap;
-  b.width = int(info.bmiHeader.biWidth);
-  b.height = int(-info.bmiHeader.biHeight);
+  b.width = w;
+  b.height = h;
   return b.dc;
+}
+
+// A memory DC for a scroll bar's kept picture, made once.
+HDC pictureDC() {
+  static HDC dc = CreateCompatibleDC(nullptr);
+  return dc;
+}
+
+UInt32 gAppearance = 0; // changes of the system's colours, theme or settings
+
+// The look of a scroll bar as its window is now; false when it cannot be had.
+bool barLookOf(VDRControl *c, VDRBarLook *look) {
+  *look = VDRBarLook{};
+  RECT r;
+  SCROLLBARINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetClientRect(c->hwnd, &r) || !GetScrollBarInfo(c->hwnd, OBJID_CLIENT, &info))
+    return false;
+  look->width = r.right;
+  look->height = r.bottom;
+  look->arrowSize = info.dxyLineButton;
+  look->thumbTop = info.xyThumbTop;
+  look->thumbBottom = info.xyThumbBottom;
+  std::copy(std::begin(info.rgstate), std::end(info.rgstate), look->states);
+  look->enabled = IsWindowEnabled(c->hwnd) != 0;
+  look->focused = c->window->focusControl == c; // kept by the window procedure (WM_SETFOCUS)
+  look->appearance = gAppearance;
+  return true;
+}
+
+// Keeps what the class painted into the buffer as the bar's picture.
+void keepPicture(VDRControl *c, HDC buffer, const VDRBarLook &look) {
+  if (!c->barPicture || !(c->barLook.width == look.width && c->barLook.height == look.height)) {
+    VDRForgetBarPicture(c);
+    if (!(c->barPicture = newPicture(look.width, look.height)))
+      return;
+  }
+  HGDIOBJ previous = SelectObject(pictureDC(), c->barPicture);
+  BitBlt(pictureDC(), 0, 0, look.width, look.height, buffer, 0, 0, SRCCOPY);
+  SelectObject(pictureDC(), previous);
+  c->barLook = look;
+}
+
+// Draws the bar's kept picture into its window's port, where and as clipped
+// as its native window would show it; false when there is no picture of the
+// bar's look, or the port is scaled or mirrored.
+bool drawKeptPicture(VDRControl *c, const VDRBarLook &look) {
+  VDRWindow *w = c->window;
+  VDRPort *p = &w->port;
+  if (!c->barPicture || c->barLook != look || p->scaleH != 10000 || p->scaleV != 10000 || p->mirrorAxis >= 0)
+    return false;
+  if (p->state.penVisibility < 0 || !IsWindowVisible(VDRHwndOf(w)))
+    return true; // as the native window, not shown then
+  RECT r = {c->bounds.left, c->bounds.top, c->bounds.right, c->bounds.bottom};
+  HRGN clip = VDRHRGN(p->clip), updating = VDRHRGN(w->updateClip);
+  if ((clip && !::RectInRegion(clip, &r)) || (updating && !::RectInRegion(updating, &r)))
+    return true; // clipped away whole
+  HDC dc = VDRPreparePortDC(VDRPortRef(p), true, 0);
+  if (!dc)
+    return false;
+  HGDIOBJ previous = SelectObject(pictureDC(), c->barPicture);
+  BitBlt(dc, c->bounds.left, c->bounds.top, look.width, look.height, pictureDC(), 0, 0, SRCCOPY);
+  SelectObject(pictureDC(), previous);
+  return true;
 }
 
 } // namespace
 
+void VDRForgetBarPicture(VDRControl *c) {
+  if (c->barPicture)
+    DeleteObject(c->barPicture);
+  c->barPicture = nullptr;
+}
+
+void VDRAppearanceChanged() { ++gAppearance; }
+
 // VDRPaintScrollBar: the bar's class procedure paints it into the buffer,
 // which starts as a copy of what the window shows (so that parts drawn
-// transparent come out as on the screen), then the buffer goes to dc.
+// transparent come out as on the screen), then the buffer goes to dc. The
+// picture is kept for drawing the bar again while its look stays.
 void VDRPaintScrollBar(VDRControl *c, HDC dc) {
+  VDRBarLook look;
+  bool known = barLookOf(c, &look);
   RECT r;
   GetClientRect(c->hwnd, &r);
   HDC buffer = paintBuffer(r.right, r.bottom);
@@ -354,12 +428,22 @@ void VDRPaintScrollBar(VDRControl *c, HDC dc) {
   BitBlt(buffer, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
   CallWindowProcA(c->oldProc, c->hwnd, WM_PAINT, WPARAM(buffer), 0);
   BitBlt(dc, 0, 0, r.right, r.bottom, buffer, 0, 0, SRCCOPY);
+  if (known)
+    keepPicture(c, buffer, look);
+  else
+    VDRForgetBarPicture(c);
 }
 
-// VDRRedrawControlWindow: a scroll bar is painted at once into its window's
-// DC, with no invalidation and no update round; shown without redrawing, it
-// has no update region left to paint before it is hidden again.
+// VDRRedrawControlWindow: a scroll bar whose look is that of its kept
+// picture gets the picture, without its window being shown (a text view's
+// bar keeps its thumb's pixels over many lines); otherwise it is painted at
+// once into its window's DC, with no invalidation and no update round:
+// shown without redrawing, it has no update region left to paint before it
+// is hidden again.
 void VDRRedrawControlWindow(VDRControl *c) {
+  VDRBarLook look;
+  if (c->kind == kVDRKindScrollBar && !nativeVisible(c) && barLookOf(c, &look) && drawKeptPicture(c, look))
+    return;
   bool was = VDRShowControlWindow(c, true, false);
   if (c->kind != kVDRKindScrollBar) {
     RedrawWindow(c->hwnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
@@ -459,7 +543,6 @@ void VDRSetScrollInfo(VDRControl *c, UINT mask, VDRScrollValues v, bool redraw) 
   if (!c->hwnd)
     return;
   bool drawing = redraw && (c->flags & kVDRControlVisible);
-  bool was = drawing ? VDRShowControlWindow(c, true, false) : nativeVisible(c);
   SCROLLINFO si = {};
   si.cbSize = sizeof si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
@@ -473,10 +556,11 @@ void VDRSetScrollInfo(VDRControl *c, UINT mask, VDRScrollValues v, bool redraw) 
   } else if (recreated || IsControlActive(VDRControlRefOf(c))) {
     EnableWindow(c->hwnd, (c->flags & kVDRControlActive) != 0);
   }
-  if (drawing || (recreated && (c->flags & kVDRControlVisible))) {
+  // Drawn with the new values (the window shown for the moment, or the kept
+  // picture of a bar that looks the same); the values are set while the
+  // window stays as it was, so nothing draws them before.
+  if (drawing || (recreated && (c->flags & kVDRControlVisible)))
     Draw1Control(VDRControlRefOf(c));
-    VDRShowControlWindow(c, was, true);
-  }
 }
 
 // --- Creation and disposal ----------------------------------------------------------------------
@@ -512,6 +596,7 @@ void destroy(VDRControl *c) {
       VDRReleaseCachedFont(c->font);
     if (c->hwnd)
       DestroyWindow(c->hwnd);
+    VDRForgetBarPicture(c);
   } else {
     (void)VDRCallControlDef(c, dispCntl, 0);
   }

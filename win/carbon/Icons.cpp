@@ -369,12 +369,7 @@ RECT opaqueBox(HBITMAP mask, int maskW, int maskH, int width, int height) {
   RECT box = {0, 0, width, height};
   if (!mask || maskW <= 0 || maskH <= 0)
     return box;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = maskW;
-  info.bmiHeader.biHeight = -maskH;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  BITMAPINFO info = VDRTopDownInfo32(maskW, maskH);
   size_t bytes = size_t(maskW) * size_t(maskH) * 4;
   auto *pixels = reinterpret_cast<UInt32 *>(AllocPtr(nullptr, int32_t(bytes)));
   if (!pixels)

@@ -20,10 +20,9 @@
 
 namespace {
 
-bool ownTopLevel(HWND hwnd) {
-  return reinterpret_cast<uintptr_t>(GetPropA(hwnd, kVDRPropProcessId)) == VDRGetProcessId() &&
-         VDRGetWindowFromHWND(hwnd);
-}
+// Only this process's layer windows have a record (another instance's
+// windows carry its own process id and no record here).
+bool ownTopLevel(HWND hwnd) { return VDRGetWindowFromHWND(hwnd) != nullptr; }
 
 // The first layer window at or behind hwnd in the top-level group (before
 // the frame), or null.
@@ -330,8 +329,8 @@ WindowPartCode vdr::FindWindow(Point thePoint, WindowRef *window) {
   HWND desktop = GetDesktopWindow();
   ScreenToClient(desktop, &desk);
   HWND hwnd = ChildWindowFromPointEx(desktop, desk, CWP_SKIPDISABLED | CWP_SKIPINVISIBLE);
-  if (!hwnd || reinterpret_cast<uintptr_t>(GetPropA(hwnd, kVDRPropProcessId)) != VDRGetProcessId())
-    return inDesk;
+  if (!hwnd || (hwnd != gVDRFrame && !VDRGetWindowFromHWND(hwnd)))
+    return inDesk; // another program's window, or another instance's
   LPARAM at = MAKELPARAM(screen.x, screen.y);
   if (hwnd == gVDRFrame) {
     if (SendMessageA(gVDRFrame, WM_NCHITTEST, 0, at) == HTMENU)

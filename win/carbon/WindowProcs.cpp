@@ -356,8 +356,14 @@ LRESULT CALLBACK VDRFrameWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     VDRSetFloatingCaptions(wParam != 0);
     return byDefault();
   case WM_DISPLAYCHANGE:
+    VDRAppearanceChanged();
     if (client)
       PostMessageA(client, msg, wParam, lParam);
+    return byDefault();
+  case WM_THEMECHANGED:
+  case WM_SYSCOLORCHANGE:
+  case WM_SETTINGCHANGE:
+    VDRAppearanceChanged(); // kept scroll bar pictures show the old look
     return byDefault();
   case WM_NCLBUTTONDOWN:
   case WM_NCLBUTTONDBLCLK:
