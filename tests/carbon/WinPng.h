@@ -2,6 +2,8 @@
 // its pixels, and the picture written as a PNG file in the build folder.
 #pragma once
 
+#include "win/carbon/CarbonPrivate.h"
+
 #include <windows.h>
 #include <zlib.h>
 
@@ -13,9 +15,7 @@
 namespace wintest {
 
 // A colour as 0x00RRGGBB, the form in which the tests compare pixels.
-inline uint32_t rgbOf(COLORREF colour) {
-  return uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
-}
+inline uint32_t rgbOf(COLORREF colour) { return VDRColorRefToRGBValue(colour); }
 
 // A system colour (COLOR_...) as 0x00RRGGBB.
 inline uint32_t systemRgb(int element) { return rgbOf(GetSysColor(element)); }
@@ -24,12 +24,7 @@ inline uint32_t systemRgb(int element) { return rgbOf(GetSysColor(element)); }
 class Canvas {
 public:
   Canvas(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = VDRTopDownInfo32(width, height);
     dc_ = CreateCompatibleDC(nullptr);
     bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void **>(&bits_),
                                nullptr, 0);

@@ -87,13 +87,7 @@ protected:
     HGDIOBJ old = SelectObject(mem, bmp);
     BitBlt(mem, 0, 0, rc.right, rc.bottom, wdc, 0, 0, SRCCOPY);
     SelectObject(mem, old);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = rc.right;
-    bi.bmiHeader.biHeight = -rc.bottom; // rows from the top
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = VDRTopDownInfo32(rc.right, rc.bottom);
     std::vector<uint32_t> pixels(size_t(rc.right) * rc.bottom);
     GetDIBits(mem, bmp, 0, UINT(rc.bottom), pixels.data(), &bi, DIB_RGB_COLORS);
     SetDIBitsToDevice(s.canvas->dc(), 0, 0, DWORD(rc.right), DWORD(rc.bottom), 0, 0, 0,

@@ -631,7 +631,6 @@ void VDRSetForeColorRef(COLORREF colour);
 
 // --- Control Manager (Controls.cpp, ControlInput.cpp) -------------------------------------------------------------------
 
-// The record behind a ControlRef.
 // What a native scroll bar's picture depends on: its size, the place of
 // its arrows and thumb, the state of its parts, whether it is enabled and
 // focused, and the layer's count of appearance changes.
@@ -644,6 +643,7 @@ struct VDRBarLook {
   bool operator==(const VDRBarLook &) const = default;
 };
 
+// The record behind a ControlRef.
 struct VDRControl {
   VDRControl *next;             // next control of the window (newest first)
   VDRWindow *window;            // the owning window
@@ -758,6 +758,8 @@ void VDRPaintScrollBar(VDRControl *control, HDC dc);
 /// Drops the scroll bar's kept picture (its window goes, or the system's
 /// appearance changed).
 void VDRForgetBarPicture(VDRControl *control);
+// The system arrow cursor, loaded once.
+HCURSOR VDRArrowCursor();
 /// Counts a change of the system's colours, theme or settings: no kept
 /// scroll bar picture is used again.
 void VDRAppearanceChanged();

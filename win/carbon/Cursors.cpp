@@ -36,14 +36,6 @@ struct CursorState {
 
 VDRCursor *recordOf(Handle h) { return reinterpret_cast<VDRCursor *>(*h); }
 
-// The system arrow, loaded once: a system cursor is shared and never
-// destroyed, so the handle stays good for the whole run, and loading it
-// again on every cursor change is a round trip to the window system.
-HCURSOR arrowCursor() {
-  static const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
-  return arrow;
-}
-
 // The Windows cursor resource of a Toolbox id: a system cursor (no module)
 // or the program's own.
 HCURSOR loadCursorOf(SInt16 id) {
@@ -75,6 +67,14 @@ const VDRCursor *findRecord(const Cursor *crsr) {
 
 } // namespace
 
+// The system arrow, loaded once: a system cursor is shared and never
+// destroyed, so the handle stays good for the whole run, and loading it
+// again on every cursor change is a round trip to the window system.
+HCURSOR VDRArrowCursor() {
+  static const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  return arrow;
+}
+
 // GetQDGlobalsArrow: the arrow carries no image here; any cursor that is
 // not one of the layer's records shows as the arrow.
 Cursor *GetQDGlobalsArrow(Cursor *arrow) {
@@ -105,7 +105,7 @@ CursHandle GetCursor(SInt16 cursorID) {
 // (the QuickDraw arrow) the arrow.
 void SetCursor(const Cursor *crsr) {
   const VDRCursor *record = crsr ? findRecord(crsr) : nullptr;
-  ::SetCursor(record ? record->cursor : arrowCursor());
+  ::SetCursor(record ? record->cursor : VDRArrowCursor());
 }
 
 void ShowCursor() {
@@ -118,7 +118,7 @@ void ShowCursor() {
 } // namespace vdr
 
 void InitCursor() {
-  ::SetCursor(arrowCursor());
+  ::SetCursor(VDRArrowCursor());
   while (gCursors.hideLevel < 0)
     vdr::ShowCursor();
 }

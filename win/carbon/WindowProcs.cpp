@@ -523,7 +523,7 @@ LRESULT childWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool 
       WindowRef front = w->windowClass == kFloatingWindowClass ? FrontWindow()
                                                               : ActiveNonFloatingWindow();
       if (front != VDRWinRef(w)) {
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        SetCursor(VDRArrowCursor());
         return 0;
       }
     }
