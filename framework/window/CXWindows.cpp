@@ -29,9 +29,10 @@
 
 // --- Messages and dispatch ---------------------------------------------------------------------
 
-void FillEvtFields(CXMessage *message) {
-  Point where = {0, 0};
-  CXGlobalMouse(&where);
+namespace {
+
+// FillEvtFields with a given mouse position.
+void fillEvtFieldsAt(CXMessage *message, Point where) {
   message->where = where;
   message->v = where.v;
   message->h = where.h;
@@ -40,6 +41,14 @@ void FillEvtFields(CXMessage *message) {
   UInt32 keys = GetCurrentKeyModifiers();
   message->modifiers = uint16_t((keys & ~UInt32(btnState | activeFlag)) |
                                 ((keys & btnState) ? kCXButtonUpModifier : 0));
+}
+
+} // namespace
+
+void FillEvtFields(CXMessage *message) {
+  Point where = {0, 0};
+  CXGlobalMouse(&where);
+  fillEvtFieldsAt(message, where);
 }
 
 void CXDispatchWindowEvent(CXWindow *cxWindow, CXMessage *message) {
@@ -514,7 +523,16 @@ void sendSize(CXWindow *cx, uintptr_t live) {
 
 OSStatus windowEvent(CXWindow *cx, EventRef event, UInt32 kind) {
   CXMessage message = {};
-  FillEvtFields(&message);
+  // An update or activation the system sends with the mouse position it was
+  // made at is filled with that point (reading the cursor again can be dear).
+  Point where;
+  bool drawOrActivate = kind == kEventWindowDrawContent || kind == kEventWindowActivated ||
+                        kind == kEventWindowDeactivated || kind == kEventWindowHandleActivate ||
+                        kind == kEventWindowHandleDeactivate;
+  if (drawOrActivate && getParam(event, kEventParamMouseLocation, typeQDPoint, &where))
+    fillEvtFieldsAt(&message, where);
+  else
+    FillEvtFields(&message);
   WindowRef window = cx->window;
   bool invalidateCursor = false;
   switch (kind) {

@@ -353,6 +353,40 @@ TEST_F(ControlsWin, AScrollBarDrawsAsItsClassPaintsIt) {
       EXPECT_EQ(clipped[i], COLORREF(0)) << i;
 }
 
+// Inside an update only what the update clip holds is drawn: a bar outside
+// it keeps its pixels even though its look changed (and later draws afresh
+// with the new look, not from its old picture), a bar inside it shows the
+// new look at once.
+TEST_F(ControlsWin, AnUpdateDrawsOnlyTheScrollBarsInsideIt) {
+  Rect outside = {20, 300, 220, 316}, inside = {224, 20, 240, 280};
+  ControlRef barOut = make(scrollBarProc, outside, 30, 0, 100);
+  ControlRef barIn = make(scrollBarProc, inside, 30, 0, 100);
+  SetControlViewSize(barOut, 10);
+  SetControlViewSize(barIn, 10);
+  SetControl32BitValue(barOut, 60);
+  SetControl32BitValue(barIn, 60);
+  std::vector<COLORREF> out60 = pixelsOf(window, outside), in60 = pixelsOf(window, inside);
+  SetControl32BitValue(barOut, 30);
+  SetControl32BitValue(barIn, 30);
+  std::vector<COLORREF> out30 = pixelsOf(window, outside), in30 = pixelsOf(window, inside);
+  ASSERT_NE(out30, out60);
+  ASSERT_NE(in30, in60);
+
+  SetPortWindowPort(window);
+  BeginUpdate(window); // what showing the window left to update goes
+  EndUpdate(window);
+  InvalWindowRect(window, &inside);
+  BeginUpdate(window);
+  SetControl32BitValue(barOut, 60);
+  SetControl32BitValue(barIn, 60);
+  EndUpdate(window);
+  EXPECT_EQ(pixelsOf(window, outside), out30);
+  EXPECT_EQ(pixelsOf(window, inside), in60);
+
+  Draw1Control(barOut);
+  EXPECT_EQ(pixelsOf(window, outside), out60);
+}
+
 // The procedure a window has when it gets WM_NCDESTROY, its last message.
 struct LastProcedure {
   HWND window = nullptr;

@@ -59,12 +59,17 @@ void *allocBlock(size_t bytes) {
 
 void freeBlock(void *block) { MemFreePtr(block); }
 
+// A point of the screen in global (MDI-client) coordinates.
+Point globalPoint(POINT pt) {
+  if (HWND client = VDRGetMDIClient())
+    ScreenToClient(client, &pt);
+  return {SInt16(pt.y), SInt16(pt.x)};
+}
+
 void getGlobalMouse(Point *where) {
   POINT pt = {0, 0};
   GetCursorPos(&pt);
-  if (HWND client = VDRGetMDIClient())
-    ScreenToClient(client, &pt);
-  *where = {SInt16(pt.y), SInt16(pt.x)};
+  *where = globalPoint(pt);
 }
 
 bool held(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
@@ -117,6 +122,14 @@ UInt32 typeSize(EventParamType type) { return TableLookup(gTypeSizesTable, kType
 } // namespace
 
 const CarbonHost &VDRPlatformHost() { return kWindowsHost; }
+
+// The position the thread's last message was sent with, which Win32 keeps
+// with the message: no round trip to the window system, where reading the
+// cursor itself takes several (and, under Wine, one to the display too).
+Point VDRMessageMouse() {
+  DWORD at = GetMessagePos();
+  return globalPoint(POINT{SHORT(LOWORD(at)), SHORT(HIWORD(at))});
+}
 
 int32_t VDRParamNamesCount() {
   return kParamNamesCount + int32_t(std::size(kWindowsParamNames));
@@ -219,8 +232,11 @@ constexpr UInt32 kContextualMenuKind = 78, kHandleContentClickKind = 85;
 constexpr UInt32 kHandleActivateKind = 91, kHandleDeactivateKind = 92;
 constexpr UInt32 kControlClickKind = 13;
 
-// A copy of event as another kind of the window class, sent to the window.
-OSStatus resend(EventRef event, UInt32 kind, WindowRef window) {
+// A copy of event as another kind of the window class, sent to the window,
+// with the parameters it carries. An update or activation without a mouse
+// position gets that of the message being handled: its handlers fill their
+// messages with a position, and reading the cursor costs round trips.
+OSStatus resend(EventRef event, UInt32 kind, WindowRef window, bool withMouse = false) {
   EventRef fresh = nullptr;
   if (CreateEvent(nullptr, kEventClassWindow, kind, GetEventTime(event), kEventAttributeNone,
                   &fresh) != noErr)
@@ -234,6 +250,10 @@ OSStatus resend(EventRef event, UInt32 kind, WindowRef window) {
     ByteCount size = 0;
     if (GetEventParameter(event, name, typeWildCard, &type, sizeof data, &size, data) == noErr)
       SetEventParameter(fresh, name, type, size, data);
+  }
+  if (Point where; withMouse && !getParam(fresh, kEventParamMouseLocation, typeQDPoint, &where)) {
+    where = VDRMessageMouse();
+    SetEventParameter(fresh, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);
   }
   if (!getParam(fresh, kEventParamDirectObject, typeWindowRef, &window))
     SetEventParameter(fresh, kEventParamDirectObject, typeWindowRef, sizeof window, &window);
@@ -306,15 +326,15 @@ OSStatus VDRStandardWindowHandler(EventHandlerCallRef, EventRef event, void *) {
   switch (kind) {
   case kEventWindowUpdate:
     BeginUpdate(window);
-    resend(event, kEventWindowDrawContent, window);
+    resend(event, kEventWindowDrawContent, window, true);
     if (IsValidWindowPtr(window))
       EndUpdate(window);
     return noErr;
   case kEventWindowActivated:
-    resend(event, kHandleActivateKind, window);
+    resend(event, kHandleActivateKind, window, true);
     return noErr;
   case kEventWindowDeactivated:
-    resend(event, kHandleDeactivateKind, window);
+    resend(event, kHandleDeactivateKind, window, true);
     return noErr;
   case kEventWindowGetClickActivation: {
     VDRWindow *w = VDRLookupWindow(window);

@@ -550,6 +550,10 @@ int32_t VDRParamNamesCount();
 OSStatus VDRToolboxDispatchHandler(EventRef event);
 /// The standard handler at the tail of every window target.
 OSStatus VDRStandardWindowHandler(EventHandlerCallRef callRef, EventRef event, void *userData);
+/// Where the mouse was when the thread's last message was sent, in global
+/// (MDI-client) coordinates: the position updates and activations are
+/// handled with, read without asking the window system for the cursor.
+Point VDRMessageMouse();
 
 // --- Application shell (Application.cpp) ----------------------------------------------------------
 

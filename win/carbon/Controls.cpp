@@ -378,20 +378,27 @@ void keepPicture(VDRControl *c, HDC buffer, const VDRBarLook &look) {
   c->barLook = look;
 }
 
-// Draws the bar's kept picture into its window's port, where and as clipped
-// as its native window would show it; false when there is no picture of the
-// bar's look, or the port is scaled or mirrored.
-bool drawKeptPicture(VDRControl *c, const VDRBarLook &look) {
-  VDRWindow *w = c->window;
-  VDRPort *p = &w->port;
-  if (!c->barPicture || c->barLook != look || p->scaleH != 10000 || p->scaleV != 10000 || p->mirrorAxis >= 0)
-    return false;
+// Whether nothing of the control can be drawn now, whatever it looks like:
+// the pen is hidden, its window is not shown, or the port's clip or the
+// update's clip leaves none of its bounds (as VDRShowControlWindow would
+// find, which then shows nothing).
+bool drawnNowhere(const VDRControl *c) {
+  const VDRWindow *w = c->window;
+  const VDRPort *p = &w->port;
   if (p->state.penVisibility < 0 || !IsWindowVisible(VDRHwndOf(w)))
-    return true; // as the native window, not shown then
+    return true;
   RECT r = {c->bounds.left, c->bounds.top, c->bounds.right, c->bounds.bottom};
   HRGN clip = VDRHRGN(p->clip), updating = VDRHRGN(w->updateClip);
-  if ((clip && !::RectInRegion(clip, &r)) || (updating && !::RectInRegion(updating, &r)))
-    return true; // clipped away whole
+  return (clip && !::RectInRegion(clip, &r)) || (updating && !::RectInRegion(updating, &r));
+}
+
+// Draws the bar's kept picture into its window's port, where its native
+// window would show it, clipped as the port is; false when there is no
+// picture of the bar's look, or the port is scaled or mirrored.
+bool drawKeptPicture(VDRControl *c, const VDRBarLook &look) {
+  VDRPort *p = &c->window->port;
+  if (!c->barPicture || c->barLook != look || p->scaleH != 10000 || p->scaleV != 10000 || p->mirrorAxis >= 0)
+    return false;
   HDC dc = VDRPreparePortDC(VDRPortRef(p), true, 0);
   if (!dc)
     return false;
@@ -434,16 +441,23 @@ void VDRPaintScrollBar(VDRControl *c, HDC dc) {
     VDRForgetBarPicture(c);
 }
 
-// VDRRedrawControlWindow: a scroll bar whose look is that of its kept
-// picture gets the picture, without its window being shown (a text view's
-// bar keeps its thumb's pixels over many lines); otherwise it is painted at
-// once into its window's DC, with no invalidation and no update round:
-// shown without redrawing, it has no update region left to paint before it
-// is hidden again.
+// VDRRedrawControlWindow: a hidden scroll bar that nothing of can be drawn
+// now draws nothing, and its look is not even asked for (the bars of a
+// window lie outside most updates of its content; a kept picture of another
+// look stays, and the next drawing finds the look changed). A scroll bar
+// whose look is that of its kept picture gets the picture, without its
+// window being shown (a text view's bar keeps its thumb's pixels over many
+// lines); otherwise it is painted at once into its window's DC, with no
+// invalidation and no update round: shown without redrawing, it has no
+// update region left to paint before it is hidden again.
 void VDRRedrawControlWindow(VDRControl *c) {
-  VDRBarLook look;
-  if (c->kind == kVDRKindScrollBar && !nativeVisible(c) && barLookOf(c, &look) && drawKeptPicture(c, look))
-    return;
+  if (c->kind == kVDRKindScrollBar && !nativeVisible(c)) {
+    if (drawnNowhere(c))
+      return;
+    VDRBarLook look;
+    if (barLookOf(c, &look) && drawKeptPicture(c, look))
+      return;
+  }
   bool was = VDRShowControlWindow(c, true, false);
   if (c->kind != kVDRKindScrollBar) {
     RedrawWindow(c->hwnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);

@@ -1146,7 +1146,8 @@ Boolean takeActivate(EventRecord *record, Boolean remove) {
   bool active = !gVDRPendingDeactivate;
   if (remove)
     (active ? gVDRPendingActivate : gVDRPendingDeactivate) = nullptr;
-  VDRFillEventRecord(activateEvt, reinterpret_cast<uintptr_t>(window), nullptr, record);
+  Point where = VDRMessageMouse(); // the message being handled holds it; the cursor is dear
+  VDRFillEventRecord(activateEvt, reinterpret_cast<uintptr_t>(window), &where, record);
   record->modifiers = EventModifiers(active ? record->modifiers | activeFlag
                                             : record->modifiers & ~activeFlag);
   return true;
@@ -1168,7 +1169,8 @@ Boolean takeUpdate(EventRecord *record) {
     return false;
   for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
     if (VDRCollectUpdateRgn(w)) {
-      VDRFillEventRecord(updateEvt, reinterpret_cast<uintptr_t>(w), nullptr, record);
+      Point where = VDRMessageMouse();
+      VDRFillEventRecord(updateEvt, reinterpret_cast<uintptr_t>(w), &where, record);
       return true;
     }
   return false;
