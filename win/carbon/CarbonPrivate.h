@@ -220,6 +220,9 @@ void VDRReleasePortDC();
 /// Applies the dirty state selected by flags (and clip and origin when
 /// clipAndOrigin); answers the DC or null.
 HDC VDRPreparePortDC(GrafPtr port, Boolean clipAndOrigin, UInt16 flags);
+/// Combines (mode: RGN_AND, RGN_COPY) the DC's clip with the update clip of
+/// a window port being updated; nothing outside an update.
+void VDRSelectUpdateClip(VDRPort *port, HDC hdc, int mode);
 /// Multiplies the port's scale by numer / denom; the old factors go to saved.
 void VDRScalePortText(GrafPtr port, Point numer, Point denom, Point32 *saved);
 void VDRGetPortBounds32(GrafPtr port, Rect32 *rect);

@@ -265,21 +265,11 @@ HDC VDRAcquirePortDC(GrafPtr port) {
   HDC hdc = nullptr;
   if (p->kind == kVDRPortWindow) {
     HWND hwnd = HWND(p->device);
-    VDRWindow *w = windowOf(p);
-    DWORD flags = DCX_CLIPSIBLINGS | DCX_CACHE;
-    HRGN clip = nullptr;
-    if (w->updateClip && IsWindowVisible(hwnd)) {
-      // The update clip is in port coordinates; GetDCEx wants the screen.
-      POINT client{0, 0};
-      ClientToScreen(hwnd, &client);
-      clip = CreateRectRgn(0, 0, 0, 0);
-      if (clip) {
-        CombineRgn(clip, VDRHRGN(w->updateClip), nullptr, RGN_COPY);
-        ::OffsetRgn(clip, client.x - p->originH, client.y - p->originV);
-        flags |= DCX_INTERSECTRGN; // the DC owns the region from here on
-      }
-    }
-    hdc = GetDCEx(hwnd, clip, flags);
+    // The update clip goes into the DC's clip (VDRPreparePortDC), not into
+    // its visible region: a cached DC asked for with a region of its own has
+    // its visible region worked out by the window system every time, one
+    // without keeps it while the window stays as it is.
+    hdc = GetDCEx(hwnd, nullptr, DCX_CLIPSIBLINGS | DCX_CACHE);
   } else {
     hdc = CreateCompatibleDC(nullptr);
     if (hdc && p->kind == kVDRPortBitmap && p->device)
@@ -395,6 +385,18 @@ void makeFont(VDRPort *p, HDC hdc) {
 
 } // namespace
 
+void VDRSelectUpdateClip(VDRPort *p, HDC hdc, int mode) {
+  VDRWindow *w = windowOf(p);
+  if (!w || !w->updateClip || !IsWindowVisible(HWND(p->device)))
+    return;
+  // The update clip is in port coordinates, the DC's clip in the window's.
+  HRGN device = VDRHRGN(gScratchRgn);
+  CombineRgn(device, VDRHRGN(w->updateClip), nullptr, RGN_COPY);
+  ::OffsetRgn(device, -p->originH, -p->originV);
+  ExtSelectClipRgn(hdc, device, mode);
+  VDRUpdateRgnBounds(gScratchRgn, nullptr);
+}
+
 HDC VDRPreparePortDC(GrafPtr port, Boolean clipAndOrigin, UInt16 flags) {
   VDRPort *p = port ? VDRPortOf(port) : gVDRCurrentPort;
   HDC hdc = VDRAcquirePortDC(VDRPortRef(p));
@@ -439,6 +441,7 @@ HDC VDRPreparePortDC(GrafPtr port, Boolean clipAndOrigin, UInt16 flags) {
       SelectClipRgn(hdc, VDRHRGN(gScratchRgn));
       VDRUpdateRgnBounds(gScratchRgn, nullptr);
     }
+    VDRSelectUpdateClip(p, hdc, RGN_AND);
   }
   if ((apply & kVDRDirtyPen) || ((flags & kVDRDirtyPen) && !p->pen))
     makePen(p, hdc);
@@ -630,10 +633,8 @@ void SetOrigin32(SInt32 h, SInt32 v) {
   if (w && w->updateClip) {
     Rect32 b;
     VDRUpdateRgnBounds(w->updateClip, &b);
-    ::OffsetRgn(VDRHRGN(w->updateClip), dh, dv);
+    ::OffsetRgn(VDRHRGN(w->updateClip), dh, dv); // the same place of the window
     VDRUpdateRgnBounds(w->updateClip, nullptr);
-    if (gHolder == p)
-      VDRReleasePortDC();
   }
   p->dirty |= kVDRDirtyClip | kVDRDirtyOrigin;
   if (p->brushStyle == kVDRBrushPattern)

@@ -562,8 +562,7 @@ bool zoomedGrowCorner(VDRWindow *w, RECT *corner) {
 // Paints a zoomed window's grow corner in the button face colour, as the
 // system paints the corner between a window's own scroll bars. It belongs
 // to the window's frame, not to the program's drawing: the port's clip,
-// origin and scale are left out, and only the update clip, which the
-// port's device context carries during an update, limits it.
+// origin and scale are left out, and only the update clip limits it.
 void paintGrowCorner(VDRWindow *w, const RECT &corner) {
   HDC hdc = VDRAcquirePortDC(VDRPortRef(&w->port));
   if (!hdc)
@@ -572,6 +571,7 @@ void paintGrowCorner(VDRWindow *w, const RECT &corner) {
   SetMapMode(hdc, MM_TEXT);
   SetViewportOrgEx(hdc, 0, 0, nullptr);
   SelectClipRgn(hdc, nullptr);
+  VDRSelectUpdateClip(&w->port, hdc, RGN_COPY);
   ::FillRect(hdc, &corner, VDRGetSolidBrush(GetSysColor(COLOR_BTNFACE)));
   RestoreDC(hdc, saved);
 }
