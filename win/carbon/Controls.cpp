@@ -392,12 +392,18 @@ bool drawnNowhere(const VDRControl *c) {
   return (clip && !::RectInRegion(clip, &r)) || (updating && !::RectInRegion(updating, &r));
 }
 
+// Whether the port draws a bar's picture as its window would show it: not
+// scaled, not mirrored.
+bool portTakesPicture(const VDRPort *p) {
+  return p->scaleH == 10000 && p->scaleV == 10000 && p->mirrorAxis < 0;
+}
+
 // Draws the bar's kept picture into its window's port, where its native
 // window would show it, clipped as the port is; false when there is no
 // picture of the bar's look, or the port is scaled or mirrored.
 bool drawKeptPicture(VDRControl *c, const VDRBarLook &look) {
   VDRPort *p = &c->window->port;
-  if (!c->barPicture || c->barLook != look || p->scaleH != 10000 || p->scaleV != 10000 || p->mirrorAxis >= 0)
+  if (!c->barPicture || c->barLook != look || !portTakesPicture(p))
     return false;
   HDC dc = VDRPreparePortDC(VDRPortRef(p), true, 0);
   if (!dc)
@@ -406,6 +412,35 @@ bool drawKeptPicture(VDRControl *c, const VDRBarLook &look) {
   BitBlt(dc, c->bounds.left, c->bounds.top, look.width, look.height, pictureDC(), 0, 0, SRCCOPY);
   SelectObject(pictureDC(), previous);
   return true;
+}
+
+} // namespace
+
+namespace {
+
+// Has the class paint the hidden bar into the buffer and keeps that as the
+// bar's picture, for drawKeptPicture; false when it cannot. The buffer
+// starts as what the port shows at the bar's bounds, so that parts drawn
+// transparent come out as on the screen. The class paints only a window
+// marked visible; the mark is set for the moment in its style, which
+// leaves the window where it is in the window system's eyes (showing it
+// and hiding it again each move it among its siblings, several round trips
+// each).
+bool paintHiddenPicture(VDRControl *c, const VDRBarLook &look) {
+  VDRPort *p = &c->window->port;
+  if (!portTakesPicture(p))
+    return false;
+  HDC port = VDRPreparePortDC(VDRPortRef(p), true, 0);
+  HDC buffer = paintBuffer(look.width, look.height);
+  if (!port || !buffer)
+    return false;
+  BitBlt(buffer, 0, 0, look.width, look.height, port, c->bounds.left, c->bounds.top, SRCCOPY);
+  LONG_PTR style = GetWindowLongPtrA(c->hwnd, GWL_STYLE);
+  SetWindowLongPtrA(c->hwnd, GWL_STYLE, style | WS_VISIBLE);
+  CallWindowProcA(c->oldProc, c->hwnd, WM_PAINT, WPARAM(buffer), 0);
+  SetWindowLongPtrA(c->hwnd, GWL_STYLE, style);
+  keepPicture(c, buffer, look);
+  return c->barPicture && c->barLook == look;
 }
 
 } // namespace
@@ -455,7 +490,8 @@ void VDRRedrawControlWindow(VDRControl *c) {
     if (drawnNowhere(c))
       return;
     VDRBarLook look;
-    if (barLookOf(c, &look) && drawKeptPicture(c, look))
+    if (barLookOf(c, &look) &&
+        (drawKeptPicture(c, look) || (paintHiddenPicture(c, look) && drawKeptPicture(c, look))))
       return;
   }
   bool was = VDRShowControlWindow(c, true, false);
