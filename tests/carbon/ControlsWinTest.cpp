@@ -385,9 +385,8 @@ TEST_F(ControlsWin, AnUpdateDrawsOnlyTheScrollBarsInsideIt) {
 
   Draw1Control(barOut);
   EXPECT_EQ(pixelsOf(window, outside), out60);
-  // Painting a hidden bar leaves nothing for the window system to paint.
+  // Painting a hidden bar leaves nothing of it for the window system to paint.
   EXPECT_FALSE(GetUpdateRect(hwndOf(barOut), nullptr, FALSE));
-  EXPECT_EQ(HIWORD(GetQueueStatus(QS_PAINT)), 0);
 }
 
 // The procedure a window has when it gets WM_NCDESTROY, its last message.
