@@ -414,18 +414,13 @@ bool drawKeptPicture(VDRControl *c, const VDRBarLook &look) {
   return true;
 }
 
-} // namespace
-
-namespace {
-
 // Has the class paint the hidden bar into the buffer and keeps that as the
 // bar's picture, for drawKeptPicture; false when it cannot. The buffer
 // starts as what the port shows at the bar's bounds, so that parts drawn
 // transparent come out as on the screen. The class paints only a window
-// marked visible; the mark is set for the moment in its style, which
-// leaves the window where it is in the window system's eyes (showing it
-// and hiding it again each move it among its siblings, several round trips
-// each).
+// marked visible: the mark is set in its style for the moment, which
+// moves nothing among its sibling windows (showing and hiding the window
+// would, at several round trips to the window system each).
 bool paintHiddenPicture(VDRControl *c, const VDRBarLook &look) {
   VDRPort *p = &c->window->port;
   if (!portTakesPicture(p))
@@ -482,8 +477,10 @@ void VDRPaintScrollBar(VDRControl *c, HDC dc) {
 // look stays, and the next drawing finds the look changed). A scroll bar
 // whose look is that of its kept picture gets the picture, without its
 // window being shown (a text view's bar keeps its thumb's pixels over many
-// lines); otherwise it is painted at once into its window's DC, with no
-// invalidation and no update round: shown without redrawing, it has no
+// lines); one whose look changed is painted into a new picture, its window
+// still hidden, and that is drawn. Otherwise (a scaled or mirrored port, a
+// bar shown already) the bar is painted at once into its window's DC, with
+// no invalidation and no update round: shown without redrawing, it has no
 // update region left to paint before it is hidden again.
 void VDRRedrawControlWindow(VDRControl *c) {
   if (c->kind == kVDRKindScrollBar && !nativeVisible(c)) {
