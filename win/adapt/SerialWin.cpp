@@ -2,11 +2,11 @@
 //
 // Ports are the devices of the setup class "Ports" whose "PortName" is COMn,
 // listed through SetupAPI (loaded at run time). A port is opened as an
-// overlapped file; every read or write is one overlapped transfer with a
-// completion routine, which runs while the caller sleeps alertably in 8 ms
-// steps. A transfer that outlives its time-out is cancelled, and the caller
-// still sleeps until the routine has run, so the record on its stack is never
-// written after the call returns.
+// overlapped file; every read or write is one overlapped transfer, which the
+// caller waits for alertably in 8 ms steps unless the port finished it at
+// once. A transfer that outlives its time-out is cancelled, and the caller
+// still waits until the port has reported it, so the record on its stack is
+// never written after the call returns.
 //
 // Divisions: SetupAPI; the port list; opening and settings; transfers.
 #include "foundation/Serial.h"
@@ -262,66 +262,63 @@ VXErrorCode CloseSerialPort(SerialPortRef ref) {
 
 namespace {
 
-// What the completion routine reports of one transfer.
-struct SerialCompletion {
-  DWORD error; // Win32 status of the transfer
-  DWORD bytes; // bytes transferred
-  BYTE done;   // set by the completion routine
-};
-
-// One read or write in flight, on the caller's stack. The OVERLAPPED's event
-// slot, unused by the ...FileEx calls, points at the completion record.
-struct SerialIORecord {
-  OVERLAPPED overlapped;
-  SerialCompletion completion;
-};
-
-// Runs inside an alertable sleep of the thread that started the transfer.
-VOID CALLBACK SerialIOCompletion(DWORD error, DWORD bytes, LPOVERLAPPED overlapped) {
-  auto *completion = static_cast<SerialCompletion *>(overlapped->hEvent);
-  completion->error = error;
-  completion->bytes = bytes;
-  completion->done = 1;
+// The event of the calling thread's transfers: manual-reset, as overlapped
+// transfers need. Made once per thread and kept while the thread lives, since
+// a transfer that goes on behind the caller's back is never left: every one
+// is waited for (or cancelled and waited for) before the call returns.
+HANDLE transferEvent() {
+  thread_local HANDLE event = nullptr;
+  if (!event) event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  return event;
 }
 
-// Sleeps until the transfer's completion routine has run. When timeout
-// ticks pass first the transfer is cancelled, and the sleep goes on until the
-// routine reports the cancelled transfer.
-VXErrorCode WaitSerialIO(SerialPortRef ref, SerialIORecord *record, DWORD wanted, int32_t *bytes,
-                         uint32_t start, uint32_t timeout) {
+// Waits, in alertable steps of 8 ms, until the transfer in overlapped has
+// finished. When timeout ticks pass first the transfer is cancelled, and the
+// wait goes on until the port reports the cancelled transfer, so the record
+// on the caller's stack is never written after the call returns. A transfer
+// the port finished as it was started is not waited for at all.
+VXErrorCode WaitSerialIO(SerialPortRef ref, OVERLAPPED *overlapped, HANDLE event, DWORD wanted,
+                         int32_t *bytes, uint32_t start, uint32_t timeout) {
   bool cancelled = false;
-  SleepEx(kIOSleepMs, TRUE);
-  while (!record->completion.done) {
+  while (!HasOverlappedIoCompleted(overlapped)) {
     if (timeout != 0 && !cancelled && GetElapsedTicks(start) >= timeout) {
       CancelIo(handleOf(ref));
       cancelled = true;
     }
-    SleepEx(kIOSleepMs, TRUE);
+    WaitForSingleObjectEx(event, kIOSleepMs, TRUE);
   }
-  *bytes = int32_t(record->completion.bytes);
+  DWORD moved = 0;
+  DWORD error =
+      GetOverlappedResult(handleOf(ref), overlapped, &moved, FALSE) ? ERROR_SUCCESS : GetLastError();
+  *bytes = int32_t(moved);
   // A transfer that completed in full as it was cancelled has not timed out.
-  if (record->completion.error == ERROR_SUCCESS && record->completion.bytes == wanted) return noErr;
+  if (error == ERROR_SUCCESS && moved == wanted) return noErr;
   if (cancelled) return kVXErrTimedOut;
-  return VXErrorCode(record->completion.error);
+  return VXErrorCode(error);
 }
 
 } // namespace
 
-// One overlapped transfer of the whole length.
+// One overlapped transfer of the whole length. Its end is signalled through
+// the thread's event rather than a completion routine: a routine runs only
+// inside an alertable wait, so even a transfer the port finished at once
+// would cost a queued call and a sleep to hear of it.
 VXErrorCode TransferSerialBytes(SerialPortRef ref, char *bytes, int32_t wanted, int32_t *done,
                                 uint32_t timeout, bool reading) {
   uint32_t start = VXGetTicks();
-  SerialIORecord record{};
-  record.overlapped.hEvent = &record.completion;
-  BOOL started = reading ? ReadFileEx(handleOf(ref), bytes, DWORD(wanted), &record.overlapped,
-                                      SerialIOCompletion)
-                         : WriteFileEx(handleOf(ref), bytes, DWORD(wanted), &record.overlapped,
-                                       SerialIOCompletion);
-  if (!started) {
+  HANDLE event = transferEvent();
+  if (!event) return VXErrorCode(GetLastError());
+  // The event's low bit set: the end of the transfer is told to no
+  // completion port, so finishing it asks nothing more of the system.
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = reinterpret_cast<HANDLE>(reinterpret_cast<ULONG_PTR>(event) | 1);
+  BOOL finished = reading ? ReadFile(handleOf(ref), bytes, DWORD(wanted), nullptr, &overlapped)
+                          : WriteFile(handleOf(ref), bytes, DWORD(wanted), nullptr, &overlapped);
+  if (!finished) {
     DWORD error = GetLastError();
     if (error != ERROR_IO_PENDING) return VXErrorCode(error);
   }
-  return WaitSerialIO(ref, &record, DWORD(wanted), done, start, timeout);
+  return WaitSerialIO(ref, &overlapped, event, DWORD(wanted), done, start, timeout);
 }
 
 VXErrorCode CountPendingSerialData(SerialPortRef ref, int32_t *count) {
