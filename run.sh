@@ -4,7 +4,9 @@
 # COM ports are links to this machine's serial devices (tools/com-links.sh):
 # --com N=DEVICE links COM N to DEVICE (N=pty: to a new pseudo-terminal
 # pair); without --com, COM 1 is linked to the first USB serial adapter, or
-# to a new pair whose client end is printed.
+# to a new pair whose client end is printed. Wine's processes run on one
+# CPU (tools/wine-one-cpu.sh), where their round trips to the wineserver are
+# cheapest.
 set -euo pipefail
 cd "$(dirname "$0")"
 root="$PWD"
@@ -28,4 +30,4 @@ if [ ! -f build/win/app/TolvaneServerWin.exe ]; then
   exit 0
 fi
 source tools/wine-env.sh
-exec tools/com-links.sh "${com_options[@]}" -- wine build/win/app/TolvaneServerWin.exe "$@"
+exec tools/wine-one-cpu.sh tools/com-links.sh "${com_options[@]}" -- wine build/win/app/TolvaneServerWin.exe "$@"

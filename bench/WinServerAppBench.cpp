@@ -19,8 +19,9 @@
 // Run by bench/win-server-app-bench.sh, which gives it the Wine environment
 // and the Windows build's tools:
 //   WinServerAppBench --program=TolvaneServerWin.exe --peek=win-peek.exe
-//                     --links=tools/com-links.sh [--pictures=FOLDER]
-//                     [--idle-seconds=N] [--rounds=N]
+//                     --links=tools/com-links.sh [--launcher=tools/wine-one-cpu.sh]
+//                     [--pictures=FOLDER] [--idle-seconds=N] [--rounds=N]
+// With --launcher the program is started through it, as run.sh starts it.
 #include "bench/FullSpeedClient.h"
 #include "tests/e2e/WinServerAppDriver.h"
 #include "tests/support/TempFolder.h"
@@ -199,6 +200,7 @@ int main(int argc, char **argv) {
     if (argument.rfind("--program=", 0) == 0) tools.program = argument.substr(10);
     if (argument.rfind("--peek=", 0) == 0) tools.peek = argument.substr(7);
     if (argument.rfind("--links=", 0) == 0) tools.links = argument.substr(8);
+    if (argument.rfind("--launcher=", 0) == 0) tools.launcher = argument.substr(11);
     if (argument.rfind("--pictures=", 0) == 0) tools.pictures = argument.substr(11);
     if (argument.rfind("--idle-seconds=", 0) == 0) idleSeconds = std::max(1, std::atoi(argument.c_str() + 15));
     if (argument.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(argument.c_str() + 9));
@@ -216,7 +218,8 @@ int main(int argc, char **argv) {
   Figures f;
   if (!measureProgram(root, idleSeconds, rounds, &f)) return 1;
 
-  std::printf("TolvaneServerWin.exe under Wine over a COM port linked to a pty, port open:\n");
+  std::printf("TolvaneServerWin.exe under Wine%s over a COM port linked to a pty, port open:\n",
+              tools.launcher.empty() ? "" : (" started by " + fs::path(tools.launcher).filename().string()).c_str());
   std::printf("  idle (%d s): the program %6.2f %% of one core (goal: under 2 %%), %5.1f wake-ups a second;\n",
               idleSeconds, f.idle.percent(f.idle.program), double(f.idle.programWakes) / f.idle.seconds);
   std::printf("               Wine's own: wineserver %5.2f %%, the prefix's other processes %5.2f %%\n",

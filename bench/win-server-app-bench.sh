@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs WinServerAppBench: the real TolvaneServerWin.exe under Wine, idle with
-# a port open and serving a client at full speed. Builds what is missing of
-# the native and Windows builds first (as test.sh configures them).
+# a port open and serving a client at full speed, started on one CPU as
+# run.sh starts it (tools/wine-one-cpu.sh). Builds what is missing of the
+# native and Windows builds first (as test.sh configures them).
 #   bench/win-server-app-bench.sh [--idle-seconds=N] [--rounds=N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,4 +16,5 @@ cmake --build build/win -j "$jobs" --target TolvaneServerWin win-peek
 source tools/wine-env.sh
 exec build/native/bench/WinServerAppBench --program="$root/build/win/app/TolvaneServerWin.exe" \
   --peek="$root/build/win/tests/tools/win-peek.exe" --links="$root/tools/com-links.sh" \
+  --launcher="$root/tools/wine-one-cpu.sh" \
   --pictures="$root/build/win/tests/pictures" "$@"

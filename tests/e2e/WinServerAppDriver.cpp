@@ -253,8 +253,9 @@ bool WinServerAppDriver::start(bool freshSettings) {
 
   std::string port = std::to_string(kComPort);
   std::string why;
-  if (!script_.start(tools().links, {"--com", port + "=pty", "--", onPath("wine"), program.string()}, {},
-                     scratch_ / "output.txt", &why))
+  std::vector<std::string> command = {tools().links, "--com", port + "=pty", "--", onPath("wine"), program.string()};
+  if (!tools().launcher.empty()) command.insert(command.begin(), tools().launcher);
+  if (!script_.start(command.front(), {command.begin() + 1, command.end()}, {}, scratch_ / "output.txt", &why))
     return fail(why);
   std::string marker = "COM" + port + kClientEndText;
   if (!PollUntil(kWinActionLimitMs, [&] {

@@ -84,6 +84,7 @@ public:
     std::string program; // TolvaneServerWin.exe
     std::string peek;    // win-peek.exe
     std::string links;   // tools/com-links.sh
+    std::string launcher; // runs the program's start when set (tools/wine-one-cpu.sh)
     std::string pictures; // where the pictures are kept (the native build's by default)
   };
   static Tools &tools();
