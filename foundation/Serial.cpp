@@ -11,7 +11,7 @@
 namespace {
 
 VXErrorCode checkedTransfer(SerialPortRef ref, char *bytes, int32_t *length, uint32_t timeout,
-                            bool reading) {
+                            SerialTransfer kind) {
   int32_t wanted = *length;
   *length = 0;
   if (wanted < 0) return kStatusParam;
@@ -19,9 +19,9 @@ VXErrorCode checkedTransfer(SerialPortRef ref, char *bytes, int32_t *length, uin
   if (wanted == 0) return noErr;
   VXErrorCode err = ref == kNoSerialPort
                         ? kStatusNotOpen
-                        : TransferSerialBytes(ref, bytes, wanted, length, timeout, reading);
+                        : TransferSerialBytes(ref, bytes, wanted, length, timeout, kind);
   // A failed read leaves no stale bytes behind the ones that arrived.
-  if (reading && *length < wanted) memset(bytes + *length, 0, size_t(wanted - *length));
+  if (kind == SerialTransfer::kRead && *length < wanted) memset(bytes + *length, 0, size_t(wanted - *length));
   return err;
 }
 
@@ -33,9 +33,15 @@ VXErrorCode WriteSerialPort(SerialPortRef ref, const void *data, int32_t *length
                             uint32_t timeout) {
   // The bytes are only read from when writing.
   return checkedTransfer(ref, const_cast<char *>(static_cast<const char *>(data)), length, timeout,
-                         false);
+                         SerialTransfer::kWrite);
 }
 
 VXErrorCode ReadSerialPort(SerialPortRef ref, void *buffer, int32_t *length, uint32_t timeout) {
-  return checkedTransfer(ref, static_cast<char *>(buffer), length, timeout, true);
+  return checkedTransfer(ref, static_cast<char *>(buffer), length, timeout, SerialTransfer::kRead);
+}
+
+VXErrorCode ReadSerialPortAvailable(SerialPortRef ref, void *buffer, int32_t *length,
+                                    uint32_t timeout) {
+  return checkedTransfer(ref, static_cast<char *>(buffer), length, timeout,
+                         SerialTransfer::kReadAvailable);
 }

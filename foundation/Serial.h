@@ -58,6 +58,14 @@ bool GetSerialPortName(int16_t index, char *name);
 /// passed first. A length of 0 returns at once.
 [[nodiscard]] VXErrorCode ReadSerialPort(SerialPortRef ref, void *buffer, int32_t *length,
                                          uint32_t timeout);
+/// Reads what the line holds, at most *length bytes: the bytes waiting, or on
+/// an idle line the first to arrive, waiting for them at most timeout ticks
+/// (0: for ever). It never waits for more once one byte is there. *length
+/// becomes the bytes read (at least 1 on success); kVXErrTimedOut and 0 when
+/// nothing came in time. The rest of the buffer is left as it was. A length
+/// of 0 returns at once.
+[[nodiscard]] VXErrorCode ReadSerialPortAvailable(SerialPortRef ref, void *buffer, int32_t *length,
+                                                  uint32_t timeout);
 /// The number of bytes waiting to be read; kVXErrNoData (and 0) on an idle
 /// line, which callers take as the end of their work, not as a failure.
 [[nodiscard]] VXErrorCode CountPendingSerialData(SerialPortRef ref, int32_t *count);

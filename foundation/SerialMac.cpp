@@ -326,14 +326,17 @@ int pollWait(uint32_t start, uint32_t timeout) {
 // Moves the bytes with read() or write() on the non-blocking descriptor,
 // waiting in poll() whenever the line has nothing to give or take. A 0 from
 // read() is a hang-up; so is a wait that ends on POLLHUP or POLLERR with
-// nothing to move.
+// nothing to move. A read of what is available ends with the first read()
+// that gives bytes.
 VXErrorCode TransferSerialBytes(SerialPortRef ref, char *bytes, int32_t wanted, int32_t *done,
-                                uint32_t timeout, bool reading) {
+                                uint32_t timeout, SerialTransfer kind) {
   if (UseClassicSerial()) return kVXErrUnimplemented;
   int fd = descriptor(ref);
+  bool reading = kind != SerialTransfer::kWrite;
+  int32_t needed = kind == SerialTransfer::kReadAvailable ? 1 : wanted;
   uint32_t start = VXGetTicks();
   bool lineDown = false; // the last wait ended on a hang-up or line error
-  while (*done < wanted) {
+  while (*done < needed) {
     size_t left = size_t(wanted - *done);
     ssize_t moved = reading ? read(fd, bytes + *done, left) : write(fd, bytes + *done, left);
     if (moved > 0) {

@@ -75,9 +75,9 @@ VXErrorCode PortFlush(ServerPort *port) {
     // A line that never goes quiet is left to the next request's hunt.
     if (GetElapsedTicks(start) >= kPollBudgetTicks)
       return noErr;
-    // Only what is waiting: a longer read would sit out its time-out.
+    // Only what is waiting, asked for by its count.
     int32_t count = std::min(pending, kFlushChunkSize);
-    err = ReadSerialPort(port->ref, chunk, &count, kFlushReadTimeout);
+    err = ReadSerialPortAvailable(port->ref, chunk, &count, kFlushReadTimeout);
     if (err == kVXErrTimedOut)
       return noErr;
     if (err != noErr)
@@ -104,38 +104,46 @@ VXErrorCode PortRead(ServerPort *port, void *buffer, uint16_t length) {
     return noErr;
   const uint32_t start = VXGetTicks();
   for (;;) {
-    // What the line holds is read at once: into the read-ahead, or for a
-    // long read straight into the caller's buffer.
     int32_t pending = 0;
-    if (CountPendingSerialData(port->ref, &pending) == noErr && pending > 0) {
-      bool direct = remaining >= kReadAheadSize;
-      int32_t count = std::min(pending, direct ? remaining : kReadAheadSize);
-      uint8_t *into = direct ? out : port->ahead;
-      dropReadAhead(port);
-      if (VXErrorCode err = ReadSerialPort(port->ref, into, &count, timeout); err != noErr) {
-        std::memset(out, 0, size_t(remaining));
-        return err;
-      }
-      if (direct) {
-        out += count;
-        remaining -= count;
-      } else {
-        port->aheadEnd = count;
-        takeBuffered(port, &out, &remaining);
-      }
-      if (remaining == 0)
-        return noErr;
-      continue;
-    }
+    bool waiting = CountPendingSerialData(port->ref, &pending) == noErr && pending > 0;
+    uint32_t elapsed = GetElapsedTicks(start);
     // Nothing waits: the rest must arrive within what is left of the
     // transfer's time-out (an idle line, or its error, ends it there).
-    uint32_t elapsed = GetElapsedTicks(start);
-    if (elapsed >= timeout) {
+    if (!waiting && elapsed >= timeout) {
       std::memset(out, 0, size_t(remaining));
       return kVXErrTimedOut;
     }
-    int32_t count = remaining;
-    return ReadSerialPort(port->ref, out, &count, timeout - elapsed);
+    if (!waiting && remaining > 1) {
+      int32_t count = remaining;
+      return ReadSerialPort(port->ref, out, &count, timeout - elapsed);
+    }
+    // One read takes what the line holds: into the read-ahead, or for a long
+    // read straight into the caller's buffer. Bytes known to be waiting are
+    // asked for by their count, which a port can answer without looking
+    // again. A single byte not yet there (the framing between requests) is
+    // waited for in that read, which then takes what came with it, the rest
+    // of its request.
+    bool direct = remaining >= kReadAheadSize;
+    int32_t count = direct ? remaining : kReadAheadSize;
+    if (waiting)
+      count = std::min(count, pending);
+    uint8_t *into = direct ? out : port->ahead;
+    dropReadAhead(port);
+    if (VXErrorCode err = ReadSerialPortAvailable(port->ref, into, &count,
+                                                  waiting ? timeout : timeout - elapsed);
+        err != noErr) {
+      std::memset(out, 0, size_t(remaining));
+      return err;
+    }
+    if (direct) {
+      out += count;
+      remaining -= count;
+    } else {
+      port->aheadEnd = count;
+      takeBuffered(port, &out, &remaining);
+    }
+    if (remaining == 0)
+      return noErr;
   }
 }
 

@@ -44,8 +44,8 @@ uint32_t PortTimeout(uint16_t length);
 /// Closes the port unless it is not open, drops what was read ahead, and
 /// leaves the record not open.
 void PortClose(ServerPort *port);
-/// Drops the bytes read ahead and reads away all waiting input, min(waiting,
-/// 256) bytes at a time with a 10-tick time-out, until the line is idle, a
+/// Drops the bytes read ahead and reads away all waiting input, up to 256
+/// bytes of what is waiting at a time with a 10-tick time-out, until the line is idle, a
 /// read times out, or the poll budget has passed. Returns 0 or the line's
 /// error.
 [[nodiscard]] VXErrorCode PortFlush(ServerPort *port);
@@ -55,7 +55,9 @@ void PortClose(ServerPort *port);
 /// Reads exactly length bytes within the port time-out of that length. Bytes
 /// read ahead come first; whatever else the line holds then is read in one
 /// piece (into the read-ahead, up to its size), and only a rest that has not
-/// arrived yet is waited for. On failure the missing bytes are cleared.
+/// arrived yet is waited for: a single byte in a read that also takes what
+/// comes with it, a longer rest in one read of its length. On failure the
+/// missing bytes are cleared.
 [[nodiscard]] VXErrorCode PortRead(ServerPort *port, void *buffer, uint16_t length);
 /// Reads a text of length bytes into buffer (length + 1 bytes) and ends it
 /// with a NUL; on failure buffer holds "".

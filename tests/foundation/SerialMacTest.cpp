@@ -228,6 +228,23 @@ TEST_F(SerialLine, WaitingForASilentLineSleeps) {
   EXPECT_EQ(length, 0);
 }
 
+TEST_F(SerialLine, ReadsOfWhatIsAvailable) {
+  pty.send("12345");
+  ASSERT_EQ(waitForPending(5), 5);
+  ExpectAvailableReads(port, 15, "12345");
+
+  // On an idle line the read waits for the first bytes, and for no more;
+  // a read of the whole length after it still waits for every byte.
+  std::thread far([this] {
+    std::this_thread::sleep_for(100ms);
+    pty.send("ABCD");
+    std::this_thread::sleep_for(100ms);
+    pty.send("EFGH");
+  });
+  EXPECT_EQ(ReadAvailableThenTheRest(port, 8, 4, 0), "ABCDEFGH");
+  far.join();
+}
+
 TEST_F(SerialLine, ReadWithoutTimeOutWaitsForEveryByte) {
   std::thread far([this] {
     std::this_thread::sleep_for(100ms);

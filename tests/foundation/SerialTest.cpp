@@ -19,6 +19,9 @@ TEST(SerialPort, CallsOnAClosedPortFail) {
   EXPECT_EQ(length, 0);
   EXPECT_EQ(byte, 0);
   length = 1;
+  EXPECT_EQ(ReadSerialPortAvailable(kNoSerialPort, &byte, &length, 1), kStatusNotOpen);
+  EXPECT_EQ(length, 0);
+  length = 1;
   EXPECT_EQ(WriteSerialPort(kNoSerialPort, &byte, &length, 1), kStatusNotOpen);
   EXPECT_EQ(length, 0);
 }
@@ -27,10 +30,14 @@ TEST(SerialPort, ZeroAndNegativeLengths) {
   // A length of 0 returns at once, without looking at the port.
   int32_t length = 0;
   EXPECT_EQ(ReadSerialPort(kNoSerialPort, nullptr, &length, 0), noErr);
+  EXPECT_EQ(ReadSerialPortAvailable(kNoSerialPort, nullptr, &length, 0), noErr);
   EXPECT_EQ(WriteSerialPort(kNoSerialPort, nullptr, &length, 0), noErr);
   EXPECT_EQ(length, 0);
   length = -1;
   EXPECT_EQ(ReadSerialPort(kNoSerialPort, nullptr, &length, 0), kStatusParam);
+  EXPECT_EQ(length, 0);
+  length = -1;
+  EXPECT_EQ(ReadSerialPortAvailable(kNoSerialPort, nullptr, &length, 0), kStatusParam);
   EXPECT_EQ(length, 0);
 }
 

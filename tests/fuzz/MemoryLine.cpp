@@ -94,10 +94,10 @@ VXErrorCode CloseSerialPort(SerialPortRef ref) {
 }
 
 VXErrorCode TransferSerialBytes(SerialPortRef ref, char *bytes, int32_t wanted, int32_t *done,
-                                uint32_t, bool reading) {
+                                uint32_t, SerialTransfer kind) {
   if (!isLinePort(ref))
     return EBADF;
-  if (!reading) {
+  if (kind == SerialTransfer::kWrite) {
     if (++gLine.writes == gLine.failingWrite)
       return EIO;
     gLine.written += uint64_t(wanted);
@@ -110,7 +110,7 @@ VXErrorCode TransferSerialBytes(SerialPortRef ref, char *bytes, int32_t wanted, 
   std::memcpy(bytes, gLine.input.data() + gLine.readPos, count);
   gLine.readPos += count;
   *done = int32_t(count);
-  if (*done == wanted)
+  if (*done == wanted || (kind == SerialTransfer::kReadAvailable && *done > 0))
     return noErr;
   bool hungUp = gLine.end == MemoryLineEnd::kHangUp && lastMessageShown();
   return hungUp ? EIO : kVXErrTimedOut;

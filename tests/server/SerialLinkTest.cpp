@@ -188,6 +188,35 @@ TEST_F(RequestLoop, BytesReadAheadAreServedInOrderAndCountAsWaiting) {
   EXPECT_EQ(std::string(text, 4), "89"s + '\0' + '\0');
 }
 
+TEST_F(RequestLoop, AByteWaitedForBringsTheRestOfItsRequest) {
+  // The request is sent in one piece while the port waits for its first
+  // byte (or just before); that read takes the whole request.
+  std::thread late([&] {
+    std::this_thread::sleep_for(5ms);
+    line.send("!PA");
+  });
+  uint8_t byte = 0;
+  VXErrorCode err = kVXErrTimedOut;
+  auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (err == kVXErrTimedOut && std::chrono::steady_clock::now() < deadline)
+    err = PortRead(&engine->port, &byte, 1);
+  late.join();
+  ASSERT_EQ(err, noErr);
+  EXPECT_EQ(byte, '!');
+  int32_t pending = 0;
+  EXPECT_EQ(CountPendingSerialData(engine->port.ref, &pending), kVXErrNoData);
+  EXPECT_EQ(PortCountWaiting(&engine->port, &pending), noErr);
+  EXPECT_EQ(pending, 2);
+
+  // A byte that does not come ends the read at its time-out.
+  uint32_t start = VXGetTicks();
+  char text[2] = {};
+  EXPECT_EQ(PortRead(&engine->port, text, 2), noErr);
+  EXPECT_EQ(PortRead(&engine->port, &byte, 1), kVXErrTimedOut);
+  EXPECT_GE(GetElapsedTicks(start), PortTimeout(1));
+  EXPECT_EQ(byte, 0);
+}
+
 TEST_F(RequestLoop, FlushAndCloseDropWhatWasReadAhead) {
   ASSERT_TRUE(line.send("x!PA"));
   ASSERT_TRUE(waitForPending(engine->port.ref, 4));

@@ -2,11 +2,13 @@
 //
 // Ports are the devices of the setup class "Ports" whose "PortName" is COMn,
 // listed through SetupAPI (loaded at run time). A port is opened as an
-// overlapped file; every read or write is one overlapped transfer with a
-// completion routine, which runs while the caller sleeps alertably in 8 ms
-// steps. A transfer that outlives its time-out is cancelled, and the caller
-// still sleeps until the routine has run, so the record on its stack is never
-// written after the call returns.
+// overlapped file; every read or write is an overlapped transfer, which the
+// caller waits for alertably in 8 ms steps unless the port finished it at
+// once. A transfer that outlives its time-out is cancelled, and the caller
+// still waits until the port has reported it, so the record on its stack is
+// never written after the call returns. The port's time-outs say whether a
+// read waits for its whole length or takes what is waiting; they are set
+// only when a read needs the other mode.
 //
 // Divisions: SetupAPI; the port list; opening and settings; transfers.
 #include "foundation/Serial.h"
@@ -207,6 +209,40 @@ bool devicePath(const char *name, char (&path)[32]) {
   return true;
 }
 
+// How the port's reads end, set through its time-outs.
+enum class ReadMode : uint8_t {
+  kUnknown,
+  kWholeCount, // all time-outs 0: a read waits for its full length
+  kAvailable,  // ReadIntervalTimeout MAXDWORD, the rest 0: a read takes what is waiting
+};
+
+// The read mode last set on one port, so that a read sets the port's
+// time-outs only when it needs the other mode. Only this layer sets them, and
+// no other handle reaches the port (it is opened without sharing); opening
+// and closing a port forget the mode, since a later port may get the same
+// handle.
+struct PortReadMode {
+  HANDLE port;
+  ReadMode mode;
+};
+PortReadMode gReadMode{};
+
+void forgetReadMode(HANDLE port) {
+  if (gReadMode.port == port) gReadMode = {};
+}
+
+// Write time-outs stay 0 in both modes: a write waits until all has gone,
+// and the layer cancels it itself.
+VXErrorCode setReadMode(HANDLE port, ReadMode mode) {
+  if (gReadMode.port == port && gReadMode.mode == mode) return noErr;
+  forgetReadMode(port);
+  COMMTIMEOUTS timeouts{};
+  if (mode == ReadMode::kAvailable) timeouts.ReadIntervalTimeout = MAXDWORD;
+  if (!SetCommTimeouts(port, &timeouts)) return VXErrorCode(GetLastError());
+  gReadMode = {port, mode};
+  return noErr;
+}
+
 } // namespace
 
 VXErrorCode OpenSerialPort(const char *name, SerialPortRef *ref) {
@@ -216,6 +252,7 @@ VXErrorCode OpenSerialPort(const char *name, SerialPortRef *ref) {
   HANDLE port = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr);
   if (port == INVALID_HANDLE_VALUE) return VXErrorCode(GetLastError());
+  forgetReadMode(port);
   *ref = reinterpret_cast<SerialPortRef>(port);
   return noErr;
 }
@@ -245,14 +282,14 @@ VXErrorCode ConfigureSerialPort(SerialPortRef ref, uint32_t speed, int16_t dataB
   if (!SetCommState(port, &dcb)) return VXErrorCode(GetLastError());
   // No driver time-outs: a read waits for its full count, and the layer
   // cancels it itself.
-  COMMTIMEOUTS timeouts{};
-  if (!SetCommTimeouts(port, &timeouts)) return VXErrorCode(GetLastError());
-  return noErr;
+  forgetReadMode(port);
+  return setReadMode(port, ReadMode::kWholeCount);
 }
 
 VXErrorCode CloseSerialPort(SerialPortRef ref) {
   if (ref == kNoSerialPort) return kStatusNotOpen;
   HANDLE port = handleOf(ref);
+  forgetReadMode(port);
   CancelIo(port);
   if (!CloseHandle(port)) return VXErrorCode(GetLastError());
   return noErr;
@@ -262,66 +299,84 @@ VXErrorCode CloseSerialPort(SerialPortRef ref) {
 
 namespace {
 
-// What the completion routine reports of one transfer.
-struct SerialCompletion {
-  DWORD error; // Win32 status of the transfer
-  DWORD bytes; // bytes transferred
-  BYTE done;   // set by the completion routine
-};
-
-// One read or write in flight, on the caller's stack. The OVERLAPPED's event
-// slot, unused by the ...FileEx calls, points at the completion record.
-struct SerialIORecord {
-  OVERLAPPED overlapped;
-  SerialCompletion completion;
-};
-
-// Runs inside an alertable sleep of the thread that started the transfer.
-VOID CALLBACK SerialIOCompletion(DWORD error, DWORD bytes, LPOVERLAPPED overlapped) {
-  auto *completion = static_cast<SerialCompletion *>(overlapped->hEvent);
-  completion->error = error;
-  completion->bytes = bytes;
-  completion->done = 1;
+// The event of the calling thread's transfers: manual-reset, as overlapped
+// transfers need. Made once per thread and kept while the thread lives, since
+// a transfer that goes on behind the caller's back is never left: every one
+// is waited for (or cancelled and waited for) before the call returns.
+HANDLE transferEvent() {
+  thread_local HANDLE event = nullptr;
+  if (!event) event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  return event;
 }
 
-// Sleeps until the transfer's completion routine has run. When timeout
-// ticks pass first the transfer is cancelled, and the sleep goes on until the
-// routine reports the cancelled transfer.
-VXErrorCode WaitSerialIO(SerialPortRef ref, SerialIORecord *record, DWORD wanted, int32_t *bytes,
-                         uint32_t start, uint32_t timeout) {
+// Waits, in alertable steps of 8 ms, until the transfer in overlapped has
+// finished. When timeout ticks pass first the transfer is cancelled, and the
+// wait goes on until the port reports the cancelled transfer, so the record
+// on the caller's stack is never written after the call returns. A transfer
+// the port finished as it was started is not waited for at all. It has
+// succeeded when at least needed bytes moved.
+VXErrorCode WaitSerialIO(SerialPortRef ref, OVERLAPPED *overlapped, HANDLE event, DWORD needed,
+                         int32_t *bytes, uint32_t start, uint32_t timeout) {
   bool cancelled = false;
-  SleepEx(kIOSleepMs, TRUE);
-  while (!record->completion.done) {
+  while (!HasOverlappedIoCompleted(overlapped)) {
     if (timeout != 0 && !cancelled && GetElapsedTicks(start) >= timeout) {
       CancelIo(handleOf(ref));
       cancelled = true;
     }
-    SleepEx(kIOSleepMs, TRUE);
+    WaitForSingleObjectEx(event, kIOSleepMs, TRUE);
   }
-  *bytes = int32_t(record->completion.bytes);
-  // A transfer that completed in full as it was cancelled has not timed out.
-  if (record->completion.error == ERROR_SUCCESS && record->completion.bytes == wanted) return noErr;
+  DWORD moved = 0;
+  DWORD error =
+      GetOverlappedResult(handleOf(ref), overlapped, &moved, FALSE) ? ERROR_SUCCESS : GetLastError();
+  *bytes = int32_t(moved);
+  // A transfer that completed as it was cancelled has not timed out.
+  if (error == ERROR_SUCCESS && moved >= needed) return noErr;
   if (cancelled) return kVXErrTimedOut;
-  return VXErrorCode(record->completion.error);
+  return VXErrorCode(error);
+}
+
+// One overlapped transfer of wanted bytes, timed from start. Its end is
+// signalled through the thread's event rather than a completion routine: a
+// routine runs only inside an alertable wait, so even a transfer the port
+// finished at once would cost a queued call and a sleep to hear of it.
+VXErrorCode transfer(SerialPortRef ref, char *bytes, DWORD wanted, DWORD needed, int32_t *done,
+                     uint32_t start, uint32_t timeout, bool reading) {
+  HANDLE event = transferEvent();
+  if (!event) return VXErrorCode(GetLastError());
+  // The event's low bit set: the end of the transfer is told to no
+  // completion port, so finishing it asks nothing more of the system.
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = reinterpret_cast<HANDLE>(reinterpret_cast<ULONG_PTR>(event) | 1);
+  BOOL finished = reading ? ReadFile(handleOf(ref), bytes, wanted, nullptr, &overlapped)
+                          : WriteFile(handleOf(ref), bytes, wanted, nullptr, &overlapped);
+  if (!finished) {
+    DWORD error = GetLastError();
+    if (error != ERROR_IO_PENDING) return VXErrorCode(error);
+  }
+  return WaitSerialIO(ref, &overlapped, event, needed, done, start, timeout);
 }
 
 } // namespace
 
-// One overlapped transfer of the whole length.
+// A write, or a read of the whole length, is one transfer. A read of what is
+// available is one transfer in the port's available mode, which takes the
+// bytes waiting; Windows answers it at once, with none on an idle line (some
+// drivers, such as Wine's, wait for the first byte instead), and then the
+// first byte is waited for in a read of one byte, within the same time-out.
 VXErrorCode TransferSerialBytes(SerialPortRef ref, char *bytes, int32_t wanted, int32_t *done,
-                                uint32_t timeout, bool reading) {
+                                uint32_t timeout, SerialTransfer kind) {
   uint32_t start = VXGetTicks();
-  SerialIORecord record{};
-  record.overlapped.hEvent = &record.completion;
-  BOOL started = reading ? ReadFileEx(handleOf(ref), bytes, DWORD(wanted), &record.overlapped,
-                                      SerialIOCompletion)
-                         : WriteFileEx(handleOf(ref), bytes, DWORD(wanted), &record.overlapped,
-                                       SerialIOCompletion);
-  if (!started) {
-    DWORD error = GetLastError();
-    if (error != ERROR_IO_PENDING) return VXErrorCode(error);
-  }
-  return WaitSerialIO(ref, &record, DWORD(wanted), done, start, timeout);
+  if (kind == SerialTransfer::kWrite)
+    return transfer(ref, bytes, DWORD(wanted), DWORD(wanted), done, start, timeout, false);
+  bool available = kind == SerialTransfer::kReadAvailable;
+  HANDLE port = handleOf(ref);
+  VXErrorCode err = setReadMode(port, available ? ReadMode::kAvailable : ReadMode::kWholeCount);
+  if (err != noErr) return err;
+  err = transfer(ref, bytes, DWORD(wanted), available ? 1 : DWORD(wanted), done, start, timeout, true);
+  if (!available || err != noErr || *done > 0) return err;
+  if (timeout != 0 && GetElapsedTicks(start) >= timeout) return kVXErrTimedOut;
+  if ((err = setReadMode(port, ReadMode::kWholeCount)) != noErr) return err;
+  return transfer(ref, bytes, 1, 1, done, start, timeout, true);
 }
 
 VXErrorCode CountPendingSerialData(SerialPortRef ref, int32_t *count) {

@@ -262,6 +262,24 @@ TEST_F(SerialLine, ReadWithoutTimeOutWaitsForEveryByte) {
   EXPECT_EQ(buffer[29], 'D');
 }
 
+TEST_F(SerialLine, ReadsOfWhatIsAvailable) {
+  PeerLine peer(port);
+  peer.request("SEND 5");
+  ASSERT_EQ(waitForPending(5), 5);
+  ExpectAvailableReads(port, 20, "ABCDE");
+
+  // On an idle line the read waits for the first bytes of the answer; reads
+  // of the whole length after it (which set the port's other read mode)
+  // still wait for every byte, and reads of what is available work again
+  // after them.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    peer.request("SEND 30");
+    EXPECT_EQ(ReadAvailableThenTheRest(port, 30, 30, 120), "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD");
+    ExpectIdleLine(port);
+  }
+}
+
 TEST_F(SerialLine, CountsPendingBytes) {
   ExpectIdleLine(port);
   PeerLine(port).request("SEND 3");
