@@ -3,6 +3,7 @@
 #include "carbon/Appearance.h"
 
 #include "tests/carbon/BitmapPort.h"
+#include "tests/support/TestInput.h"
 #include "win/carbon/CarbonPrivate.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST(AppearanceWin, FramesAndTheFocusRingKeepThePortsColours) {
     GetForeColor(&after);
     EXPECT_EQ(VDRRGBToColorRef(&after), RGB(255, 0, 0));
   }
-  EXPECT_TRUE(canvas.writePng("appearance-theme.png"));
+  EXPECT_TRUE(canvas.writePng(TestPicturePath("appearance-theme")));
 
   // The focus ring: 2 pixels from 3 to 1 outside, dark blue (COLORREF 0x880000).
   EXPECT_EQ(canvas.at(focus.left - 3, 70), COLORREF(0x880000));

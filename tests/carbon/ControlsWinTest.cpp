@@ -9,6 +9,7 @@
 #include "carbon/QuickDraw.h"
 #include "tests/carbon/PascalText.h"
 #include "tests/carbon/WinPng.h"
+#include "tests/support/TestInput.h"
 #include "win/carbon/CarbonPrivate.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,13 @@ namespace {
 // The native window of a control (the record's third field).
 HWND hwndOf(ControlRef control) { return reinterpret_cast<HWND *>(control)[2]; }
 
-// What the window's client area shows, written as a PNG.
-void capture(WindowRef window, wintest::Canvas &canvas, const char *png) {
+// What the window's client area shows, written as the test picture name.
+void capture(WindowRef window, wintest::Canvas &canvas, const char *name) {
   HWND client = VDRHwndOf(reinterpret_cast<VDRWindow *>(window));
   HDC dc = GetDC(client);
   BitBlt(canvas.dc(), 0, 0, canvas.width(), canvas.height(), dc, 0, 0, SRCCOPY);
   ReleaseDC(client, dc);
-  EXPECT_TRUE(canvas.writePng(png));
+  EXPECT_TRUE(canvas.writePng(TestPicturePath(name)));
 }
 
 class ControlsWin : public ::testing::Test {
@@ -278,7 +279,7 @@ TEST_F(ControlsWin, NativeControlsLeaveTheirPictureInTheWindow) {
   DrawControls(window);
   EXPECT_FALSE(IsWindowVisible(hwndOf(push))); // the native windows stay hidden
   wintest::Canvas canvas(300, 200);
-  capture(window, canvas, "controls-native.png");
+  capture(window, canvas, "controls-native");
   // The button face inside the push button, dark pixels of its title, the
   // check mark's box and the scroll bar's arrows.
   EXPECT_EQ(canvas.at(14, 14), GetSysColor(COLOR_BTNFACE));
@@ -293,7 +294,7 @@ TEST_F(ControlsWin, NativeControlsLeaveTheirPictureInTheWindow) {
 // The pixels of a rectangle of the window's client area, row by row.
 std::vector<COLORREF> pixelsOf(WindowRef window, const Rect &r) {
   wintest::Canvas canvas(400, 300);
-  capture(window, canvas, "controls-scroll-bar.png");
+  capture(window, canvas, "controls-scroll-bar");
   std::vector<COLORREF> pixels;
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x)
@@ -477,7 +478,7 @@ TEST_F(ControlsWin, AppearanceDefinitionsAnswerTheirPartsAndData) {
 
   DrawControls(window);
   wintest::Canvas canvas(300, 200);
-  capture(window, canvas, "controls-appearance.png");
+  capture(window, canvas, "controls-appearance");
   // The expanded triangle's paint, the popup's face and its black round frame.
   EXPECT_EQ(canvas.at(15, 16), RGB(0x99, 0x99, 0xE6));
   EXPECT_EQ(canvas.at(100, 21), GetSysColor(COLOR_BTNFACE));

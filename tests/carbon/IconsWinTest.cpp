@@ -3,6 +3,7 @@
 #include "carbon/Icons.h"
 
 #include "tests/carbon/BitmapPort.h"
+#include "tests/support/TestInput.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(IconsWin, PlottedIconsAreBlendedByTheirTransform) {
     EXPECT_EQ(PlotIconID(&black, 1, 1, kSystemInformationIcon), noErr);
     EXPECT_EQ(PlotIconID(&normal, 0, 0, 31999), -192); // resNotFound
   }
-  EXPECT_TRUE(canvas.writePng("icons-plotted.png"));
+  EXPECT_TRUE(canvas.writePng(TestPicturePath("icons-plotted")));
   double plain = brightness(canvas, normal);
   EXPECT_NE(plain, 128.0); // something was drawn
   EXPECT_GT(brightness(canvas, white), plain);

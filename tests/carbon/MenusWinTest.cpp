@@ -9,6 +9,7 @@
 #include "win/carbon/CarbonPrivate.h"
 
 #include "tests/carbon/PascalText.h"
+#include "tests/support/TestInput.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +161,7 @@ TEST_F(MenusWin, ItemsAreDrawnWithMnemonicsKeysChecksAndSeparators) {
   wintest::Canvas canvas(width + 20, 8 * height);
   canvas.fill(GetSysColor(COLOR_MENU));
   int bottom = drawItems(canvas, menu, 6);
-  EXPECT_TRUE(canvas.writePng("menus-owner-drawn.png"));
+  EXPECT_TRUE(canvas.writePng(TestPicturePath("menus-owner-drawn")));
 
   int textTop = metrics[3];
   int rowCut = 0, rowPlain = height;
