@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs WinServerAppBench: the real TolvaneServerWin.exe under Wine, idle with
 # a port open and serving a client at full speed, started on one CPU as
-# run.sh starts it (tools/wine-one-cpu.sh). Builds what is missing of the
-# native and Windows builds first (as test.sh configures them).
-#   bench/win-server-app-bench.sh [--idle-seconds=N] [--rounds=N]
+# run.sh starts it (tools/wine-one-cpu.sh); --launcher= measures it with
+# Wine's processes spread over the CPUs. Builds what is missing of the native
+# and Windows builds first (as test.sh configures them).
+#   bench/win-server-app-bench.sh [--idle-seconds=N] [--rounds=N] [--launcher=]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
