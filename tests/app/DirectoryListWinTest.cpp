@@ -141,9 +141,7 @@ void editTheFirstName(Session *s, ServerContext *context) {
 
 TEST(DirectoryListWinTest, AnEditedClientNameLeavesNoCaretBehind) {
   // No folder is served at the start.
-  const std::string settings = ServerSettingsPath();
-  ASSERT_FALSE(settings.empty());
-  DeleteFileA(settings.c_str());
+  ASSERT_TRUE(ForgetServerSettings());
   Session session;
   EXPECT_EQ(RunServerProgramSteps(kWatchMilliseconds, kGiveUpTicks,
                                   [&](ServerContext *context, HWND, int zoomedTicks) {

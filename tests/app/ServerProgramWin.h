@@ -26,6 +26,16 @@ inline std::string ServerSettingsPath() {
   return path;
 }
 
+/// Removes the settings file, so that the program starts serving no folder;
+/// false when its path cannot be named.
+inline bool ForgetServerSettings() {
+  const std::string settings = ServerSettingsPath();
+  if (settings.empty())
+    return false;
+  DeleteFileA(settings.c_str());
+  return true;
+}
+
 /// Runs the program until it quits, with watch called every period
 /// milliseconds meanwhile; the program's result (-1 when no timer could be
 /// made).

@@ -193,9 +193,7 @@ uint32_t pixelAt(const Session &s, int x, int y) { return s.pixels[size_t(y) * s
 
 TEST(StartupWinTest, ShowsTheFrameWithTheServerWindowMaximisedInsideAndQuits) {
   // Each run starts without settings: no folder is served.
-  const std::string settings = ServerSettingsPath();
-  ASSERT_FALSE(settings.empty());
-  DeleteFileA(settings.c_str());
+  ASSERT_TRUE(ForgetServerSettings());
   Session session;
   EXPECT_EQ(RunServerProgramSteps(kWatchMilliseconds, kGiveUpTicks,
                                   [&](ServerContext *context, HWND server, int zoomedTicks) {
@@ -204,7 +202,7 @@ TEST(StartupWinTest, ShowsTheFrameWithTheServerWindowMaximisedInsideAndQuits) {
             0);
 
   ASSERT_TRUE(session.serverZoomed) << "the server window was never shown maximised";
-  EXPECT_NE(GetFileAttributesA(settings.c_str()), INVALID_FILE_ATTRIBUTES) << "the settings were not written";
+  EXPECT_NE(GetFileAttributesA(ServerSettingsPath().c_str()), INVALID_FILE_ATTRIBUTES) << "the settings were not written";
   EXPECT_EQ(session.frameTitle, "Tolvane Server");
   EXPECT_EQ(session.frameRect.right - session.frameRect.left, 560);
   EXPECT_EQ(session.frameRect.bottom - session.frameRect.top, 340);

@@ -365,6 +365,18 @@ bool barLookOf(VDRControl *c, VDRBarLook *look) {
   return true;
 }
 
+// The bar as its class paints it, in the paint buffer, which starts as what
+// source shows at (x, y) so that parts drawn transparent come out as on the
+// screen; null when there is no buffer.
+HDC classPainting(VDRControl *c, HDC source, int x, int y, int width, int height) {
+  HDC buffer = paintBuffer(width, height);
+  if (!buffer)
+    return nullptr;
+  BitBlt(buffer, 0, 0, width, height, source, x, y, SRCCOPY);
+  CallWindowProcA(c->oldProc, c->hwnd, WM_PAINT, WPARAM(buffer), 0);
+  return buffer;
+}
+
 // Keeps what the class painted into the buffer as the bar's picture.
 void keepPicture(VDRControl *c, HDC buffer, const VDRBarLook &look) {
   if (!c->barPicture || !(c->barLook.width == look.width && c->barLook.height == look.height)) {
@@ -426,14 +438,14 @@ bool paintHiddenPicture(VDRControl *c, const VDRBarLook &look) {
   if (!portTakesPicture(p))
     return false;
   HDC port = VDRPreparePortDC(VDRPortRef(p), true, 0);
-  HDC buffer = paintBuffer(look.width, look.height);
-  if (!port || !buffer)
+  if (!port)
     return false;
-  BitBlt(buffer, 0, 0, look.width, look.height, port, c->bounds.left, c->bounds.top, SRCCOPY);
   LONG_PTR style = GetWindowLongPtrA(c->hwnd, GWL_STYLE);
   SetWindowLongPtrA(c->hwnd, GWL_STYLE, style | WS_VISIBLE);
-  CallWindowProcA(c->oldProc, c->hwnd, WM_PAINT, WPARAM(buffer), 0);
+  HDC buffer = classPainting(c, port, c->bounds.left, c->bounds.top, look.width, look.height);
   SetWindowLongPtrA(c->hwnd, GWL_STYLE, style);
+  if (!buffer)
+    return false;
   keepPicture(c, buffer, look);
   return c->barPicture && c->barLook == look;
 }
@@ -449,21 +461,18 @@ void VDRForgetBarPicture(VDRControl *c) {
 void VDRAppearanceChanged() { ++gAppearance; }
 
 // VDRPaintScrollBar: the bar's class procedure paints it into the buffer,
-// which starts as a copy of what the window shows (so that parts drawn
-// transparent come out as on the screen), then the buffer goes to dc. The
-// picture is kept for drawing the bar again while its look stays.
+// which starts as a copy of what the window shows, then the buffer goes to
+// dc. The picture is kept for drawing the bar again while its look stays.
 void VDRPaintScrollBar(VDRControl *c, HDC dc) {
   VDRBarLook look;
   bool known = barLookOf(c, &look);
   RECT r;
   GetClientRect(c->hwnd, &r);
-  HDC buffer = paintBuffer(r.right, r.bottom);
+  HDC buffer = classPainting(c, dc, 0, 0, r.right, r.bottom);
   if (!buffer) {
     CallWindowProcA(c->oldProc, c->hwnd, WM_PAINT, WPARAM(dc), 0);
     return;
   }
-  BitBlt(buffer, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
-  CallWindowProcA(c->oldProc, c->hwnd, WM_PAINT, WPARAM(buffer), 0);
   BitBlt(dc, 0, 0, r.right, r.bottom, buffer, 0, 0, SRCCOPY);
   if (known)
     keepPicture(c, buffer, look);
